@@ -1,0 +1,128 @@
+// The two databases the program works with, through Qt SQL.
+//
+// System database: the SQLite file BaseName + ".db" in the program folder.
+// User database: the local SQLite file "USER.db", or, when the settings say
+// CONNECT=true, the ODBC data source described by "CONNECT.DLK" (a small
+// SQLite file holding the connect text and the linked tables). When the data
+// source cannot be reached or read the user is told
+// "ローカル・データベースを使用します。" and "USER.db" is used for this run.
+//
+// Connect texts never hold a password: when the source refuses the stored
+// text, the LoginPrompt is asked for a user and password.
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+
+namespace tavix {
+
+class TSettings;
+
+inline constexpr char UserDbFileName[] = "USER.db";
+inline constexpr char ConnectFileName[] = "CONNECT.DLK";
+inline constexpr char SystemDbSuffix[] = ".db";
+inline constexpr char LocalDatabaseMessage[] = "ローカル・データベースを使用します。";
+inline constexpr char NoDatabaseEngineMessage[] = "ﾃﾞｰﾀﾍﾞｰｽが見つかりません。";
+
+enum class MessageIcon { Information, Warning, Error, Question };
+// Shows one message to the user (a message box in the editor, a line on
+// stderr in the command-line tool). Only OK is offered.
+using MessageSink = std::function<void(MessageIcon icon, const QString& text)>;
+
+struct TLogin {
+    QString User;
+    QString Password;
+};
+// Asked once when the data source refuses the stored connect text. Gets the
+// connect text (no password in it) and the driver's error; fills login and
+// returns true to try again, false to give up.
+using LoginPrompt = std::function<bool(const QString& connect, const QString& error, TLogin& login)>;
+// Login from the environment: TAVIX_DB_PASSWORD (required) and TAVIX_DB_USER
+// (optional; without it the user of the connect text stays).
+LoginPrompt EnvironmentLoginPrompt();
+
+// One linked table: the name the program uses and the table at the source.
+struct TLinkedTable {
+    QString Name;
+    QString SourceTableName;
+};
+
+// Contents of "CONNECT.DLK". Connect is the ODBC connect text, with or
+// without a leading "ODBC;" (for example "ODBC;DSN=sales;DATABASE=est").
+struct TConnectFile {
+    QString Connect;
+    QList<TLinkedTable> Tables;  // in order; the first is checked on opening
+};
+
+// Creates (replacing) a link file. Password items (PWD=, PASSWORD=) are
+// removed from the connect text before it is stored.
+bool WriteConnectFile(const QString& path, const TConnectFile& contents, QString* error = nullptr);
+bool ReadConnectFile(const QString& path, TConnectFile& contents, QString* error = nullptr);
+// The connect text with every PWD=/PASSWORD= item removed.
+QString StripPassword(const QString& connect);
+
+// Owns the open system and user databases. Every instance has its own Qt SQL
+// connection names, so tests can make as many as they like. Do not keep
+// QSqlDatabase copies past CloseUserDb()/Close().
+class TDBConnection {
+public:
+    TDBConnection();
+    ~TDBConnection();  // Close()
+    TDBConnection(const TDBConnection&) = delete;
+    TDBConnection& operator=(const TDBConnection&) = delete;
+
+    void SetMessageSink(MessageSink sink);
+    void SetLoginPrompt(LoginPrompt prompt);
+
+    // Checks that the SQLite driver is there; otherwise error gets
+    // "ﾃﾞｰﾀﾍﾞｰｽが見つかりません。" and the result is false.
+    bool DBConnect(QString* error = nullptr);
+
+    // Opens ProgramFolder/BaseName.db. False with a message in error when the
+    // name is empty, the file is missing or is not a database.
+    bool OpenSystemDb(const TSettings& settings, QString* error = nullptr);
+
+    // Opens the user database by the start-up rule: through "CONNECT.DLK"
+    // when settings.UseDataSource, falling back to "USER.db" with the
+    // information message; "USER.db" otherwise. False with error when
+    // "USER.db" itself cannot be opened.
+    bool OpenUserDb(const TSettings& settings, QString* error = nullptr);
+    void CloseUserDb();
+    // Closes the system database, then the user database; errors are ignored.
+    void Close();
+
+    bool IsSystemDbOpen() const;
+    bool IsUserDbOpen() const;
+    QSqlDatabase SystemDb() const;  // invalid when not open
+    QSqlDatabase UserDb() const;    // invalid when not open
+    // True when UserDb() is the data source of "CONNECT.DLK".
+    bool UsingDataSource() const;
+    // The linked tables of the open data source; empty for a local database.
+    const QList<TLinkedTable>& LinkedTables() const;
+    // Path of the file UserDb() was opened from (USER.db or CONNECT.DLK).
+    QString UserDbPath() const;
+
+private:
+    bool OpenLocalFile(const QString& connection, const QString& path, QString* error);
+    bool OpenDataSource(const QString& dlkPath, QString* error);
+    void Notify(MessageIcon icon, const QString& text) const;
+
+    QString systemName_;
+    QString userName_;
+    bool systemOpen_ = false;
+    bool userOpen_ = false;
+    bool usingDataSource_ = false;
+    QString userPath_;
+    QList<TLinkedTable> linked_;
+    MessageSink sink_;
+    LoginPrompt prompt_;
+};
+
+// The file of folder whose name equals name without regard to letter case
+// (the exact spelling wins); folder + "/" + name when there is none.
+QString FindFileNoCase(const QString& folder, const QString& name);
+
+}  // namespace tavix
