@@ -104,6 +104,8 @@ public:
     const QList<TLinkedTable>& LinkedTables() const;
     // Path of the file UserDb() was opened from (USER.db or CONNECT.DLK).
     QString UserDbPath() const;
+    // Why the last OpenUserDb() fell back to "USER.db"; empty when it did not.
+    QString LastDataSourceError() const;
 
 private:
     bool OpenLocalFile(const QString& connection, const QString& path, QString* error);
@@ -116,6 +118,7 @@ private:
     bool userOpen_ = false;
     bool usingDataSource_ = false;
     QString userPath_;
+    QString lastDataSourceError_;
     QList<TLinkedTable> linked_;
     MessageSink sink_;
     LoginPrompt prompt_;
