@@ -18,7 +18,8 @@ inline constexpr uint8_t ImeUnchanged = 3;
 // "7" -> 5, "8" -> 4; anything else 3.
 uint8_t ImeModeFromCode(std::string_view code);
 
-// How an input widget is set up for an internal mode.
+// How an input widget is set up for an internal mode. Qt has no hints for
+// the kana modes 6-8; they only enable the input method.
 struct ImeHints {
     bool Change = false;  // false: leave the widget as it is
     bool Enabled = false;  // Qt::WA_InputMethodEnabled

@@ -1,0 +1,374 @@
+#include "layout.h"
+
+#include <cerrno>
+#include <cstring>
+#include <cstdio>
+
+#include "catalogue.h"
+#include "encoding.h"
+#include "imemode.h"
+#include "record.h"
+#include "tokenizer.h"
+
+namespace tavix {
+
+namespace {
+
+std::string Lower(std::string_view s) {
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return r;
+}
+
+// Raw lines; CR LF, LF and a lone CR all end a line, and a final line end
+// does not start another line.
+std::vector<std::string_view> SplitLines(std::string_view content) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    size_t i = 0;
+    while (i < content.size()) {
+        const char c = content[i];
+        if (c == '\n' || c == '\r') {
+            lines.push_back(content.substr(start, i - start));
+            if (c == '\r' && i + 1 < content.size() && content[i + 1] == '\n') ++i;
+            start = ++i;
+        } else {
+            ++i;
+        }
+    }
+    if (start < content.size()) lines.push_back(content.substr(start));
+    return lines;
+}
+
+// The tokens of one line that the language looks at: the first three, and
+// how many there are (counted up to four).
+struct LineTokens {
+    Token First[3];
+    int Count = 0;
+};
+
+enum class ParseInt { Ok, NotInteger, OutOfRange };
+
+// A decimal integer: optional blanks, optional sign, digits, optional blanks.
+ParseInt ParseInteger(std::string_view s, int64_t low, int64_t high, int64_t& value) {
+    size_t i = 0, n = s.size();
+    while (i < n && (s[i] == ' ' || s[i] == '\t')) ++i;
+    while (n > i && (s[n - 1] == ' ' || s[n - 1] == '\t')) --n;
+    bool negative = false;
+    if (i < n && (s[i] == '+' || s[i] == '-')) {
+        negative = s[i] == '-';
+        ++i;
+    }
+    if (i == n) return ParseInt::NotInteger;
+    int64_t v = 0;
+    bool overflow = false;
+    for (; i < n; ++i) {
+        if (s[i] < '0' || s[i] > '9') return ParseInt::NotInteger;
+        if (!overflow) {
+            v = v * 10 + (s[i] - '0');
+            if (v > (int64_t{1} << 40)) overflow = true;
+        }
+    }
+    if (negative) v = -v;
+    if (overflow || v < low || v > high) return ParseInt::OutOfRange;
+    value = v;
+    return ParseInt::Ok;
+}
+
+class Reader {
+public:
+    Reader(const std::string& fileName, const Definitions& defs, Layout& out)
+        : file_(fileName), defs_(defs), out_(out) {}
+
+    void Run(std::string_view content) {
+        if (content.substr(0, Utf8Bom.size()) == Utf8Bom) {
+            Report(1, LayoutProblem::Severity::Warning,
+                   "the file starts with a UTF-8 byte order mark; layout files are CP932 (mark skipped)");
+            content.remove_prefix(Utf8Bom.size());
+        }
+        const std::vector<std::string_view> lines = SplitLines(content);
+        // The last line is never interpreted: files end with the "end" that
+        // closes the last section, which needs no reading.
+        for (size_t i = 0; i + 1 < lines.size(); ++i) {
+            line_ = static_cast<int>(i) + 1;
+            Interpret(Tokens(lines[i]));
+        }
+        if (state_ == State::Control) FinishControl();
+        if (!lines.empty()) {
+            line_ = static_cast<int>(lines.size());
+            const LineTokens last = Tokens(lines.back(), false);
+            if (last.Count > 0 && !IsEnd(last))
+                Report(line_, LayoutProblem::Severity::Warning,
+                       "the last line of the file is never read; end the file with an \"end\" line");
+        }
+    }
+
+private:
+    enum class State { Top, Section, Control };
+
+    void Report(int line, LayoutProblem::Severity level, std::string message) {
+        out_.Problems.push_back(LayoutProblem{file_, line, level, std::move(message)});
+    }
+    void Notice(std::string message) { Report(line_, LayoutProblem::Severity::Notice, std::move(message)); }
+    void Warning(std::string message) { Report(line_, LayoutProblem::Severity::Warning, std::move(message)); }
+
+    LineTokens Tokens(std::string_view raw, bool report = true) {
+        text_.clear();
+        if (!decoder_.Decode(raw, text_) && report)
+            Warning("bytes that are not CP932 were read as U+FFFD");
+        LineTokens t;
+        if (!tokenizer_.StartTokens(text_) && report)
+            Warning("line longer than " + std::to_string(MaxFormulaLength) + " characters; only its first " +
+                    std::to_string(MaxFormulaLength) + " characters are read");
+        while (t.Count < 4) {
+            Token tok = tokenizer_.NextToken();
+            if (tok.Kind == tk::End) break;
+            if (t.Count < 3) t.First[t.Count] = std::move(tok);
+            ++t.Count;
+        }
+        return t;
+    }
+
+    static bool IsEnd(const LineTokens& t) { return t.Count == 1 && Lower(t.First[0].Text) == "end"; }
+    static bool IsBegin(const LineTokens& t) { return t.Count >= 2 && Lower(t.First[0].Text) == "begin"; }
+
+    void Interpret(const LineTokens& t) {
+        if (t.Count == 0) return;
+        switch (state_) {
+        case State::Top: InterpretTop(t); break;
+        case State::Section: InterpretSection(t); break;
+        case State::Control: InterpretControl(t); break;
+        }
+    }
+
+    void InterpretTop(const LineTokens& t) {
+        if (!IsBegin(t)) {
+            Notice("line outside any section skipped");
+            return;
+        }
+        const std::string name = Lower(t.First[1].Text);
+        if (name == "form") {
+            list_ = &out_.FormCtrls;
+        } else if (name == "title") {
+            list_ = &out_.TitleCtrls;
+        } else if (name == "list") {
+            list_ = &out_.ListCtrls;
+        } else {
+            Notice("unknown section \"" + t.First[1].Text + "\" skipped");
+            return;
+        }
+        sectionName_ = name;
+        state_ = State::Section;
+    }
+
+    void InterpretSection(const LineTokens& t) {
+        if (IsEnd(t)) {
+            state_ = State::Top;
+            return;
+        }
+        if (!IsBegin(t)) {
+            Notice("line outside any control skipped");
+            return;
+        }
+        const std::string kind = Lower(t.First[1].Text);
+        char code;
+        if (kind == "label") code = '0';
+        else if (kind == "edit") code = '1';
+        else if (kind == "static" || kind == "col") code = '2';
+        else {
+            Notice("unknown control kind \"" + t.First[1].Text +
+                   "\": nothing is created, and the next \"end\" line closes the section " + sectionName_);
+            return;
+        }
+        control_ = TCtrl{};
+        control_.Kind = code;
+        controlLine_ = line_;
+        state_ = State::Control;
+    }
+
+    void InterpretControl(const LineTokens& t) {
+        if (IsEnd(t)) {
+            FinishControl();
+            state_ = State::Section;
+            return;
+        }
+        if (t.Count >= 3) {
+            SetProperty(Lower(t.First[0].Text), t.First[0].Text, t.First[2].Text);
+        } else if (IsBegin(t)) {
+            Notice("\"begin\" inside the control opened on line " + std::to_string(controlLine_) +
+                   " skipped (is its \"end\" missing?)");
+        } else {
+            Notice("line of " + std::to_string(t.Count) + " token" + (t.Count == 1 ? "" : "s") +
+                   " inside a control skipped");
+        }
+    }
+
+    void FinishControl() {
+        if (control_.Kind == '1' && list_ != &out_.ListCtrls && defs_.ColumnCount() > 0) {
+            const int c = defs_.ColumnIndex(control_.Field);
+            if (c == 0 && defs_.ClassDef.Columns[0].FieldName != control_.Field)
+                Report(controlLine_, LayoutProblem::Severity::Notice,
+                       (control_.Field.empty() ? std::string("edit control without a field")
+                                               : "field \"" + control_.Field + "\" is not in the column catalogue") +
+                           "; it addresses the first column, " + defs_.ClassDef.Columns[0].FieldName);
+        }
+        if (static_cast<int>(list_->size()) >= MaxLayoutControls) {
+            Report(controlLine_, LayoutProblem::Severity::Warning,
+                   "more than " + std::to_string(MaxLayoutControls) + " controls in section " + sectionName_ +
+                       "; this control is ignored");
+            return;
+        }
+        list_->push_back(std::move(control_));
+        control_ = TCtrl{};
+    }
+
+    template <class T>
+    void SetInteger(const std::string& name, const std::string& value, int64_t low, int64_t high, T& field) {
+        int64_t v = 0;
+        switch (ParseInteger(value, low, high, v)) {
+        case ParseInt::Ok:
+            field = static_cast<T>(v);
+            return;
+        case ParseInt::NotInteger:
+            Warning(name + ": \"" + value + "\" is not an integer; property ignored" +
+                    (value == "-" || value == "+" ? " (write a signed number in quotes, such as '-5')" : ""));
+            return;
+        case ParseInt::OutOfRange:
+            Warning(name + ": " + value + " is outside " + std::to_string(low) + " to " + std::to_string(high) +
+                    "; property ignored");
+            return;
+        }
+    }
+
+    void SetProperty(const std::string& name, const std::string& written, const std::string& value) {
+        constexpr int64_t IntLow = INT32_MIN, IntHigh = INT32_MAX;
+        TCtrl& c = control_;
+        if (name == "left") SetInteger(name, value, IntLow, IntHigh, c.Left);
+        else if (name == "right") SetInteger(name, value, IntLow, IntHigh, c.Right);
+        else if (name == "top") SetInteger(name, value, IntLow, IntHigh, c.Top);
+        else if (name == "bottom") SetInteger(name, value, IntLow, IntHigh, c.Bottom);
+        else if (name == "width") SetInteger(name, value, IntLow, IntHigh, c.Width);
+        else if (name == "height") SetInteger(name, value, IntLow, IntHigh, c.Height);
+        else if (name == "fontcolor") SetInteger(name, value, IntLow, IntHigh, c.FontColor);
+        else if (name == "decimal") SetInteger(name, value, INT8_MIN, INT8_MAX, c.Decimal);
+        else if (name == "maxlength") SetInteger(name, value, 0, UINT8_MAX, c.MaxLength);
+        else if (name == "backcolor") {
+            if (Lower(value) == "btnface") c.BackColor = BtnFaceColor;
+            else SetInteger(name, value, IntLow, IntHigh, c.BackColor);
+        } else if (name == "align") {
+            const std::string v = Lower(value);
+            c.Align = v == "left" ? '0' : v == "right" ? '1' : '2';
+        } else if (name == "ctl3d") {
+            c.Ctl3d = value == "0" ? '0' : value == "1" ? '1' : '2';
+        } else if (name == "locked") {
+            c.Locked = Lower(value) == "true" ? 1 : 0;
+        } else if (name == "tabstop") {
+            c.TabStop = Lower(value) == "true" ? 1 : 0;
+        } else if (name == "imemode") {
+            c.ImeMode = ImeModeFromCode(value);
+        } else if (name == "editmask") c.EditMask = value;
+        else if (name == "field") c.Field = value;
+        else if (name == "format") c.Format = value;
+        else if (name == "round") c.Round = value;
+        else if (name == "text") c.Text = value;
+        else if (name == "calc") c.Calc = value;
+        else if (name == "caption") c.Caption = value;
+        else Notice("unknown property \"" + written + "\" skipped");
+    }
+
+    const std::string& file_;
+    const Definitions& defs_;
+    Layout& out_;
+    Cp932Decoder decoder_;
+    Tokenizer tokenizer_;
+    std::string text_;
+    State state_ = State::Top;
+    std::vector<TCtrl>* list_ = nullptr;
+    std::string sectionName_;
+    TCtrl control_;
+    int controlLine_ = 0;
+    int line_ = 0;
+};
+
+void CopyControls(const std::vector<TCtrl>& ctrls, const Definitions& defs, TData& record, bool editMasks) {
+    for (const TCtrl& ctrl : ctrls) {
+        if (ctrl.Kind != '1') continue;
+        const int c = defs.ColumnIndex(ctrl.Field);
+        CellFormat f = record.Cell(c);
+        f.Format = ctrl.Format;
+        f.Formula = ctrl.Calc;
+        f.BackColor = ctrl.BackColor;
+        f.FontColor = ctrl.FontColor;
+        // An align never set gives an empty code rather than a NUL character.
+        f.Align = ctrl.Align == '\0' ? std::string() : std::string(1, ctrl.Align);
+        f.Lock = ctrl.Locked ? "1" : "0";
+        f.Decimals = ctrl.Decimal;
+        f.Round = ctrl.Round;
+        f.MaxLength = ctrl.MaxLength;
+        if (editMasks) f.EditMask = ctrl.EditMask;
+        record.SetCell(c, CellFormat::Intern(f));
+        record.SetValues(c, ctrl.Text);
+    }
+}
+
+std::unique_ptr<TData> EmptyTemplate(int columns) {
+    auto r = std::make_unique<TData>();
+    r->Resize(columns, CellFormat::Empty());
+    return r;
+}
+
+}  // namespace
+
+std::string ProblemText(const LayoutProblem& p) {
+    std::string s = p.File;
+    if (p.Line > 0) s += ":" + std::to_string(p.Line);
+    s += p.Level == LayoutProblem::Severity::Warning ? ": warning: " : ": note: ";
+    s += p.Message;
+    return s;
+}
+
+Layout ParseLayout(std::string_view content, const std::string& fileName, const Definitions& defs) {
+    Layout layout;
+    Reader(fileName, defs, layout).Run(content);
+    return layout;
+}
+
+Layout ReadLayout(const std::string& path, const Definitions& defs) {
+    Layout layout;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        layout.Error = "cannot open the layout file " + path + ": " + std::strerror(errno);
+        return layout;
+    }
+    std::string content;
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) content.append(buffer, n);
+    const bool failed = std::ferror(f) != 0;
+    const int err = errno;
+    std::fclose(f);
+    if (failed) {
+        layout.Error = "cannot read the layout file " + path + ": " + std::strerror(err);
+        return layout;
+    }
+    return ParseLayout(content, path, defs);
+}
+
+void SetSokatu(const std::vector<TCtrl>& formCtrls, const Definitions& defs, TData& record) {
+    CopyControls(formCtrls, defs, record, true);
+}
+
+void SetTitle(const std::vector<TCtrl>& titleCtrls, const Definitions& defs, TData& record) {
+    CopyControls(titleCtrls, defs, record, false);
+}
+
+void ApplyLayoutTemplates(const Layout& layout, Definitions& defs) {
+    if (!defs.SummaryTemplate) defs.SummaryTemplate = EmptyTemplate(defs.ColumnCount());
+    if (!defs.TitleTemplate) defs.TitleTemplate = EmptyTemplate(defs.ColumnCount());
+    SetSokatu(layout.FormCtrls, defs, *defs.SummaryTemplate);
+    SetSokatu(layout.FormCtrls, defs, *defs.TitleTemplate);
+    SetTitle(layout.TitleCtrls, defs, *defs.TitleTemplate);
+}
+
+}  // namespace tavix
