@@ -1,0 +1,44 @@
+#include <cstring>
+#include <iostream>
+
+#include "cli.h"
+
+namespace {
+
+using tavix::cli::CommandEntry;
+
+const CommandEntry Commands[] = {
+    {"dump", "dump FILE [--formatted]", tavix::cli::Dump},
+};
+
+void Usage(std::ostream& os) {
+    os << "使い方: tavix-cli [--folder DIR] COMMAND ...\n";
+    for (const CommandEntry& c : Commands) os << "  tavix-cli " << c.usage << "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    tavix::cli::Context ctx;
+    ctx.out = &std::cout;
+    ctx.err = &std::cerr;
+    ctx.in = &std::cin;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() >= 2 && args[0] == "--folder") {
+        ctx.folder = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+        Usage(args.empty() ? std::cerr : std::cout);
+        return args.empty() ? 64 : 0;
+    }
+    for (const CommandEntry& c : Commands) {
+        if (args[0] == c.name) {
+            std::vector<std::string> rest(args.begin() + 1, args.end());
+            return c.run(ctx, rest);
+        }
+    }
+    std::cerr << "tavix-cli: 不明なコマンドです: " << args[0] << "\n";
+    Usage(std::cerr);
+    return 64;
+}

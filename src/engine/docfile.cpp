@@ -1,0 +1,564 @@
+#include "docfile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+#include "encoding.h"
+#include "numbertext.h"
+
+namespace tavix {
+
+namespace {
+
+enum Fixed { fHeader, fData, fSeq, fParentSeq, fSerial, fLink, fBase, fAdd, fLeveled, fGroup, fPage, fLevel };
+
+bool EndsWith(std::string_view s, std::string_view suffix) {
+    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+int FindName(const TRecordData& header, std::string_view name) {
+    for (int k = 0; k < header.Count(); ++k)
+        if (header.Names[k] == name) return k;
+    return -1;
+}
+
+int8_t DecimalsFromText(std::string_view t) {
+    int v = TextToInt(t);
+    if (v < -128) v = -128;
+    if (v > 127) v = 127;
+    return static_cast<int8_t>(v);
+}
+
+// Colours are 32-bit; files written elsewhere may hold them unsigned.
+int32_t ColorFromText(std::string_view t, int32_t fallback) {
+    if (t.empty()) return fallback;
+    if (IsNumeric(t) && t.find('.') == std::string_view::npos && t.front() != '-') {
+        unsigned long long u = std::strtoull(std::string(t).c_str(), nullptr, 10);
+        if (u <= 0xFFFFFFFFULL) return static_cast<int32_t>(static_cast<uint32_t>(u));
+        return 0;
+    }
+    return TextToInt(t);
+}
+
+void AppendClean(std::string& out, std::string_view s, bool semicolon) {
+    for (char c : s) {
+        if (c == '\t' || c == '\r' || c == '\n' || (semicolon && c == ';')) out.push_back(' ');
+        else out.push_back(c);
+    }
+}
+
+}  // namespace
+
+TRecordData BuildDefaultHeader(const TClassDef& classDef) {
+    TRecordData h;
+    for (const char* n : FixedFieldNames) h.Names.emplace_back(n);
+    for (const TClass& c : classDef.Columns) h.Names.push_back(c.FieldName);
+    for (const TClass& c : classDef.Columns) h.Names.push_back(c.FieldName + "_FORMAT");
+    return h;
+}
+
+TClassDef CatalogueFromHeader(const TRecordData& header) {
+    TClassDef def;
+    for (const std::string& n : header.Names) {
+        bool fixed = false;
+        for (const char* f : FixedFieldNames) fixed = fixed || n == f;
+        if (fixed || n.empty() || EndsWith(n, "_FORMAT")) continue;
+        TClass c;
+        c.FieldName = n;
+        def.Columns.push_back(c);
+    }
+    return def;
+}
+
+CellFormat ParseCellFormat(std::string_view text) {
+    std::string_view part[9];
+    size_t pos = 0;
+    for (int k = 0; k < 9 && pos <= text.size(); ++k) {
+        size_t semi = text.find(';', pos);
+        if (semi == std::string_view::npos) {
+            part[k] = text.substr(pos);
+            pos = text.size() + 1;
+        } else {
+            part[k] = text.substr(pos, semi - pos);
+            pos = semi + 1;
+        }
+    }
+    CellFormat f;
+    f.Formula = std::string(part[0]);
+    f.Align = part[1].empty() ? "0" : std::string(part[1]);
+    f.EditMask = std::string(part[2]);
+    f.Format = std::string(part[3]);
+    f.Lock = part[4].empty() ? "0" : std::string(part[4]);
+    f.Decimals = DecimalsFromText(part[5]);
+    f.Round = part[6].empty() ? "1" : std::string(part[6]);
+    f.FontColor = ColorFromText(part[7], 0);
+    f.BackColor = ColorFromText(part[8], 16777215);
+    return f;
+}
+
+std::string CellFormatString(const CellFormat& f) {
+    std::string s;
+    s.reserve(32 + f.Formula.size() + f.Format.size() + f.EditMask.size());
+    auto field = [&s](std::string_view v) {
+        AppendClean(s, v, true);
+        s.push_back(';');
+    };
+    field(f.Formula);
+    field(f.Align);
+    field(f.EditMask);
+    field(f.Format);
+    field(f.Lock);
+    field(std::to_string(f.Decimals));
+    field(f.Round);
+    field(std::to_string(f.FontColor));
+    field(std::to_string(f.BackColor));
+    return s;
+}
+
+void SplitFields(std::string_view line, std::vector<std::string_view>& fields) {
+    fields.clear();
+    size_t pos = 0;
+    while (pos < line.size()) {
+        size_t tab = line.find('\t', pos);
+        if (tab == std::string_view::npos) {
+            fields.push_back(line.substr(pos));
+            return;
+        }
+        fields.push_back(line.substr(pos, tab - pos));
+        pos = tab + 1;
+    }
+}
+
+// ---- reading ----
+
+namespace {
+
+class DocumentReader {
+public:
+    DocumentReader(Document& doc, TRecordData& header, const TClassDef& classDef)
+        : doc_(doc), header_(header), classDef_(classDef) {}
+
+    // Feeds one line without its line end; lineNo is 1-based.
+    void Line(std::string_view raw, int lineNo) {
+        if (lineNo == 1 && raw.substr(0, Utf8Bom.size()) == Utf8Bom) {
+            utf8_ = true;
+            raw.remove_prefix(Utf8Bom.size());
+        }
+        text_.clear();
+        bool clean = utf8_ ? SanitizeUtf8(raw, text_) : decoder_.Decode(raw, text_);
+        if (!clean && firstBad_ == 0) firstBad_ = lineNo;
+        if (lineNo == 1) {
+            Header();
+            return;
+        }
+        SplitFields(text_, fields_);
+        Record();
+    }
+
+    ReadResult Finish() {
+        ReadResult r;
+        r.ok = true;
+        r.firstBadLine = firstBad_;
+        r.utf8 = utf8_;
+        r.records = records_;
+        return r;
+    }
+
+private:
+    void Header() {
+        SplitFields(text_, fields_);
+        header_.Names.assign(fields_.begin(), fields_.end());
+        for (int k = 0; k < 12; ++k) fixed_[k] = FindName(header_, FixedFieldNames[k]);
+        const int n = classDef_.ColumnCount();
+        valueField_.assign(n, -1);
+        formatField_.assign(n, -1);
+        for (int i = 0; i < n; ++i) {
+            valueField_[i] = FindName(header_, classDef_.Columns[i].FieldName);
+            formatField_[i] = FindName(header_, classDef_.Columns[i].FieldName + "_FORMAT");
+        }
+        headerSeen_ = true;
+    }
+
+    std::string_view Field(int k) const {
+        return k >= 0 && k < static_cast<int>(fields_.size()) ? fields_[k] : std::string_view();
+    }
+
+    const CellFormat* Format(std::string_view text) {
+        auto it = formats_.find(text);
+        if (it != formats_.end()) return it->second;
+        const CellFormat* f = CellFormat::Intern(ParseCellFormat(text));
+        formats_.emplace(std::string(text), f);
+        return f;
+    }
+
+    void Record() {
+        if (!headerSeen_) return;
+        int seq = TextToInt(Field(fixed_[fSeq]));
+        if (seq == 0) return;
+        const int n = classDef_.ColumnCount();
+        auto r = NewRecord(0);
+        if (!r) return;
+        r->Kind = TextToInt(Field(fixed_[fData]));
+        r->Seq = seq;
+        r->ParentSeq = TextToInt(Field(fixed_[fParentSeq]));
+        r->Serial = TextToInt(Field(fixed_[fSerial]));
+        r->Link = TextToInt(Field(fixed_[fLink]));
+        r->Base = TextToInt(Field(fixed_[fBase]));
+        r->Add = TextToInt(Field(fixed_[fAdd])) == 1 ? 1 : 0;
+        r->Leveled = TextToInt(Field(fixed_[fLeveled]));
+        const CellFormat* defaults = Format(std::string_view());
+        r->Resize(n, defaults);
+        for (int i = 0; i < n; ++i) {
+            std::string_view v = Field(valueField_[i]);
+            if (!v.empty()) r->SetValues(i, std::string(v));
+            if (formatField_[i] >= 0) r->SetCell(i, Format(Field(formatField_[i])));
+        }
+        doc_.Append(std::move(r));
+        ++records_;
+    }
+
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
+    };
+
+    Document& doc_;
+    TRecordData& header_;
+    const TClassDef& classDef_;
+    Cp932Decoder decoder_;
+    std::string text_;
+    std::vector<std::string_view> fields_;
+    int fixed_[12] = {};
+    std::vector<int> valueField_, formatField_;
+    std::unordered_map<std::string, const CellFormat*, Hash, std::equal_to<>> formats_;
+    bool headerSeen_ = false;
+    bool utf8_ = false;
+    int firstBad_ = 0;
+    int records_ = 0;
+};
+
+// Calls sink with every line of bytes (CR LF, LF or a lone CR at the end of a
+// line removed); the last line needs no line end.
+template <class Sink>
+void ForEachLine(std::string_view bytes, int& lineNo, std::string& carry, bool last, Sink&& sink) {
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        size_t nl = bytes.find('\n', pos);
+        if (nl == std::string_view::npos) break;
+        std::string_view line = bytes.substr(pos, nl - pos);
+        if (!carry.empty()) {
+            carry.append(line);
+            line = carry;
+        }
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        sink(line, ++lineNo);
+        carry.clear();
+        pos = nl + 1;
+    }
+    carry.append(bytes.substr(pos));
+    if (last && !carry.empty()) {
+        std::string_view line = carry;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        sink(line, ++lineNo);
+        carry.clear();
+    }
+}
+
+}  // namespace
+
+ReadResult ReadDocumentText(std::string_view bytes, Document& doc, TRecordData& header, const TClassDef& classDef) {
+    DocumentReader reader(doc, header, classDef);
+    int lineNo = 0;
+    std::string carry;
+    ForEachLine(bytes, lineNo, carry, true, [&](std::string_view l, int n) { reader.Line(l, n); });
+    return reader.Finish();
+}
+
+ReadResult ReadDocument(const std::string& path, Document& doc, TRecordData& header, const TClassDef& classDef) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        ReadResult r;
+        r.error = "ファイルを開けません: " + path + ": " + std::strerror(errno);
+        return r;
+    }
+    DocumentReader reader(doc, header, classDef);
+    int lineNo = 0;
+    std::string carry;
+    std::vector<char> buf(1 << 20);
+    bool failed = false;
+    std::string error;
+    for (;;) {
+        size_t got = std::fread(buf.data(), 1, buf.size(), f);
+        if (got < buf.size() && std::ferror(f)) {
+            failed = true;
+            error = "ファイルを読めません: " + path + ": " + std::strerror(errno);
+            break;
+        }
+        bool eof = got < buf.size();
+        ForEachLine(std::string_view(buf.data(), got), lineNo, carry, eof,
+                    [&](std::string_view l, int n) { reader.Line(l, n); });
+        if (eof) break;
+    }
+    std::fclose(f);
+    ReadResult r = reader.Finish();
+    if (failed) {
+        r.ok = false;
+        r.error = error;
+    }
+    return r;
+}
+
+// ---- writing ----
+
+std::vector<const TData*> RecordsInFileOrder(const Document& doc) {
+    std::vector<const TData*> out;
+    out.reserve(doc.DataList.size());
+    // Each stack entry is the next record to visit in a list; rows come
+    // before total rows, so a record pushes its total rows first.
+    std::vector<const TData*> stack;
+    for (const auto& r : doc.DataList) {
+        if (r->ParentSeq != 0 || r->Seq <= 0) continue;
+        out.push_back(r.get());
+        if (r->TotalRows) stack.push_back(r->TotalRows);
+        if (r->Rows) stack.push_back(r->Rows);
+        while (!stack.empty()) {
+            const TData* p = stack.back();
+            stack.pop_back();
+            out.push_back(p);
+            if (p->Next) stack.push_back(p->Next);
+            if (p->TotalRows) stack.push_back(p->TotalRows);
+            if (p->Rows) stack.push_back(p->Rows);
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// What each header field holds: a fixed field, a column's value or format, or nothing.
+struct FieldSource {
+    enum Kind { None, FixedField, Value, Format } kind = None;
+    int index = 0;
+};
+
+std::vector<FieldSource> FieldSources(const TRecordData& header, const TClassDef& classDef) {
+    std::vector<FieldSource> src(header.Count());
+    auto set = [&](std::string_view name, FieldSource s) {
+        int k = FindName(header, name);
+        if (k >= 0) src[k] = s;
+    };
+    for (int k = 0; k < 12; ++k) set(FixedFieldNames[k], {FieldSource::FixedField, k});
+    for (int i = 0; i < classDef.ColumnCount(); ++i) {
+        set(classDef.Columns[i].FieldName, {FieldSource::Value, i});
+        set(classDef.Columns[i].FieldName + "_FORMAT", {FieldSource::Format, i});
+    }
+    return src;
+}
+
+// Produces the file's lines as UTF-8 text, one call of emit per line (with CR LF).
+template <class Emit>
+void ProduceLines(const Document& doc, const TRecordData& header, const TClassDef& classDef, Emit&& emit) {
+    std::string line;
+    for (int k = 0; k < header.Count(); ++k) {
+        if (k) line.push_back('\t');
+        AppendClean(line, header.Names[k], false);
+    }
+    line += "\r\n";
+    if (!emit(line)) return;
+    const std::vector<FieldSource> src = FieldSources(header, classDef);
+    std::unordered_map<const CellFormat*, std::string> formatText;
+    for (const TData* r : RecordsInFileOrder(doc)) {
+        line.clear();
+        for (int k = 0; k < header.Count(); ++k) {
+            if (k) line.push_back('\t');
+            const FieldSource& s = src[k];
+            switch (s.kind) {
+            case FieldSource::None:
+                break;
+            case FieldSource::FixedField:
+                switch (s.index) {
+                case fHeader: line.push_back('1'); break;
+                case fData: line += std::to_string(r->Kind); break;
+                case fSeq: line += std::to_string(r->Seq); break;
+                case fParentSeq: line += std::to_string(r->Owner ? r->Owner->Seq : 0); break;
+                case fSerial: line += std::to_string(r->Serial); break;
+                case fLink: line += std::to_string(r->Link); break;
+                case fBase: line += std::to_string(r->Base); break;
+                case fAdd: line.push_back(r->Add ? '1' : '0'); break;
+                case fLeveled: line += std::to_string(r->Leveled); break;
+                default: break;
+                }
+                break;
+            case FieldSource::Value:
+                AppendClean(line, r->Values(s.index), false);
+                break;
+            case FieldSource::Format: {
+                const CellFormat* f = &r->Cell(s.index);
+                auto it = formatText.find(f);
+                if (it == formatText.end()) it = formatText.emplace(f, CellFormatString(*f)).first;
+                line += it->second;
+                break;
+            }
+            }
+        }
+        line += "\r\n";
+        if (!emit(line)) return;
+    }
+}
+
+// Writes the document through write(bytes) -> bool: CP932 when every
+// character fits, else UTF-8 with a byte-order mark. restart() discards what
+// was written so far. Returns false when write failed.
+bool EmitDocument(const Document& doc, const TRecordData& header, const TClassDef& classDef,
+                  const std::function<bool(std::string_view)>& write, const std::function<bool()>& restart,
+                  bool& utf8) {
+    Cp932Encoder encoder;
+    std::string encoded;
+    bool ok = true, fits = true;
+    utf8 = false;
+    ProduceLines(doc, header, classDef, [&](const std::string& line) {
+        encoded.clear();
+        if (!encoder.Encode(line, encoded)) {
+            fits = false;
+            return false;
+        }
+        ok = write(encoded);
+        return ok;
+    });
+    if (!ok) return false;
+    if (fits) return true;
+    if (!restart()) return false;
+    utf8 = true;
+    if (!write(Utf8Bom)) return false;
+    ProduceLines(doc, header, classDef, [&](const std::string& line) {
+        ok = write(line);
+        return ok;
+    });
+    return ok;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string DocumentBytes(const Document& doc, const TRecordData& header, const TClassDef& classDef, bool* utf8) {
+    std::string out;
+    bool u = false;
+    EmitDocument(
+        doc, header, classDef,
+        [&](std::string_view b) {
+            out.append(b);
+            return true;
+        },
+        [&] {
+            out.clear();
+            return true;
+        },
+        u);
+    if (utf8) *utf8 = u;
+    return out;
+}
+
+WriteResult WriteDocument(const Document& doc, const TRecordData& header, const TClassDef& classDef,
+                          const std::string& path) {
+    WriteResult result;
+    auto fail = [&](const std::string& what, int err) {
+        result.ok = false;
+        result.error = "ファイルを保存できません: " + path + ": " + what + ": " + std::strerror(err);
+        return result;
+    };
+    const std::string dir = DirectoryOf(path);
+    std::string tmp = dir + "/." + BaseOf(path) + ".XXXXXX";
+    int fd = mkstemp(tmp.data());
+    if (fd < 0) return fail("一時ファイルを作成できません", errno);
+
+    // The new file gets the old file's permissions, or the usual ones.
+    struct stat st {};
+    mode_t mode;
+    if (stat(path.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+
+    std::string buffer;
+    buffer.reserve(1 << 20);
+    int writeErr = 0;
+    auto flush = [&]() {
+        size_t off = 0;
+        while (off < buffer.size()) {
+            ssize_t n = ::write(fd, buffer.data() + off, buffer.size() - off);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                writeErr = errno;
+                return false;
+            }
+            off += static_cast<size_t>(n);
+        }
+        buffer.clear();
+        return true;
+    };
+    auto write = [&](std::string_view b) {
+        buffer.append(b);
+        return buffer.size() < (1 << 20) || flush();
+    };
+    auto restart = [&]() {
+        buffer.clear();
+        if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) {
+            writeErr = errno;
+            return false;
+        }
+        return true;
+    };
+    bool ok = EmitDocument(doc, header, classDef, write, restart, result.utf8) && flush();
+    if (!ok) {
+        int e = writeErr ? writeErr : EIO;
+        close(fd);
+        unlink(tmp.c_str());
+        return fail("書き込みに失敗しました", e);
+    }
+    if (fchmod(fd, mode) != 0) { /* permissions are a nicety; the data matters */ }
+    if (fsync(fd) != 0) {
+        int e = errno;
+        close(fd);
+        unlink(tmp.c_str());
+        return fail("ディスクへの書き込みに失敗しました", e);
+    }
+    if (close(fd) != 0) {
+        int e = errno;
+        unlink(tmp.c_str());
+        return fail("書き込みに失敗しました", e);
+    }
+    if (rename(tmp.c_str(), path.c_str()) != 0) {
+        int e = errno;
+        unlink(tmp.c_str());
+        return fail("ファイルを置き換えられません", e);
+    }
+    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dfd >= 0) {
+        fsync(dfd);
+        close(dfd);
+    }
+    result.ok = true;
+    return result;
+}
+
+}  // namespace tavix

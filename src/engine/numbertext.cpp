@@ -1,0 +1,293 @@
+#include "numbertext.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+
+namespace tavix {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Parses a plain decimal (digits with at most one "." and an optional leading
+// sign) without regard to the C locale.
+bool ParseDecimal(std::string_view text, double& out) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return false;
+    const char* b = text.data();
+    const char* e = b + text.size();
+    auto [p, ec] = std::from_chars(b, e, out, std::chars_format::fixed);
+    if (ec == std::errc::result_out_of_range) {
+        // Overlong digit strings still have a value; strtod handles them.
+        std::string copy(text);
+        out = std::strtod(copy.c_str(), nullptr);
+        return true;
+    }
+    return ec == std::errc() && p == e;
+}
+
+// The value rounded to 15 significant digits, which is how many a cell text
+// carries. Products such as 1.1 * 100 land a hair off the integer they stand
+// for; rounding and truncating must see the integer.
+double Snap15(double x) {
+    if (!std::isfinite(x) || x == 0) return x;
+    char buf[40];
+    auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
+    double y = x;
+    std::from_chars(buf, r.ptr, y);
+    return y;
+}
+
+std::string GroupDigits(std::string_view digits) {
+    std::string out;
+    const size_t n = digits.size();
+    out.reserve(n + n / 3);
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) out.push_back(',');
+        out.push_back(digits[i]);
+    }
+    return out;
+}
+
+// A numeric text split into sign, integer digits and fraction digits, with
+// leading zeros of the integer part removed ("" means zero).
+struct DecimalParts {
+    bool negative = false;
+    std::string integer;
+    std::string fraction;
+};
+
+DecimalParts SplitDecimal(std::string_view text) {
+    DecimalParts d;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        d.negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    size_t dot = text.find('.');
+    std::string_view ip = text.substr(0, dot);
+    if (dot != std::string_view::npos) d.fraction = std::string(text.substr(dot + 1));
+    size_t nz = ip.find_first_not_of('0');
+    d.integer = nz == std::string_view::npos ? std::string() : std::string(ip.substr(nz));
+    return d;
+}
+
+// Adds one unit in the last place of a digit string; returns the carry.
+bool IncrementDigits(std::string& digits) {
+    for (size_t i = digits.size(); i-- > 0;) {
+        if (digits[i] == '9') {
+            digits[i] = '0';
+        } else {
+            ++digits[i];
+            return false;
+        }
+    }
+    return true;
+}
+
+struct Picture {
+    std::string prefix, suffix;
+    bool grouping = false;
+    int minIntegerDigits = 0;
+    int requiredDecimals = 0;  // "0" after the point
+    int optionalDecimals = 0;  // "#" after the point
+    bool hasPoint = false;
+};
+
+Picture ParsePicture(std::string_view f) {
+    Picture p;
+    size_t first = f.find_first_of("0#,.");
+    size_t last = f.find_last_of("0#,.");
+    if (first == std::string_view::npos) {
+        p.prefix = std::string(f);
+        return p;
+    }
+    p.prefix = std::string(f.substr(0, first));
+    p.suffix = std::string(f.substr(last + 1));
+    std::string_view body = f.substr(first, last - first + 1);
+    bool afterPoint = false;
+    for (char c : body) {
+        if (c == '.') {
+            if (afterPoint) continue;
+            afterPoint = true;
+            p.hasPoint = true;
+        } else if (c == ',') {
+            if (!afterPoint) p.grouping = true;
+        } else if (c == '0') {
+            if (afterPoint) {
+                p.requiredDecimals += 1 + p.optionalDecimals;
+                p.optionalDecimals = 0;
+            } else {
+                ++p.minIntegerDigits;
+            }
+        } else if (c == '#') {
+            if (afterPoint) ++p.optionalDecimals;
+        }
+    }
+    return p;
+}
+
+// Formats a plain decimal text with a picture, rounding on the decimal digits
+// themselves so that what the cell shows is what was typed, and an exact tie
+// goes away from zero as in a spreadsheet.
+std::string ApplyPicture(const Picture& p, std::string_view value) {
+    DecimalParts d = SplitDecimal(value);
+    const size_t keep = static_cast<size_t>(p.requiredDecimals + p.optionalDecimals);
+    std::string frac = d.fraction;
+    std::string integer = d.integer;
+    if (frac.size() > keep) {
+        bool up = frac[keep] >= '5';
+        frac.resize(keep);
+        if (up) {
+            if (IncrementDigits(frac)) {
+                if (IncrementDigits(integer)) integer.insert(integer.begin(), '1');
+                if (integer.empty()) integer = "1";
+            }
+        }
+    }
+    // Optional decimals drop their trailing zeros.
+    while (frac.size() > static_cast<size_t>(p.requiredDecimals) && frac.back() == '0') frac.pop_back();
+    while (frac.size() < static_cast<size_t>(p.requiredDecimals)) frac.push_back('0');
+
+    while (static_cast<int>(integer.size()) < p.minIntegerDigits) integer.insert(integer.begin(), '0');
+    bool allZero = integer.find_first_not_of('0') == std::string::npos &&
+                   frac.find_first_not_of('0') == std::string::npos;
+    std::string out;
+    if (d.negative && !allZero) out.push_back('-');
+    out += p.prefix;
+    out += p.grouping ? GroupDigits(integer) : integer;
+    if (!frac.empty()) {
+        out.push_back('.');
+        out += frac;
+    }
+    out += p.suffix;
+    return out;
+}
+
+}  // namespace
+
+bool IsNumeric(std::string_view text) {
+    if (text.size() > 255) return false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+    if (text.empty()) return false;
+    int points = 0;
+    for (char c : text) {
+        if (c == '.') {
+            if (++points > 1) return false;
+        } else if (!IsDigit(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+double ToNumber(std::string_view text) {
+    if (text.empty()) return 0;
+    for (char c : text)
+        if (!IsDigit(c) && c != '.' && c != '-') return 0;
+    double v = 0;
+    // A text without "." converts as if ".0" followed; it does not change the value.
+    if (!ParseDecimal(text, v)) return 0;
+    return v;
+}
+
+std::string NumberToText(double x) {
+    if (std::isnan(x)) return "NAN";
+    if (std::isinf(x)) return x > 0 ? "INF" : "-INF";
+    if (x == 0) return "0";
+    char buf[40];
+    auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
+    std::string_view s(buf, r.ptr - buf);
+    bool negative = s.front() == '-';
+    if (negative) s.remove_prefix(1);
+    size_t e = s.find('e');
+    int exponent = std::atoi(std::string(s.substr(e + 1)).c_str());
+    std::string digits;
+    for (char c : s.substr(0, e))
+        if (IsDigit(c)) digits.push_back(c);
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+
+    std::string out;
+    if (negative) out.push_back('-');
+    if (exponent >= 15 || exponent < -5) {
+        out.push_back(digits[0]);
+        if (digits.size() > 1) {
+            out.push_back('.');
+            out.append(digits, 1);
+        }
+        out.push_back('E');
+        out += std::to_string(exponent);
+        return out;
+    }
+    if (exponent < 0) {
+        out += "0.";
+        out.append(static_cast<size_t>(-exponent - 1), '0');
+        out += digits;
+        return out;
+    }
+    const size_t intDigits = static_cast<size_t>(exponent) + 1;
+    if (digits.size() <= intDigits) {
+        out += digits;
+        out.append(intDigits - digits.size(), '0');
+    } else {
+        out.append(digits, 0, intDigits);
+        out.push_back('.');
+        out.append(digits, intDigits);
+    }
+    return out;
+}
+
+std::string RoundText(const std::string& value, const std::string& digits, const std::string& mode) {
+    if (value.empty() || digits.empty()) return {};
+    if (!IsNumeric(value) || !IsNumeric(digits)) return value;
+    const double v = ToNumber(value);
+    const double d = ToNumber(digits);
+    const int sign = d > 0 ? 1 : (d < 0 ? -1 : 0);
+    const double s = sign > 0 ? std::pow(10.0, d) : (sign < 0 ? std::pow(10.0, -d) : 1.0);
+    double a = sign > 0 ? v * s : (sign < 0 ? v * (1 / s) : v);
+    a = Snap15(a);
+    auto unscale = [&](double n) { return sign > 0 ? n / s : (sign < 0 ? n * s : n); };
+
+    if (mode == "1") return NumberToText(unscale(std::nearbyint(a)));
+    if (mode == "2") {
+        double t = std::trunc(a);
+        if (sign < 0 && t == 0) return "0.0";
+        return NumberToText(unscale(t));
+    }
+    if (mode == "3") {
+        if (a == 0) return "0.0";
+        double c = a != std::trunc(a) ? 1 : 0;
+        double t = a > 0 ? std::trunc(a + c) : std::trunc(a - c);
+        return NumberToText(unscale(t));
+    }
+    return value;
+}
+
+std::string FormatValue(const std::string& format, const std::string& value) {
+    if (value.empty()) return {};
+    if (format == "#,##0.") {
+        if (!IsNumeric(value)) return value;
+        DecimalParts d = SplitDecimal(value);
+        std::string integer = d.integer.empty() ? "0" : d.integer;
+        if (value.find('.') == std::string::npos) {
+            bool zero = d.integer.empty();
+            return (d.negative && !zero ? "-" : "") + GroupDigits(integer);
+        }
+        return (d.negative ? "-" : "") + GroupDigits(integer) + "." + d.fraction;
+    }
+    if (format.empty() || !IsNumeric(value)) return value;
+    return ApplyPicture(ParsePicture(format), value);
+}
+
+int TextToInt(std::string_view text) {
+    if (!IsNumeric(text)) return 0;
+    double v = 0;
+    if (!ParseDecimal(text, v) && text != "." && text != "+." && text != "-.") return 0;
+    v = std::trunc(v);
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return 0;
+    return static_cast<int>(v);
+}
+
+}  // namespace tavix

@@ -1,0 +1,145 @@
+// The document record TData and the small operations on records and lists.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogue.h"
+
+namespace tavix {
+
+// The cell attributes other than the value. Thousands of cells share a few
+// distinct combinations, so each combination exists once (see CellFormat::Intern)
+// and cells point at it. A CellFormat never changes after it is interned.
+struct CellFormat {
+    std::string Formula;
+    std::string Align;     // "0" left, "1" right, "2" centre
+    std::string EditMask;
+    std::string Format;    // display format
+    std::string Lock;      // "1" locked
+    std::string Round;     // "1" round, "2" down, "3" up, else none
+    int8_t Decimals = 0;
+    int32_t FontColor = 0;
+    int32_t BackColor = 0;
+    int32_t MaxLength = 0;
+
+    bool operator==(const CellFormat&) const = default;
+
+    // The shared instance equal to f; lives until the program ends.
+    static const CellFormat* Intern(const CellFormat& f);
+    // Attributes of a record made by NewRecord: align and lock "0", rest empty or 0.
+    static const CellFormat* NewRecordDefault();
+    // Attributes of a zero-initialised template record: everything empty or 0.
+    static const CellFormat* Empty();
+};
+
+// The window layer attaches its tree node to a record through this interface;
+// the engine only ever asks it to show a new caption.
+class TreeNodeRef {
+public:
+    virtual ~TreeNodeRef() = default;
+    virtual void SetCaption(const std::string& caption) = 0;
+};
+
+struct TData {
+    int Kind = 0;  // 0 row, 1 total row
+    TreeNodeRef* TreeNode = nullptr;
+    TData* Owner = nullptr;
+    TData* Rows = nullptr;
+    TData* TotalRows = nullptr;
+    TData* Prev = nullptr;
+    TData* Next = nullptr;
+    TData* LinkTarget = nullptr;
+    int Base = 0;
+    int Link = 0;
+    int Seq = 0;
+    int ParentSeq = 0;
+    int Serial = 0;
+    uint8_t Add = 0;
+    int Leveled = 0;
+
+    // Cell access by catalogue index. Reading a column beyond the record's
+    // cells gives the attributes of a new record; writing grows the cells.
+    const std::string& Values(int i) const;
+    const std::string& Formulas(int i) const { return Cell(i).Formula; }
+    const std::string& Aligns(int i) const { return Cell(i).Align; }
+    const std::string& Locks(int i) const { return Cell(i).Lock; }
+    int8_t Decimals(int i) const { return Cell(i).Decimals; }
+    const std::string& Rounds(int i) const { return Cell(i).Round; }
+    int32_t MaxLengths(int i) const { return Cell(i).MaxLength; }
+    const std::string& EditMasks(int i) const { return Cell(i).EditMask; }
+    const std::string& Formats(int i) const { return Cell(i).Format; }
+    int32_t BackColors(int i) const { return Cell(i).BackColor; }
+    int32_t FontColors(int i) const { return Cell(i).FontColor; }
+
+    void SetValues(int i, std::string text);
+    void SetFormulas(int i, std::string text);
+    void SetAligns(int i, std::string text);
+    void SetLocks(int i, std::string text);
+    void SetDecimals(int i, int8_t d);
+    void SetRounds(int i, std::string text);
+    void SetMaxLengths(int i, int32_t n);
+    void SetEditMasks(int i, std::string text);
+    void SetFormats(int i, std::string text);
+    void SetBackColors(int i, int32_t c);
+    void SetFontColors(int i, int32_t c);
+
+    const CellFormat& Cell(int i) const;
+    void SetCell(int i, const CellFormat* format);
+    // Copies value and attributes of column i from another record.
+    void CopyCell(int i, const TData& from);
+    int CellCount() const { return static_cast<int>(cells_.size()); }
+    void Resize(int columns, const CellFormat* fill);
+
+    // Header fields and cells; links are not copied.
+    void CopyContentFrom(const TData& other);
+
+private:
+    struct CellSlot {
+        std::string Value;
+        const CellFormat* Format;
+    };
+    std::vector<CellSlot> cells_;
+    CellSlot& Slot(int i);
+    template <class F> void ChangeFormat(int i, F change);
+};
+
+// A document's records and what belongs to them. The DataList owns every
+// record; all links between records are plain pointers into it.
+struct TRecordData;
+
+struct Document {
+    std::deque<std::unique_ptr<TData>> DataList;
+    int MaxSeq = 0;
+
+    TData* Append(std::unique_ptr<TData> record);
+    // Top sheets: Kind 0 and ParentSeq 0, in DataList order.
+    std::vector<TData*> TopSheets() const;
+    void Clear() { DataList.clear(); MaxSeq = 0; }
+};
+
+// A record with the default attributes for `columns` cells.
+std::unique_ptr<TData> NewRecord(int columns);
+
+int CountList(const TData* first);
+int CountRows(const TData* record);
+TData* RowAt(const TData* record, int i);
+void RenumberSerials(TData* record);
+TData* TopSheetOf(TData* record);
+const TData* TopSheetOf(const TData* record);
+int TreeClassIndex(const TData* record);
+std::string TreeCaption(const Definitions& defs, const TData* record);
+void SetCellByName(const Definitions& defs, TData* record, const std::string& name, std::string text);
+void LinkRecords(Document& doc);
+// Sets LinkTarget of every record with a Link to the first record of that Seq.
+void ResolveLinks(Document& doc);
+void ClearTreeNodes(TData* record);
+TData* IsInTree(TData* record, TData* first);
+
+// Leading and trailing blanks and control characters removed.
+std::string TrimBlanks(const std::string& text);
+
+}  // namespace tavix

@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include "record.h"
+
+using namespace tavix;
+
+namespace {
+
+Definitions SmallDefinitions() {
+    Definitions d;
+    for (const char* n : {"品名", "規格", "数量", "金額"}) {
+        TClass c;
+        c.FieldName = n;
+        c.ValueType = std::string(n) == "数量" || std::string(n) == "金額";
+        d.ClassDef.Columns.push_back(c);
+    }
+    TTreeClass t;
+    t.Name = "見積";
+    t.CaptionCols = {0, 1};
+    d.TreeClasses.push_back(t);
+    return d;
+}
+
+TData* Add(Document& doc, int seq, int parentSeq, int kind) {
+    auto r = NewRecord(4);
+    r->Seq = seq;
+    r->ParentSeq = parentSeq;
+    r->Kind = kind;
+    return doc.Append(std::move(r));
+}
+
+struct RecordingNode : TreeNodeRef {
+    std::vector<std::string> captions;
+    void SetCaption(const std::string& c) override { captions.push_back(c); }
+};
+
+}  // namespace
+
+TEST(NewRecord, Defaults) {
+    auto r = NewRecord(3);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->CellCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(r->Values(i), "");
+        EXPECT_EQ(r->Formulas(i), "");
+        EXPECT_EQ(r->Aligns(i), "0");
+        EXPECT_EQ(r->Locks(i), "0");
+        EXPECT_EQ(r->Rounds(i), "");
+        EXPECT_EQ(r->Decimals(i), 0);
+        EXPECT_EQ(r->BackColors(i), 0);
+    }
+    EXPECT_EQ(r->Seq, 0);
+    EXPECT_EQ(r->Add, 0);
+    EXPECT_EQ(r->Owner, nullptr);
+}
+
+TEST(CellAttributes, SharedUntilChanged) {
+    auto a = NewRecord(2), b = NewRecord(2);
+    EXPECT_EQ(&a->Cell(0), &b->Cell(1));
+    a->SetFormulas(0, "数量*単価");
+    a->SetAligns(0, "1");
+    EXPECT_EQ(a->Formulas(0), "数量*単価");
+    EXPECT_EQ(b->Formulas(0), "");
+    b->SetFormulas(0, "数量*単価");
+    b->SetAligns(0, "1");
+    EXPECT_EQ(&a->Cell(0), &b->Cell(0));  // equal attributes are one object
+    // Writing past the cells grows the record; reading past them gives defaults.
+    a->SetValues(10, "x");
+    EXPECT_EQ(a->CellCount(), 11);
+    EXPECT_EQ(a->Values(10), "x");
+    EXPECT_EQ(b->Values(10), "");
+    EXPECT_EQ(b->Aligns(59), "0");
+    EXPECT_EQ(b->Values(-1), "");
+}
+
+TEST(ColumnIndex, ExactFirstMatchOrZero) {
+    Definitions d = SmallDefinitions();
+    d.ClassDef.Columns.push_back(d.ClassDef.Columns[2]);  // a second 数量
+    EXPECT_EQ(d.ColumnIndex("規格"), 1);
+    EXPECT_EQ(d.ColumnIndex("数量"), 2);
+    EXPECT_EQ(d.ColumnIndex("不明"), 0);
+    EXPECT_EQ(d.ColumnIndex(""), 0);
+    EXPECT_EQ(d.ColumnIndex("品名 "), 0);
+}
+
+TEST(LinkRecords, BuildsListsInFileOrder) {
+    Document doc;
+    TData* top = Add(doc, 1, 0, 0);
+    TData* r1 = Add(doc, 2, 1, 0);
+    TData* t1 = Add(doc, 3, 1, 1);
+    TData* r2 = Add(doc, 4, 1, 0);
+    TData* sub = Add(doc, 5, 2, 0);
+    TData* orphan = Add(doc, 6, 99, 0);
+    TData* odd = Add(doc, 7, 1, 5);  // a kind that is neither row nor total
+    LinkRecords(doc);
+    EXPECT_EQ(top->Rows, r1);
+    EXPECT_EQ(r1->Next, r2);
+    EXPECT_EQ(r2->Prev, r1);
+    EXPECT_EQ(r2->Next, nullptr);
+    EXPECT_EQ(top->TotalRows, t1);
+    EXPECT_EQ(t1->Next, nullptr);
+    EXPECT_EQ(r1->Rows, sub);
+    EXPECT_EQ(sub->Owner, r1);
+    EXPECT_EQ(orphan->Owner, nullptr);
+    EXPECT_EQ(odd->Owner, top);
+    EXPECT_EQ(odd->Prev, nullptr);
+    EXPECT_EQ(CountRows(top), 2);
+    EXPECT_EQ(RowAt(top, 1), r2);
+    EXPECT_EQ(RowAt(top, CountRows(top)), nullptr);
+    EXPECT_EQ(RowAt(nullptr, 0), nullptr);
+    EXPECT_EQ(CountRows(nullptr), 0);
+    EXPECT_EQ(doc.TopSheets(), std::vector<TData*>{top});
+}
+
+TEST(LinkRecords, DuplicateSeqAttachesToTheFirst) {
+    Document doc;
+    TData* first = Add(doc, 1, 0, 0);
+    TData* second = Add(doc, 1, 0, 0);
+    TData* child = Add(doc, 2, 1, 0);
+    LinkRecords(doc);
+    EXPECT_EQ(child->Owner, first);
+    EXPECT_EQ(first->Rows, child);
+    EXPECT_EQ(second->Rows, nullptr);
+}
+
+TEST(ResolveLinks, FirstRecordOfThatSeq) {
+    Document doc;
+    Add(doc, 1, 0, 0);
+    TData* a = Add(doc, 2, 1, 0);
+    TData* b = Add(doc, 3, 1, 0);
+    b->Link = 2;
+    TData* c = Add(doc, 4, 1, 0);
+    c->Link = 77;
+    LinkRecords(doc);
+    ResolveLinks(doc);
+    EXPECT_EQ(b->LinkTarget, a);
+    EXPECT_EQ(c->LinkTarget, nullptr);
+    EXPECT_EQ(a->LinkTarget, nullptr);
+}
+
+TEST(RenumberSerials, RowsOnly) {
+    Document doc;
+    TData* top = Add(doc, 1, 0, 0);
+    Add(doc, 2, 1, 0)->Serial = 9;
+    Add(doc, 3, 1, 0)->Serial = 4;
+    TData* t = Add(doc, 4, 1, 1);
+    t->Serial = 7;
+    LinkRecords(doc);
+    RenumberSerials(top);
+    EXPECT_EQ(RowAt(top, 0)->Serial, 1);
+    EXPECT_EQ(RowAt(top, 1)->Serial, 2);
+    EXPECT_EQ(t->Serial, 7);
+}
+
+TEST(TreeCaption, SeparatorsAndTrimming) {
+    Definitions d = SmallDefinitions();
+    Document doc;
+    TData* top = Add(doc, 1, 0, 0);
+    top->Serial = 1;
+    TData* row = Add(doc, 2, 1, 0);
+    LinkRecords(doc);
+    struct Case {
+        const char* name;
+        const char* spec;
+        const char* caption;
+    } cases[] = {
+        {"  石膏ボード\t", " t=12.5 ", "石膏ボード t=12.5"},
+        {"", "t=9.5", " t=9.5"},  // an empty first column still gives its separator
+        {"クロス", "", "クロス "},
+        {"", "", " "},
+    };
+    for (const Case& c : cases) {
+        row->SetValues(0, c.name);
+        row->SetValues(1, c.spec);
+        EXPECT_EQ(TreeCaption(d, row), c.caption) << c.name << "|" << c.spec;
+    }
+    EXPECT_EQ(TreeCaption(d, nullptr), "");
+    top->Serial = 5;  // a tree class that does not exist
+    EXPECT_EQ(TreeCaption(d, row), "");
+    EXPECT_EQ(TreeClassIndex(row), 4);
+    EXPECT_EQ(TreeClassIndex(nullptr), 0);
+}
+
+TEST(SetCellByName, ReportsCaptionOnlyForCaptionColumns) {
+    Definitions d = SmallDefinitions();
+    Document doc;
+    TData* top = Add(doc, 1, 0, 0);
+    top->Serial = 1;
+    TData* row = Add(doc, 2, 1, 0);
+    LinkRecords(doc);
+    SetCellByName(d, row, "品名", "天井");  // no node: just the value
+    EXPECT_EQ(row->Values(0), "天井");
+    RecordingNode node;
+    row->TreeNode = &node;
+    SetCellByName(d, row, "規格", "ボード");
+    SetCellByName(d, row, "数量", "3");
+    SetCellByName(d, row, "不明", "床");  // unknown names address column 0, a caption column
+    EXPECT_EQ(row->Values(2), "3");
+    EXPECT_EQ(row->Values(0), "床");
+    EXPECT_EQ(node.captions, (std::vector<std::string>{"天井 ボード", "床 ボード"}));
+}
+
+TEST(TreeWalks, ClearTreeNodesAndIsInTree) {
+    Document doc;
+    TData* top = Add(doc, 1, 0, 0);
+    TData* a = Add(doc, 2, 1, 0);
+    TData* b = Add(doc, 3, 2, 0);
+    TData* total = Add(doc, 4, 1, 1);
+    TData* totalChild = Add(doc, 5, 4, 0);
+    TData* other = Add(doc, 6, 0, 0);
+    LinkRecords(doc);
+    RecordingNode n;
+    for (TData* r : {top, a, b, total, totalChild, other}) r->TreeNode = &n;
+    ClearTreeNodes(top);
+    for (TData* r : {top, a, b, total, totalChild}) EXPECT_EQ(r->TreeNode, nullptr);
+    EXPECT_EQ(other->TreeNode, &n);
+    EXPECT_EQ(IsInTree(b, top), b);
+    EXPECT_EQ(IsInTree(b, top->Rows), b);
+    EXPECT_EQ(IsInTree(totalChild, top), nullptr);  // total rows are not searched
+    EXPECT_EQ(IsInTree(other, top), nullptr);
+    EXPECT_EQ(IsInTree(nullptr, top), nullptr);
+}
+
+TEST(TreeWalks, DeepChainsDoNotRecurse) {
+    Document doc;
+    const int depth = 200000;
+    for (int s = 1; s <= depth; ++s) Add(doc, s, s - 1, 0);
+    LinkRecords(doc);
+    TData* top = doc.DataList.front().get();
+    TData* deepest = doc.DataList.back().get();
+    EXPECT_EQ(IsInTree(deepest, top), deepest);
+    EXPECT_EQ(TopSheetOf(deepest), top);
+    ClearTreeNodes(top);
+}
