@@ -1,0 +1,80 @@
+// A small catalogue and document builder shared by the formula, recalculation
+// and template tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "catalogue.h"
+#include "record.h"
+
+namespace tavix::testing {
+
+// Column 0 is 品名 (text), so a name that is no column reads 品名.
+inline Definitions FormulaDefinitions() {
+    Definitions d;
+    const struct {
+        const char* name;
+        int numeric;
+    } cols[] = {{"品名", 0}, {"数量", 1}, {"単価", 1}, {"金額", 1}, {"累計", 1}, {"区分", 0},
+                {"a", 1},    {"b", 1},    {"c", 1},    {"備考", 0}, {"率", 1}};
+    for (const auto& c : cols) {
+        TClass t;
+        t.FieldName = c.name;
+        t.ValueType = c.numeric;
+        d.ClassDef.Columns.push_back(t);
+    }
+    TTreeClass tc;
+    tc.Name = "見積";
+    tc.CaptionCols = {0};
+    d.TreeClasses.push_back(tc);
+    TSmfPair p;
+    p.Child = p.Parent = "金額";
+    p.ChildCol = p.ParentCol = d.ColumnIndex("金額");
+    d.SummaryMap.Pairs.push_back(p);
+    return d;
+}
+
+// Builds records the way a loaded document has them: owned by the document,
+// linked into their owner's lists.
+struct DocBuilder {
+    Document doc;
+    const Definitions& defs;
+    explicit DocBuilder(const Definitions& d) : defs(d) {}
+
+    TData* Top() {
+        auto r = NewRecord(defs.ColumnCount());
+        r->Seq = ++doc.MaxSeq;
+        r->Serial = static_cast<int>(doc.TopSheets().size()) + 1;
+        return doc.Append(std::move(r));
+    }
+    TData* Add(TData* owner, int kind = 0, bool add = true) {
+        auto r = NewRecord(defs.ColumnCount());
+        r->Seq = ++doc.MaxSeq;
+        r->ParentSeq = owner->Seq;
+        r->Kind = kind;
+        r->Add = add ? 1 : 0;
+        r->Owner = owner;
+        TData* p = doc.Append(std::move(r));
+        TData*& head = kind == 0 ? owner->Rows : owner->TotalRows;
+        if (!head) {
+            head = p;
+        } else {
+            TData* last = head;
+            while (last->Next) last = last->Next;
+            last->Next = p;
+            p->Prev = last;
+        }
+        return p;
+    }
+    TData* Total(TData* owner) { return Add(owner, 1, false); }
+    void Set(TData* r, const std::string& col, const std::string& v) { r->SetValues(defs.ColumnIndex(col), v); }
+    void Formula(TData* r, const std::string& col, const std::string& f) {
+        r->SetFormulas(defs.ColumnIndex(col), f);
+    }
+    const std::string& Get(const TData* r, const std::string& col) const {
+        return r->Values(defs.ColumnIndex(col));
+    }
+};
+
+}  // namespace tavix::testing
