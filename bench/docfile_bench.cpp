@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
             _exit(1);
         }
         std::printf("generated records       %zu\n", g.doc.DataList.size());
+        std::fflush(stdout);
         _exit(0);
     }
     int status = 0;

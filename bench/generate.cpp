@@ -152,6 +152,10 @@ GeneratedEstimate GenerateEstimate(const GenerateOptions& o) {
     TData* sharedSheet = NewChild(doc, nullptr, 0, n);
     sharedSheet->Serial = 2;
     sharedSheet->SetValues(cName, "共有");
+    for (int i = 0; i < n; ++i) {
+        top->SetCell(i, f.text);
+        sharedSheet->SetCell(i, f.text);
+    }
 
     auto fillItem = [&](TData* r, int serial) {
         r->Serial = serial;
