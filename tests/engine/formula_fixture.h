@@ -2,6 +2,9 @@
 // and template tests.
 #pragma once
 
+#include <pthread.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,5 +79,22 @@ struct DocBuilder {
         return r->Values(defs.ColumnIndex(col));
     }
 };
+
+// Runs f on a thread with a small stack, so that a walk recursing once per
+// level of a deep document overflows it instead of passing by luck.
+inline bool RunWithSmallStack(const std::function<void()>& f, size_t bytes = 512 * 1024) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, bytes);
+    pthread_t th;
+    auto body = [](void* p) -> void* {
+        (*static_cast<const std::function<void()>*>(p))();
+        return nullptr;
+    };
+    const bool started = pthread_create(&th, &attr, body, const_cast<std::function<void()>*>(&f)) == 0;
+    pthread_attr_destroy(&attr);
+    if (started) pthread_join(th, nullptr);
+    return started;
+}
 
 }  // namespace tavix::testing
