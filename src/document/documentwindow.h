@@ -1,0 +1,36 @@
+// What the frame needs of a document window. TMDIChild implements it; the
+// frame's tests use a stand-in.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QMenu;
+
+namespace tavix {
+
+class DocumentWindow : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+    // The path the window was created for; the frame opens no path twice.
+    virtual QString FileName() const = 0;
+    // The window's menus that take the place of the frame's group-5 menus.
+    virtual QList<QMenu*> MergeMenus() const = 0;
+    // The editor that gets the focus back when a click closes a field's
+    // drop-down list: the summary form's editor on the summary page, else
+    // the grid's cell editor. Null when the window has none.
+    virtual QWidget* DropDownReturnEditor() const = 0;
+    // A toolbar button or drop-down item forwarded to the active window.
+    virtual void FrameCommand(const QString& button, int tag) = 0;
+    // Activation by the frame (the window became the active MDI child).
+    virtual void FormActivate() = 0;
+
+signals:
+    // Emitted when the window has really closed (not when the close was cancelled).
+    void Closed(tavix::DocumentWindow* window);
+};
+
+}  // namespace tavix

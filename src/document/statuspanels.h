@@ -1,0 +1,43 @@
+// The frame's status bar panels. The active document window decides how many
+// there are, how wide, and paints the owner-drawn ones.
+#pragma once
+
+#include <functional>
+#include <QWidget>
+
+namespace tavix {
+
+class StatusPanels : public QWidget {
+    Q_OBJECT
+public:
+    using Painter = std::function<void(QPainter&, int panel, const QRect&)>;
+
+    explicit StatusPanels(QWidget* parent = nullptr);
+
+    void Clear();
+    void AddPanel(int width, bool ownerDrawn);
+    int PanelCount() const { return static_cast<int>(panels_.size()); }
+    int PanelWidth(int i) const { return panels_.at(i).width; }
+    bool PanelOwnerDrawn(int i) const { return panels_.at(i).ownerDrawn; }
+    QRect PanelRect(int i) const;
+    // Binds the draw handler of the owner-drawn panels; empty unbinds.
+    void SetPainter(Painter painter);
+    bool HasPainter() const { return static_cast<bool>(painter_); }
+    // Repaints every panel (an update of the panels begun and ended).
+    void Refresh() { update(); }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    struct Panel {
+        int width;
+        bool ownerDrawn;
+    };
+    std::vector<Panel> panels_;
+    Painter painter_;
+};
+
+}  // namespace tavix
