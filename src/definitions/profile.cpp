@@ -134,6 +134,15 @@ int ReadAll(const QString& file, std::string& out) {
     return 0;
 }
 
+// Ends the unterminated last line of out; a lone CR there becomes CR LF.
+void EndLine(std::string& out, const std::string& eol) {
+    if (!out.empty() && out.back() == '\r') {
+        out += '\n';
+    } else {
+        out += eol;
+    }
+}
+
 bool Fail(QString* error, const QString& text) {
     if (error) *error = text;
     return false;
@@ -199,12 +208,12 @@ bool WriteProfileString(const QString& file, const QString& section, const QStri
                 if (f.Lines[i].Kind == LineKind::Entry || f.Lines[i].Kind == LineKind::Other) after = i;
             const Line& line = f.Lines[after];
             out = f.Bytes.substr(0, line.End);
-            if (line.End == line.ContentEnd) out += eol;  // last line had no line end
+            if (f.Bytes[line.End - 1] != '\n') EndLine(out, eol);  // last line had no line end
             out += entryBytes + eol + f.Bytes.substr(line.End);
         }
     } else {
         out = f.Bytes;
-        if (!out.empty() && out.back() != '\n') out += eol;
+        if (!out.empty() && out.back() != '\n') EndLine(out, eol);
         if (!f.Lines.empty() && f.Lines.back().Kind != LineKind::Blank) out += eol;
         out += "[" + sectionBytes + "]" + eol + entryBytes + eol;
     }

@@ -196,6 +196,14 @@ TEST_F(ProfileTest, WriteAddsKeysAndSections) {
     ASSERT_TRUE(Write("SYSTEM", "ENTER", QStringLiteral("right")));
     EXPECT_EQ(Get(), "[SYSTEM]\nFILE=A\nENTER=right\n");
 
+    // A file cut after the CR of its last line ends that line with LF only.
+    Put("[SYSTEM]\r\nFILE=A\r");
+    ASSERT_TRUE(Write("SYSTEM", "ENTER", QStringLiteral("right")));
+    EXPECT_EQ(Get(), "[SYSTEM]\r\nFILE=A\r\nENTER=right\r\n");
+    Put("[SYSTEM]\r\nFILE=A\r");
+    ASSERT_TRUE(Write("PRINTER", "ECO", QStringLiteral("true")));
+    EXPECT_EQ(Get(), "[SYSTEM]\r\nFILE=A\r\n\r\n[PRINTER]\r\nECO=true\r\n");
+
     // A missing file is created.
     ASSERT_TRUE(WriteProfileString(Path("NEW.INI"), "SYSTEM", "FILE", "X"));
     EXPECT_EQ(Get("NEW.INI"), "[SYSTEM]\r\nFILE=X\r\n");
