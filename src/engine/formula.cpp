@@ -261,10 +261,13 @@ FormulaEngine::FormulaEngine(const Definitions& defs) : defs_(defs) {}
 
 void FormulaEngine::SetCacheEnabled(bool on) {
     cacheEnabled_ = on;
-    if (!on) {
-        cache_.clear();
-        current_ = &scratch_;
-    }
+    if (!on) ClearCache();
+}
+
+void FormulaEngine::ClearCache() {
+    if (current_ != &scratch_) scratch_ = *current_;
+    current_ = &scratch_;
+    cache_.clear();
 }
 
 int FormulaEngine::ParseFormula(std::string_view text) {

@@ -147,7 +147,8 @@ public:
     // Compiled programs are kept by formula text; equal to a fresh compile.
     void SetCacheEnabled(bool on);
     bool CacheEnabled() const { return cacheEnabled_; }
-    void ClearCache() { cache_.clear(); }
+    // The current program stays current.
+    void ClearCache();
     size_t CacheSize() const { return cache_.size(); }
 
     // Number of Evaluate calls that ran a program against a row.
