@@ -193,11 +193,12 @@ private:
             state_ = State::Section;
             return;
         }
-        if (t.Count >= 3) {
-            SetProperty(Lower(t.First[0].Text), t.First[0].Text, t.First[2].Text);
-        } else if (IsBegin(t)) {
+        if (IsBegin(t)) {
+            // "begin" is no property name, so even a longer begin line does nothing here.
             Notice("\"begin\" inside the control opened on line " + std::to_string(controlLine_) +
                    " skipped (is its \"end\" missing?)");
+        } else if (t.Count >= 3) {
+            SetProperty(Lower(t.First[0].Text), t.First[0].Text, t.First[2].Text);
         } else {
             Notice("line of " + std::to_string(t.Count) + " token" + (t.Count == 1 ? "" : "s") +
                    " inside a control skipped");

@@ -242,8 +242,9 @@ TEST(LayoutReader, ControlWithoutEndAbsorbsTheFollowingLines) {
         "field = 品名",
         "begin label",      // 4: skipped, the edit is still open
         "caption = 見出し",  // applied to the edit
+        "begin edit x",     // 6: skipped as well
         "left = 3",
-        "end",              // 7: closes the edit
+        "end",              // 8: closes the edit
         "begin edit",       // the section continues
         "field = 金額",
         "end",
@@ -256,6 +257,7 @@ TEST(LayoutReader, ControlWithoutEndAbsorbsTheFollowingLines) {
     EXPECT_EQ(l.FormCtrls[0].Left, 3);
     EXPECT_EQ(l.FormCtrls[1].Field, "金額");
     EXPECT_TRUE(HasProblem(l, 4, Severity::Notice, "opened on line 2")) << Dump(l);
+    EXPECT_TRUE(HasProblem(l, 6, Severity::Notice, "opened on line 2")) << Dump(l);
 }
 
 TEST(LayoutReader, UnknownControlKindLetsItsEndCloseTheSection) {
