@@ -1,0 +1,125 @@
+// The frame window: menus with merge groups, the tool bar, the document
+// windows' area, the status bar panels, and the commands that bring
+// documents in (new, open).
+#pragma once
+
+#include <functional>
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QSet>
+
+#include "documentframe.h"
+#include "settings.h"
+
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QProgressBar;
+class QToolBar;
+class QToolButton;
+
+namespace tavix {
+
+class DocumentWindow;
+class TNewDoc;
+
+class TMDIForm : public QMainWindow, public DocumentFrame {
+    Q_OBJECT
+public:
+    using WindowFactory = std::function<DocumentWindow*(TMDIForm&)>;
+
+    TMDIForm(TSettings& settings, QWidget* parent = nullptr);
+    ~TMDIForm() override;
+
+    // The main program wires these in after start-up loading.
+    void SetWindowFactory(WindowFactory factory) { factory_ = std::move(factory); }
+    // Row and sheet kinds for the tool bar's drop-down menus (step 16 of loading).
+    void FillKindMenus(const QStringList& rowKinds, const QStringList& sheetKinds);
+    // Commands that work in this build; buttons and items of others stay disabled.
+    void SetAvailable(const QString& button, bool available);
+    bool IsAvailable(const QString& button) const { return available_.contains(button); }
+
+    // Where the frame starts on the primary screen.
+    void PlaceOnScreen(const QSize& screen);
+
+    // Opens the given path as the open command would, without a dialog.
+    void OpenPath(const QString& path);
+    // The open document windows in creation order.
+    QList<DocumentWindow*> DocumentWindows() const;
+    DocumentWindow* ActiveDocument() const;
+    QToolButton* Button(const QString& name) const;
+    QMenu* KindMenu(bool sheets) const { return sheets ? sheetKinds_ : rowKinds_; }
+    QMdiArea* MdiArea() const { return mdi_; }
+    QAction* MenuAction(const QString& name) const { return actions_.value(name); }
+
+    // The drop-down list of a field, while one is open (the application hook closes it).
+    void SetDropDownList(QWidget* list) { dropDown_ = list; }
+    QWidget* DropDownList() const { return dropDown_; }
+
+    // DocumentFrame
+    const DocumentRequest& Request() const override { return request_; }
+    void SetButtonEnabled(const QString& name, bool enabled) override;
+    bool ButtonEnabled(const QString& name) const override;
+    void SetButtonChecked(const QString& name, bool checked) override;
+    StatusPanels* Panels() override { return panels_; }
+    void SetWindowMenuVisible(bool visible) override;
+    bool ToolBarVisible() const override;
+    bool StatusBarVisible() const override;
+    void SetToolBarVisible(bool visible) override;
+    void SetStatusBarVisible(bool visible) override;
+    QSize ClientSize() const override;
+    int DocumentWindowCount() const override;
+    void NewChild() override;
+    void OpenChild() override;
+    void CloseFrame() override { close(); }
+    void MenusChanged() override { RebuildMenuBar(); }
+
+    TNewDoc* NewDocDialog() const { return newDoc_; }
+    // Closes every document window, last to first; false when one was kept open.
+    bool CloseAllDocuments();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildToolBar();
+    void RebuildMenuBar();
+    QAction* AddAction(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& key = {});
+    void Forward(const QString& button, int tag = 0);
+    void CreateDocumentWindow();
+    bool IsOpen(const QString& path) const;
+    void ShowHelp();
+    void ShowHomePage();
+    void ShowAbout();
+    void SubWindowActivated(QMdiSubWindow* sub);
+
+    TSettings& settings_;
+    WindowFactory factory_;
+    DocumentRequest request_;
+    QMdiArea* mdi_;
+    QToolBar* toolBar_;
+    StatusPanels* panels_;
+    QProgressBar* progress_;
+    TNewDoc* newDoc_;
+    QMenu* rowKinds_;
+    QMenu* sheetKinds_;
+    QList<QMenu*> ownGroup5_;
+    QList<QMenu*> group9_;
+    QMenu* windowMenu_ = nullptr;
+    QHash<QString, QToolButton*> buttons_;
+    QHash<QString, QAction*> actions_;
+    QSet<QString> available_;
+    QSet<QString> wanted_;  // buttons a window asked to enable
+    QPointer<QWidget> dropDown_;
+    QPointer<DocumentWindow> lastActive_;
+};
+
+// The application hook's test for a press while a drop-down list is open:
+// true when the press is outside the list (a point exactly at the list's
+// width or height from its corner still counts as inside).
+bool PressClosesDropDown(const QPoint& globalPos, const QRect& listGlobalRect, bool addressedToList);
+
+}  // namespace tavix

@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "../qt_printers.h"
+#include "docnames.h"
+#include "documentwindow.h"
+#include "filedialogs.h"
+#include "mdiform.h"
+#include "messagebox.h"
+#include "newdoc.h"
+#include "settings.h"
+
+using namespace tavix;
+
+TEST(DocNames, KindsNamesAndSavePaths) {
+    struct Case {
+        const char* path;
+        FileKind kind;
+        const char* docName;
+        int docKind;
+        const char* savePath;
+    } cases[] = {
+        {"/work/plan.rsf", FileKind::Document, "plan", 0, "/work/plan.rsf"},
+        {"/work/plan.old.rsf", FileKind::Document, "plan", 0, "/work/plan.rsf"},
+        {"/t/form.rst", FileKind::Template, "form", 1, "/t/form.rst"},
+        {"/t/A.RST", FileKind::Document, "A", 0, "/t/A.rsf"},  // the extension test respects case
+        {"/t/A.HTM", FileKind::Document, "A", 0, "/t/A.rsf"},
+        {"/t/page.html", FileKind::Html, "page", 0, "/t/page.rsf"},
+        {"/t/page.htm", FileKind::Html, "page", 0, "/t/page.rsf"},
+        {"/t/plan.a.rst", FileKind::Document, "plan", 0, "/t/plan.rsf"},  // extension "a.rst"
+        {"/my.dir/noext", FileKind::Document, "noext", 0, "/my.dir/noext.rsf"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KindOfFile(c.path), c.kind) << c.path;
+        EXPECT_EQ(DocNameOf(c.path), QString::fromUtf8(c.docName)) << c.path;
+        EXPECT_EQ(SavePathOf(c.path, c.docKind), QString::fromUtf8(c.savePath)) << c.path;
+    }
+    EXPECT_EQ(FileExtension("/t/plan.a.rst"), "a.rst");
+    EXPECT_EQ(WithDefaultExtension("/t/est", true), "/t/est.rst");
+    EXPECT_EQ(WithDefaultExtension("/t/est", false), "/t/est.rsf");
+    EXPECT_EQ(WithDefaultExtension("/t/est.txt", true), "/t/est.txt");
+    EXPECT_EQ(WindowCaption(0, "plan", ""), "plan ");
+    EXPECT_EQ(WindowCaption(1, "form", "A/B"), QStringLiteral("ﾃﾝﾌﾟﾚｰﾄ - form A/B"));
+}
+
+TEST(DocNames, SizeTexts) {
+    EXPECT_EQ(SizeText(0), QStringLiteral("0ﾊﾞｲﾄ"));
+    EXPECT_EQ(SizeText(999), QStringLiteral("999ﾊﾞｲﾄ"));
+    EXPECT_EQ(SizeText(1000), QStringLiteral("1KB"));
+    EXPECT_EQ(SizeText(1999), QStringLiteral("1KB"));
+    EXPECT_EQ(SizeText(123456), QStringLiteral("123KB"));
+}
+
+TEST(DocNames, FramePlacement) {
+    EXPECT_EQ(FramePlacement(QSize(640, 480), 20, 4), QRect(0, 0, 640, 480));
+    QRect r = FramePlacement(QSize(1024, 768), 20, 4);
+    EXPECT_EQ(r.left(), 20);
+    EXPECT_EQ(r.top(), 0);
+    EXPECT_EQ(r.width(), 984);
+    EXPECT_EQ(r.height(), 768 - 80 + 8);
+}
+
+TEST(FileDialogs, FiltersInQtForm) {
+    EXPECT_EQ(QtFilters("Tavix ﾄﾞｷｭﾒﾝﾄ (*.rsf)|*.rsf|HTML ﾄﾞｷｭﾒﾝﾄ (*.html;*.htm)|*.html;*.htm|全てのﾌｧｲﾙ|*.*"),
+              (QStringList{"Tavix ﾄﾞｷｭﾒﾝﾄ (*.rsf)", "HTML ﾄﾞｷｭﾒﾝﾄ (*.html *.htm)", "全てのﾌｧｲﾙ (*.*)"}));
+}
+
+namespace {
+
+// A document window that only remembers what the frame asked of it.
+class StandIn : public DocumentWindow {
+public:
+    StandIn(QString file, QList<QMenu*> menus, bool* refuseClose, QStringList* log)
+        : file_(std::move(file)), menus_(std::move(menus)), refuse_(refuseClose), log_(log) {
+        editor_ = new QWidget(this);
+        editor_->setFocusPolicy(Qt::StrongFocus);
+    }
+    QString FileName() const override { return file_; }
+    QList<QMenu*> MergeMenus() const override { return menus_; }
+    QWidget* DropDownReturnEditor() const override { return editor_; }
+    void FrameCommand(const QString& b, int tag) override { *log_ << QStringLiteral("%1:%2:%3").arg(file_, b).arg(tag); }
+    void FormActivate() override { *log_ << "activate:" + file_; }
+    QWidget* editor_;
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        *log_ << "close:" + file_;
+        if (*refuse_ && file_.endsWith("b.rsf")) e->ignore();
+        else e->accept();
+    }
+
+private:
+    QString file_;
+    QList<QMenu*> menus_;
+    bool* refuse_;
+    QStringList* log_;
+};
+
+struct FrameFixture : ::testing::Test {
+    QTemporaryDir dir;
+    TSettings settings;
+    std::unique_ptr<TMDIForm> frame;
+    bool refuse = false;
+    QStringList log;
+    QMenu* docMenu = nullptr;
+    MessageHandler oldMessages;
+    QStringList messages;
+
+    void SetUp() override {
+        settings.ProgramFolder = dir.path();
+        settings.BaseName = "TAVIX";
+        frame = std::make_unique<TMDIForm>(settings);
+        docMenu = new QMenu(QStringLiteral("ファイル(&F)"), frame.get());
+        docMenu->addAction(QStringLiteral("文書の項目"));
+        frame->SetWindowFactory([this](TMDIForm& f) -> DocumentWindow* {
+            return new StandIn(f.Request().RequestFile, {docMenu}, &refuse, &log);
+        });
+        frame->resize(800, 600);
+        frame->show();
+        oldMessages = SetMessageHandler([this](const MessageRequest& r) {
+            messages << r.text;
+            return MsgAnswer::Ok;
+        });
+    }
+    void TearDown() override {
+        SetMessageHandler(oldMessages);
+        refuse = false;
+        frame.reset();
+    }
+    QStringList MenuTitles() const {
+        QStringList t;
+        for (QAction* a : frame->menuBar()->actions())
+            if (a->isVisible()) t << a->text();
+        return t;
+    }
+};
+
+}  // namespace
+
+TEST_F(FrameFixture, MenusMergeWithTheActiveDocument) {
+    EXPECT_EQ(MenuTitles(), (QStringList{"ファイル(&F)", "表示(&V)", "グループ(&G)", "ツール(&T)", "ヘルプ(&H)"}));
+    frame->OpenPath(dir.filePath("a.rsf"));
+    QApplication::processEvents();
+    // The document's group-5 menu replaces the frame's; the window menu appears only with windows (shown by them).
+    QStringList titles = MenuTitles();
+    EXPECT_EQ(titles.first(), "ファイル(&F)");
+    EXPECT_FALSE(titles.contains("表示(&V)"));
+    EXPECT_EQ(frame->menuBar()->actions().first()->menu(), docMenu);
+    EXPECT_TRUE(log.contains("activate:" + dir.filePath("a.rsf")));
+}
+
+TEST_F(FrameFixture, ToolBarStartStatesAndForwarding) {
+    struct B {
+        const char* name;
+        bool enabled;
+    } start[] = {{"New", true}, {"Open", true}, {"Save", false}, {"Print", false}, {"RowInsert", false},
+                 {"btnView", false}, {"btnProp", false}};
+    for (const B& b : start) {
+        ASSERT_TRUE(frame->Button(b.name)) << b.name;
+        EXPECT_EQ(frame->Button(b.name)->isEnabled(), b.enabled) << b.name;
+    }
+    EXPECT_EQ(frame->Button("Save")->toolTip(), "保存");
+    EXPECT_EQ(frame->Button("btnChild")->toolTip(), "下位ｼｰﾄに移動");
+    EXPECT_EQ(frame->Button("RowInsert")->popupMode(), QToolButton::MenuButtonPopup);
+
+    // A window asks for buttons; only those whose command exists in this build come on.
+    frame->SetAvailable("Save", true);
+    frame->SetButtonEnabled("Save", true);
+    frame->SetButtonEnabled("Print", true);
+    EXPECT_TRUE(frame->Button("Save")->isEnabled());
+    EXPECT_FALSE(frame->Button("Print")->isEnabled());
+
+    frame->FillKindMenus({"明細行", "小計行"}, {"内訳"});
+    frame->OpenPath(dir.filePath("a.rsf"));
+    QApplication::processEvents();
+    QTest::mouseClick(frame->Button("Save"), Qt::LeftButton);
+    frame->KindMenu(false)->actions().at(1)->trigger();
+    EXPECT_TRUE(log.contains(dir.filePath("a.rsf") + ":Save:0"));
+    EXPECT_TRUE(log.contains(dir.filePath("a.rsf") + ":RowInsert:1"));
+}
+
+TEST_F(FrameFixture, OpenTwiceSaysItIsBeingEdited) {
+    frame->OpenPath(dir.filePath("a.rsf"));
+    frame->OpenPath(dir.filePath("a.rsf"));
+    EXPECT_EQ(frame->DocumentWindowCount(), 1);
+    EXPECT_EQ(messages, QStringList{"編集中です。"});
+    // Another spelling of the same path is another window.
+    frame->OpenPath(dir.path() + "/./a.rsf");
+    EXPECT_EQ(frame->DocumentWindowCount(), 2);
+    EXPECT_EQ(frame->Request().RequestKind, 0);
+    frame->OpenPath(dir.filePath("t.rst"));
+    EXPECT_EQ(frame->Request().RequestKind, 1);
+    EXPECT_EQ(frame->Request().RequestTemplate, dir.filePath("t.rst"));
+    EXPECT_FALSE(frame->Request().RequestNew);
+}
+
+TEST_F(FrameFixture, ClosingGoesLastToFirstAndStopsAtCancel) {
+    for (const char* n : {"a.rsf", "b.rsf", "c.rsf"}) frame->OpenPath(dir.filePath(n));
+    refuse = true;
+    log.clear();
+    EXPECT_FALSE(frame->close());
+    QApplication::processEvents();
+    log = log.filter("close:");
+    EXPECT_EQ(log, (QStringList{"close:" + dir.filePath("c.rsf"), "close:" + dir.filePath("b.rsf")}));
+    EXPECT_EQ(frame->DocumentWindowCount(), 2);  // a and b stay
+    EXPECT_TRUE(frame->isVisible());
+    refuse = false;
+    log.clear();
+    EXPECT_TRUE(frame->close());
+    QApplication::processEvents();
+    log = log.filter("close:");
+    EXPECT_EQ(log, (QStringList{"close:" + dir.filePath("b.rsf"), "close:" + dir.filePath("a.rsf")}));
+}
+
+TEST_F(FrameFixture, NewAsksKindThenPath) {
+    FileDialogRequest seen;
+    auto old = SetFileDialogHandler([&](const FileDialogRequest& r) {
+        seen = r;
+        return FileDialogAnswer{true, dir.filePath("est"), 1};  // the template filter entry
+    });
+    QTimer::singleShot(0, [this] { frame->NewDocDialog()->accept(); });
+    frame->NewChild();
+    SetFileDialogHandler(old);
+    EXPECT_TRUE(seen.save);
+    EXPECT_EQ(seen.title, "新規作成");
+    EXPECT_EQ(seen.folder, dir.path());
+    ASSERT_EQ(frame->DocumentWindowCount(), 1);
+    EXPECT_EQ(frame->DocumentWindows().first()->FileName(), dir.filePath("est.rst"));
+    EXPECT_EQ(frame->Request().RequestKind, 1);
+    EXPECT_TRUE(frame->Request().RequestNew);
+}
+
+TEST_F(FrameFixture, ApplicationHookClosesAnOpenDropDown) {
+    frame->OpenPath(dir.filePath("a.rsf"));
+    QApplication::processEvents();
+    auto* doc = static_cast<StandIn*>(frame->DocumentWindows().first());
+    doc->editor_->show();
+    auto* list = new QWidget(nullptr, Qt::Popup);  // a stand-in for the field list
+    QPointer<QWidget> guard(list);
+    list->resize(100, 80);
+    list->move(frame->geometry().topLeft() + QPoint(50, 50));
+    list->show();
+    frame->SetDropDownList(list);
+
+    // A press inside the list keeps it.
+    QTest::mousePress(list, Qt::LeftButton, {}, QPoint(10, 10));
+    QApplication::processEvents();
+    EXPECT_TRUE(guard);
+    EXPECT_EQ(frame->DropDownList(), list);
+
+    // A press elsewhere gives the focus back to the editor and destroys the list.
+    QTest::mousePress(frame->MdiArea()->viewport(), Qt::LeftButton, {}, QPoint(400, 400));
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(guard);
+    EXPECT_EQ(frame->DropDownList(), nullptr);
+}
+
+TEST(DropDownHook, RectangleEdgesCountAsInside) {
+    QRect list(100, 100, 50, 40);
+    EXPECT_FALSE(PressClosesDropDown(QPoint(100, 100), list, false));
+    EXPECT_FALSE(PressClosesDropDown(QPoint(150, 140), list, false));  // exactly width and height away
+    EXPECT_TRUE(PressClosesDropDown(QPoint(151, 120), list, false));
+    EXPECT_TRUE(PressClosesDropDown(QPoint(99, 120), list, false));
+    EXPECT_FALSE(PressClosesDropDown(QPoint(10, 10), list, true));  // addressed to the list itself
+}
+
+TEST(NewDocDialog, ListsTemplatesSortedWithSizes) {
+    QTemporaryDir dir;
+    auto write = [&](const QString& name, int bytes) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(bytes, 'x'));
+    };
+    write("b.rst", 999);
+    write("A.rst", 1500);
+    write("plan.a.rst", 10);
+    write("note.txt", 5);
+    TNewDoc dialog;
+    dialog.Prepare(dir.path());
+    EXPECT_EQ(dialog.tabs()->currentIndex(), 0);
+    EXPECT_TRUE(dialog.viewButton(2)->isChecked());
+    EXPECT_TRUE(dialog.viewButton(1)->isHidden());
+    ASSERT_EQ(dialog.standardList()->count(), 1);
+    EXPECT_EQ(dialog.standardList()->item(0)->text(), QStringLiteral("新しいﾄﾞｷｭﾒﾝﾄ"));
+    QStringList names;
+    for (int i = 0; i < dialog.templateList()->count(); ++i) names << dialog.templateList()->item(i)->text();
+    EXPECT_EQ(names, (QStringList{"A", "b", "plan"}));
+    EXPECT_EQ(dialog.templateList()->item(0)->data(Qt::UserRole + 1).toStringList().at(0), QStringLiteral("1KB"));
+    EXPECT_EQ(dialog.templateList()->item(1)->data(Qt::UserRole + 1).toStringList().at(0), QStringLiteral("999ﾊﾞｲﾄ"));
+
+    // A double click on a template chooses it; the kind stays a document.
+    dialog.tabs()->setCurrentIndex(1);
+    dialog.templateList()->setCurrentRow(2);
+    QListWidgetItem* item = dialog.templateList()->item(2);
+    emit dialog.templateList()->itemDoubleClicked(item);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.RequestKind(), 0);
+    EXPECT_EQ(dialog.RequestTemplate(), dir.filePath("plan.rst"));
+
+    // A missing folder leaves the template page empty.
+    dialog.Prepare(dir.filePath("none"));
+    EXPECT_EQ(dialog.templateList()->count(), 0);
+    EXPECT_EQ(dialog.RequestTemplate(), "");
+}
