@@ -128,6 +128,9 @@ struct Program {
 class FormulaEngine {
 public:
     explicit FormulaEngine(const Definitions& defs);
+    // The current program may point into the engine itself.
+    FormulaEngine(const FormulaEngine&) = delete;
+    FormulaEngine& operator=(const FormulaEngine&) = delete;
 
     const Definitions& Defs() const { return defs_; }
 
