@@ -29,12 +29,29 @@ bool ParseDecimal(std::string_view text, double& out) {
     return ec == std::errc() && p == e;
 }
 
+// Significant digits of the shortest form of x that reads back as x, written
+// to buf in scientific notation (buf holds 40 characters). When there are at
+// most 15 they are also x rounded to 15 significant digits: x lies within half
+// a unit in the last binary place of that form, far nearer than half a unit in
+// the 15th decimal place. Returns more than 15 when that does not hold.
+size_t ShortestDigits(double x, char* buf, char** end = nullptr) {
+    // Subnormal numbers have too few binary places for that.
+    if (std::fabs(x) < std::numeric_limits<double>::min()) return 99;
+    auto r = std::to_chars(buf, buf + 40, x, std::chars_format::scientific);
+    if (end) *end = r.ptr;
+    size_t n = 0;
+    for (const char* p = buf; p < r.ptr && *p != 'e'; ++p) n += IsDigit(*p);
+    return n;
+}
+
 // The value rounded to 15 significant digits, which is how many a cell text
 // carries. Products such as 1.1 * 100 land a hair off the integer they stand
 // for; rounding and truncating must see the integer.
 double Snap15(double x) {
     if (!std::isfinite(x) || x == 0) return x;
     char buf[40];
+    // A shortest form of at most 15 digits is already the 15-digit value.
+    if (ShortestDigits(x, buf) <= 15) return x;
     auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
     double y = x;
     std::from_chars(buf, r.ptr, y);
@@ -198,8 +215,15 @@ std::string NumberToText(double x) {
     if (std::isinf(x)) return x > 0 ? "INF" : "-INF";
     if (x == 0) return "0";
     char buf[40];
-    auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
-    std::string_view s(buf, r.ptr - buf);
+    // Most cell values are whole numbers well inside 15 digits.
+    if (std::fabs(x) < 1e15 && x == std::trunc(x)) {
+        auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(x));
+        return std::string(buf, r.ptr);
+    }
+    char* end = nullptr;
+    if (ShortestDigits(x, buf, &end) > 15)
+        end = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14).ptr;
+    std::string_view s(buf, end - buf);
     bool negative = s.front() == '-';
     if (negative) s.remove_prefix(1);
     size_t e = s.find('e');

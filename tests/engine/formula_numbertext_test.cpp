@@ -1,0 +1,78 @@
+// The machine turns every result into text; the quick paths of NumberToText
+// and of RoundText's 15-digit snap must equal the plain 15-digit rounding.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "numbertext.h"
+
+using namespace tavix;
+
+namespace {
+
+// The 15-significant-digit form written out from printf's rounding.
+std::string Reference(double x) {
+    if (x == 0) return "0";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", x);
+    std::string s = buf;
+    bool neg = s[0] == '-';
+    if (neg) s.erase(0, 1);
+    size_t e = s.find('e');
+    int exponent = std::atoi(s.c_str() + e + 1);
+    std::string digits;
+    for (size_t i = 0; i < e; ++i)
+        if (s[i] != '.') digits += s[i];
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    std::string out = neg ? "-" : "";
+    if (exponent >= 15 || exponent < -5) {
+        out += digits.substr(0, 1);
+        if (digits.size() > 1) out += "." + digits.substr(1);
+        return out + "E" + std::to_string(exponent);
+    }
+    if (exponent < 0) return out + "0." + std::string(-exponent - 1, '0') + digits;
+    size_t intDigits = exponent + 1;
+    if (digits.size() <= intDigits) return out + digits + std::string(intDigits - digits.size(), '0');
+    return out + digits.substr(0, intDigits) + "." + digits.substr(intDigits);
+}
+
+TEST(NumberToTextQuickPaths, EqualTheFifteenDigitRounding) {
+    std::mt19937_64 rng(42);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    std::vector<double> xs = {1,     -1,    0.1 + 0.2, 1.0 / 3, 2.5,  1e15, 1e15 - 1, -1e15 + 1, 999999999999999.9,
+                              1e20,  1e-5,  9.99999e-6, 1e-6,  123456789012345678.0, 0.30000000000000004,
+                              1.1 * 100, 185175.0, 123.45 * 1499, 4.35 * 100, 1e308, 5e-324};
+    for (int i = 0; i < 200000; ++i) {
+        xs.push_back(unit(rng) * std::pow(10.0, static_cast<int>(rng() % 40) - 20));
+        xs.push_back(std::round(unit(rng) * 1e6) / 100);                   // money with cents
+        xs.push_back(static_cast<double>(rng() % 100000) * (rng() % 1000) / 100);  // quantity × price
+        xs.push_back(std::trunc(unit(rng) * 1e16));
+    }
+    for (double x : xs) ASSERT_EQ(NumberToText(x), Reference(x)) << x;
+}
+
+TEST(NumberToTextQuickPaths, RoundingSeesTheFifteenDigitValue) {
+    // Products a hair off a whole or half value must round as the value they stand for.
+    EXPECT_EQ(RoundText(NumberToText(1.1 * 100), "0", "3"), "110");
+    EXPECT_EQ(RoundText("4.35", "1", "1"), "4.4");  // 4.35 × 10 = 43.49999... in binary
+    EXPECT_EQ(RoundText("1.005", "2", "3"), "1.01");
+    EXPECT_EQ(RoundText("2.675", "2", "1"), "2.68");
+    std::mt19937_64 rng(7);
+    for (int i = 0; i < 20000; ++i) {
+        // n + 0.5 written with d decimals: mode 1 must go to the even neighbour at every scale.
+        const int d = static_cast<int>(rng() % 4);
+        const long long n = static_cast<long long>(rng() % 1000000);
+        std::string v = std::to_string(n) + "5";
+        v.insert(v.size() - 1 - d, ".");
+        if (v[0] == '.') v = "0" + v;
+        const double s = std::pow(10.0, d);
+        const long long even = (n % 2 == 0) ? n : n + 1;
+        ASSERT_EQ(RoundText(v, std::to_string(d), "1"), NumberToText(even / s)) << v << " at " << d;
+    }
+}
+
+}  // namespace
