@@ -121,5 +121,24 @@ int main() {
     std::printf("edit + recalc 10k       %.2f ms (target <= 20 ms)\n", edit * 1e3);
     std::printf("edit + recalc, no cache %.2f ms\n", editFresh * 1e3);
     std::printf("cache speed-up          %.1f x (target >= 3)\n", editFresh / edit);
+
+    // The compile step alone: ParseFormula of every formula cell of the 100k document.
+    std::vector<const std::string*> formulas;
+    for (const auto& r : g.doc.DataList)
+        for (int i = 0; i < r->CellCount(); ++i)
+            if (!r->Formulas(i).empty()) formulas.push_back(&r->Formulas(i));
+    FormulaEngine parseCached(g.defs), parseFresh(g.defs);
+    parseFresh.SetCacheEnabled(false);
+    auto parseTime = [&](FormulaEngine& e) {
+        auto t = Clock::now();
+        long sum = 0;
+        for (const std::string* f : formulas) sum += e.ParseFormula(*f);
+        const double s = Seconds(t, Clock::now());
+        return sum > 0 ? -s : s;  // sum keeps the loop; every formula here compiles
+    };
+    parseTime(parseCached);
+    const double pc = parseTime(parseCached), pf = parseTime(parseFresh);
+    std::printf("ParseFormula x %zu       cached %.1f ms, compiled %.1f ms: %.1f x\n", formulas.size(), pc * 1e3,
+                pf * 1e3, pf / pc);
     return 0;
 }

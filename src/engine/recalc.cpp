@@ -19,24 +19,45 @@ const std::string& DecimalsText(int8_t d) {
     return texts[static_cast<int>(d) + 128];
 }
 
-bool IsRoundingMode(const std::string& m) { return m == "1" || m == "2" || m == "3"; }
+bool IsRoundingMode(const std::string& m) { return m.size() == 1 && m[0] >= '1' && m[0] <= '3'; }
+
+// A whole number as NumberToText writes it: no sign but "-", no leading zero,
+// at most 15 digits, not "-0".
+bool IsPlainInteger(const std::string& t) {
+    size_t i = !t.empty() && t[0] == '-' ? 1 : 0;
+    const size_t digits = t.size() - i;
+    if (digits == 0 || digits > 15) return false;
+    if (t[i] == '0') return digits == 1 && i == 0;
+    for (; i < t.size(); ++i)
+        if (t[i] < '0' || t[i] > '9') return false;
+    return true;
+}
 
 }  // namespace
 
+std::string RoundCellText(std::string value, int8_t decimals, const std::string& mode) {
+    // Rounding a whole number to units gives it back in every mode, except
+    // that rounding 0 up gives "0.0".
+    if (decimals == 0 && IsPlainInteger(value) && !(mode == "3" && value == "0")) return value;
+    return RoundText(value, DecimalsText(decimals), mode);
+}
+
 void Recalc::ComputeCell(TData* record, int i) {
     if (!record) return;
-    const std::string& formula = record->Formulas(i);
-    if (formula.empty()) return;
-    engine_.ParseFormula(formula);  // the result is not checked: whatever compiled runs
+    const CellFormat& cell = record->Cell(i);
+    if (cell.Formula.empty()) return;
+    engine_.ParseFormula(cell.Formula);  // the result is not checked: whatever compiled runs
     std::string t = engine_.Evaluate(record);
-    const std::string& mode = record->Rounds(i);
-    if (IsRoundingMode(mode)) t = RoundText(t, DecimalsText(record->Decimals(i)), mode);
+    if (IsRoundingMode(cell.Round)) t = RoundCellText(std::move(t), cell.Decimals, cell.Round);
     record->SetValues(i, std::move(t));
 }
 
 void Recalc::ComputeRecord(TData* record) {
+    if (!record) return;
     int n = defs_.ColumnCount();
     if (n > MaxColumns) n = MaxColumns;
+    // Columns past the record's cells read as a new record's: no formula.
+    if (n > record->CellCount()) n = record->CellCount();
     for (int i = 0; i < n; ++i) ComputeCell(record, i);
 }
 

@@ -9,6 +9,9 @@
 
 namespace tavix {
 
+// RoundText(value, decimal text of decimals, mode) as a cell's rounding applies it.
+std::string RoundCellText(std::string value, int8_t decimals, const std::string& mode);
+
 class Recalc {
 public:
     explicit Recalc(FormulaEngine& engine) : engine_(engine), defs_(engine.Defs()) {}

@@ -52,6 +52,17 @@ TEST_F(RecalcTest, ComputeCellRoundsByTheCell) {
     EXPECT_EQ(r->Values(c), "typed");
 }
 
+TEST(RoundCellText, EqualsRoundText) {
+    std::vector<std::string> values = {"0", "-0", "00", "7", "-7", "+7", "007", "123456789012345", "1234567890123456",
+                                       "-999999999999999", "2.5", "3.5", "-2.5", "1.001", "abc", "", "1e5", ".", "5."};
+    for (int i = -20; i <= 20; ++i) values.push_back(std::to_string(i * 37));
+    for (const std::string& v : values)
+        for (int d = -3; d <= 3; ++d)
+            for (const char* m : {"1", "2", "3"})
+                EXPECT_EQ(RoundCellText(v, static_cast<int8_t>(d), m), RoundText(v, std::to_string(d), m))
+                    << v << " at " << d << " mode " << m;
+}
+
 TEST_F(RecalcTest, ColumnsAreComputedInIndexOrder) {
     TData* T = b.Top();
     TData* r = b.Add(T);
