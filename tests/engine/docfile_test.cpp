@@ -442,3 +442,28 @@ TEST(DocumentFile, MissingFileIsAnError) {
     EXPECT_NE(r.error.find("/nonexistent/x.rsf"), std::string::npos);
     EXPECT_TRUE(doc.DataList.empty());
 }
+
+// Ten thousand levels of breakdowns are written and read back without
+// exhausting the stack.
+TEST(DocumentFile, DeepBreakdownsRoundTrip) {
+    TClassDef def = Catalogue({"品名"});
+    Document doc;
+    TData* owner = nullptr;
+    const int depth = 10000;
+    for (int s = 1; s <= depth; ++s) {
+        TData* r = Add(doc, s, owner, 0, 1);
+        r->SetValues(0, "段" + std::to_string(s));
+        owner = r;
+    }
+    LinkRecords(doc);
+    std::string bytes = DocumentBytes(doc, BuildDefaultHeader(def), def);
+    Document back;
+    TRecordData header;
+    ASSERT_TRUE(ReadDocumentText(bytes, back, header, def).ok);
+    LinkRecords(back);
+    ASSERT_EQ(back.DataList.size(), static_cast<size_t>(depth));
+    std::vector<const TData*> order = RecordsInFileOrder(back);
+    ASSERT_EQ(order.size(), static_cast<size_t>(depth));
+    EXPECT_EQ(order.back()->Seq, depth);
+    EXPECT_EQ(order.back()->Values(0), "段10000");
+}

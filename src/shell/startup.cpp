@@ -1,0 +1,59 @@
+#include "startup.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "loader.h"
+#include "logindialog.h"
+#include "mdiform.h"
+#include "messagebox.h"
+#include "splash.h"
+
+namespace tavix {
+
+void SubstituteFonts() {
+    QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
+    QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
+    QFont::insertSubstitution(QStringLiteral("MS Gothic"), QStringLiteral("IPAGothic"));
+    QFont::insertSubstitution(QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"));
+}
+
+bool StartUp(TMDIForm& frame, TDM& dataModule, TSettings& settings, const QString& programFolder) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    TStart splash(settings);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) frame.PlaceOnScreen(screen->geometry().size());
+
+    const QString settingsProblem = settings.ReadAtStartup(programFolder);
+    if (!settingsProblem.isEmpty()) ShowMessage(&frame, settingsProblem, MsgIcon::Warning);
+
+    LoadHooks hooks;
+    hooks.ShowSplash = [&splash] { splash.ShowNow(); };
+    hooks.Messages = [&frame](MessageIcon icon, const QString& text) {
+        ShowMessage(&frame, text, static_cast<MsgIcon>(icon));
+    };
+    hooks.Login = [&frame](const QString& connect, const QString& error, TLogin& login) {
+        return AskLogin(&frame, connect, error, login);
+    };
+    const bool ok = dataModule.DataModule1Init(settings, hooks);
+    splash.close();
+    QGuiApplication::restoreOverrideCursor();
+
+    const TDefinitionSet& defs = dataModule.Defs();
+    QStringList rowKinds, sheetKinds;
+    for (const TDataDef& d : defs.Defs.RowDefs) rowKinds << QString::fromStdString(d.Title);
+    for (const TDataDef& d : defs.Defs.SheetDefs) sheetKinds << QString::fromStdString(d.Title);
+    frame.FillKindMenus(rowKinds, sheetKinds);
+    if (settings.IsBranded()) {
+        frame.setWindowTitle(settings.ProductName);
+        frame.setWindowIcon(QIcon(settings.ProgramFile(QStringLiteral("PRODUCT.ICO"))));
+        SetMessageCaption(settings.ProductName);
+    }
+    if (!dataModule.Report().Warnings.isEmpty())
+        ShowMessage(&frame, dataModule.Report().Warnings.join('\n'), MsgIcon::Warning);
+    if (!ok) ShowMessage(&frame, dataModule.Report().ErrorText(), MsgIcon::Error);
+    return ok;
+}
+
+}  // namespace tavix

@@ -1,0 +1,21 @@
+// The editor's start-up: settings, the data module's loading with the splash
+// window, then the frame's drop-down menus of row and sheet kinds.
+#pragma once
+
+#include <QString>
+
+namespace tavix {
+
+class TDM;
+class TMDIForm;
+class TSettings;
+
+// Substitutes the fonts the layouts name with the ones Debian ships.
+void SubstituteFonts();
+
+// Runs the frame's initialisation and the data module's loading in the order
+// of start-up. Messages reach the user through ShowMessage. Returns false when
+// the loading stopped at a step (the user has been told which and why).
+bool StartUp(TMDIForm& frame, TDM& dataModule, TSettings& settings, const QString& programFolder);
+
+}  // namespace tavix
