@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -123,6 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The same text as a mask condition, a cell formula, and a template.
     w.defs.Masks = {{"M", text}};
     Check(cached.ConditionHolds(w.rows[3], "M") == fresh.ConditionHolds(w.rows[3], "M"), "conditions differ", text);
+    // Cell attributes are interned for good, so only some texts become cells:
+    // the rest would only grow the pool.
+    if (std::hash<std::string>()(text) % 8 != 0) return 0;
     Recalc rc(cached);
     w.scratch->SetFormulas(3, text);
     w.scratch->SetRounds(3, std::string(1, static_cast<char>('0' + size % 5)));

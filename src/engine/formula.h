@@ -148,6 +148,8 @@ public:
     const Program& CurrentProgram() const { return *current_; }
 
     // Compiled programs are kept by formula text; equal to a fresh compile.
+    // They hold catalogue indices, so the cache must be cleared whenever the
+    // column catalogue is reloaded.
     void SetCacheEnabled(bool on);
     bool CacheEnabled() const { return cacheEnabled_; }
     // The current program stays current.
