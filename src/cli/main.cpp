@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "cli.h"
+#include "installation.h"
 
 namespace {
 
@@ -9,6 +10,10 @@ using tavix::cli::CommandEntry;
 
 const CommandEntry Commands[] = {
     {"dump", "dump FILE [--formatted]", tavix::cli::Dump},
+    {"check", "check", tavix::cli::Check},
+    {"new", "new OUT [--template FILE] [--param NAME=VALUE]...", tavix::cli::New},
+    {"recalc", "recalc IN [-o OUT]", tavix::cli::RecalcFile},
+    {"eval", "eval [--row NAME=VALUE]... FORMULA", tavix::cli::Eval},
 };
 
 void Usage(std::ostream& os) {
@@ -23,6 +28,7 @@ int main(int argc, char** argv) {
     ctx.out = &std::cout;
     ctx.err = &std::cerr;
     ctx.in = &std::cin;
+    ctx.installationCatalogue = tavix::cli::InstallationCatalogue;
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() >= 2 && args[0] == "--folder") {
         ctx.folder = args[1];

@@ -1,0 +1,62 @@
+// recalc: what the document window runs after an edit of each top sheet,
+// then a save.
+#include <ostream>
+
+#include "docfile.h"
+#include "formula.h"
+#include "installation.h"
+#include "recalc.h"
+
+namespace tavix::cli {
+
+int RecalcFile(Context& ctx, const std::vector<std::string>& args) {
+    const char* usage = "使い方: tavix-cli recalc IN [-o OUT]\n";
+    std::string in, out;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-o") {
+            if (i + 1 >= args.size()) {
+                *ctx.err << usage;
+                return 64;
+            }
+            out = args[++i];
+        } else if (in.empty()) {
+            in = args[i];
+        } else {
+            *ctx.err << usage;
+            return 64;
+        }
+    }
+    if (in.empty()) {
+        *ctx.err << usage;
+        return 64;
+    }
+    if (out.empty()) out = in;
+    auto inst = LoadInstallation(ctx);
+    if (!inst) return 1;
+    const TDefinitionSet& defs = inst->Defs();
+
+    Document doc;
+    TRecordData header;
+    ReadResult r = ReadDocument(in, doc, header, defs.Defs.ClassDef);
+    if (!r.ok) {
+        *ctx.err << "recalc: " << r.error << "\n";
+        return 1;
+    }
+    if (r.firstBadLine)
+        *ctx.err << "recalc: 警告: " << in << " の " << r.firstBadLine << " 行目に文字として読めないバイトがあります\n";
+    LinkRecords(doc);
+    ResolveLinks(doc);
+    FormulaEngine engine(defs.Defs);
+    Recalc recalc(engine);
+    const std::vector<TData*> tops = doc.TopSheets();
+    for (TData* top : tops) recalc.RecalcAfterEdit(doc, top);
+    WriteResult w = WriteDocument(doc, defs.DefaultHeader, defs.Defs.ClassDef, out);
+    if (!w.ok) {
+        *ctx.err << "recalc: " << w.error << "\n";
+        return 1;
+    }
+    *ctx.out << out << ": " << tops.size() << " シートを再計算しました\n";
+    return 0;
+}
+
+}  // namespace tavix::cli
