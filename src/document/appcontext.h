@@ -1,0 +1,22 @@
+// What a document window reads from the application around it. The program
+// builds one after start-up loading and hands it to every window it creates;
+// tests build their own. Nothing here is owned by the window.
+#pragma once
+
+namespace tavix {
+
+class TSettings;
+class Recalc;
+class FormulaEngine;
+class ParameterPrompt;
+struct TDefinitionSet;
+
+struct AppContext {
+    TSettings* Settings = nullptr;             // ProgramFolder for the file dialogs
+    const TDefinitionSet* Defs = nullptr;      // catalogue, tree classes, views, layout, DefaultHeader, templates
+    FormulaEngine* Engine = nullptr;           // the process-wide formula engine
+    Recalc* Recalculation = nullptr;           // recalculation on that engine
+    ParameterPrompt* Prompt = nullptr;         // template parameters of new documents
+};
+
+}  // namespace tavix

@@ -1,0 +1,599 @@
+// Construction of the document window and the refresh glue between the
+// records, the forms, the grid and the frame.
+#include "mdichild.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QMdiSubWindow>
+#include <QResizeEvent>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTabBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "docnames.h"
+#include "loader.h"
+#include "messagebox.h"
+#include "numbertext.h"
+#include "recalc.h"
+#include "sheetgrid.h"
+#include "sheettree.h"
+#include "statuspanel.h"
+#include "statuspanels.h"
+#include "summaryform.h"
+#include "views.h"
+
+namespace tavix {
+
+QFont WindowFont() {
+    QFont f(QStringLiteral("ＭＳ ゴシック"));
+    f.setPixelSize(13);
+    return f;
+}
+
+QFont TabSetFont() {
+    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
+    f.setPixelSize(12);
+    return f;
+}
+
+int FontHeight(const QFont& font) {
+    return std::abs(font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize());
+}
+
+namespace {
+
+// The hourglass for the length of a scope.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+void BlackText(QWidget* w) {
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, Qt::black);
+    pal.setColor(QPalette::Text, Qt::black);
+    w->setPalette(pal);
+}
+
+}  // namespace
+
+TMDIChild* TMDIChild::Create(DocumentFrame& frame, const AppContext& context, QWidget* parent) {
+    if (!context.Defs) return nullptr;
+    auto* w = new TMDIChild(frame, context, parent);
+    if (!w->FormInit()) {
+        delete w;
+        return nullptr;
+    }
+    return w;
+}
+
+TMDIChild::TMDIChild(DocumentFrame& frame, const AppContext& context, QWidget* parent)
+    : DocumentWindow(parent), frame_(frame), ctx_(context) {
+    setFont(WindowFont());
+    BlackText(this);
+    BuildControls();
+    BuildMenus();
+}
+
+TMDIChild::~TMDIChild() {
+    // The status bar may still call this window's painter.
+    if (boundPanels_) boundPanels_->SetPainter({});
+    // Nodes point at records: take the tree down while the records live.
+    if (Outline1) {
+        Outline1->blockSignals(true);
+        delete Outline1;
+        Outline1 = nullptr;
+    }
+    if (Grid) Grid->setSheet(nullptr);
+}
+
+const Definitions& TMDIChild::Defs() const { return ctx_.Defs->Defs; }
+const std::vector<TView>& TMDIChild::Views() const { return ctx_.Defs->Views.Views; }
+
+void TMDIChild::BuildControls() {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    tabHeadPanel = new QWidget(this);
+    tabHeadPanel->setObjectName("tabHeadPanel");
+    outer->addWidget(tabHeadPanel);
+    auto* head = new QVBoxLayout(tabHeadPanel);
+    head->setContentsMargins(0, 0, 0, 0);
+    head->setSpacing(0);
+    tabHead = new QTabBar(tabHeadPanel);
+    tabHead->setObjectName("tabHead");
+    tabHead->addTab(QStringLiteral("総括書"));
+    tabHead->addTab(QStringLiteral("明細書"));
+    tabHead->setExpanding(false);
+    tabHead->setFont(WindowFont());
+    head->addWidget(tabHead);
+    Notebook1 = new QStackedWidget(tabHeadPanel);
+    Notebook1->setObjectName("Notebook1");
+    head->addWidget(Notebook1, 1);
+    pnlFoot = new QFrame(tabHeadPanel);
+    pnlFoot->setObjectName("pnlFoot");
+    pnlFoot->setFixedHeight(0);
+    head->addWidget(pnlFoot);
+    tabHeadPanel->installEventFilter(this);
+
+    // Page 0: the summary form.
+    auto* p1 = new QWidget;
+    p1->setObjectName("p1");
+    auto* p1l = new QVBoxLayout(p1);
+    p1l->setContentsMargins(0, 0, 0, 0);
+    p1l->setSpacing(0);
+    HSplit = new QFrame(p1);
+    HSplit->setObjectName("HSplit");
+    HSplit->hide();
+    p1l->addWidget(HSplit);
+    Notebase = new QWidget(p1);
+    Notebase->setObjectName("Notebase");
+    Notebase->setFont(WindowFont());
+    p1l->addWidget(Notebase, 1);
+    Notebook1->addWidget(p1);
+
+    // Page 1: tree, title panel, grid and view tabs.
+    pnlSlip = new QWidget;
+    pnlSlip->setObjectName("pnlSlip");
+    auto* slip = new QVBoxLayout(pnlSlip);
+    slip->setContentsMargins(0, 0, 0, 0);
+    Splitter1 = new QSplitter(Qt::Horizontal, pnlSlip);
+    Splitter1->setObjectName("Splitter1");
+    Splitter1->setChildrenCollapsible(false);
+    slip->addWidget(Splitter1);
+    pnlTree = new QWidget;
+    pnlTree->setObjectName("pnlTree");
+    auto* treeLayout = new QVBoxLayout(pnlTree);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+    Outline1 = new TSheetTree(pnlTree);
+    Outline1->setFont(WindowFont());
+    Outline1->setContextMenuPolicy(Qt::CustomContextMenu);
+    treeLayout->addWidget(Outline1);
+    Splitter1->addWidget(pnlTree);
+    pnlSheet = new QWidget;
+    pnlSheet->setObjectName("pnlSheet");
+    auto* sheet = new QVBoxLayout(pnlSheet);
+    sheet->setContentsMargins(0, 0, 0, 0);
+    sheet->setSpacing(0);
+    pnlTitle = new QFrame(pnlSheet);
+    pnlTitle->setObjectName("pnlTitle");
+    pnlTitle->setFont(WindowFont());
+    pnlTitle->setFixedHeight(0);
+    sheet->addWidget(pnlTitle);
+    Grid = new SheetGrid(pnlSheet);
+    Grid->setObjectName("Grid");
+    Grid->setFont(WindowFont());
+    BlackText(Grid);
+    sheet->addWidget(Grid, 1);
+    TabSet1 = new QTabBar(pnlSheet);
+    TabSet1->setObjectName("TabSet1");
+    TabSet1->setShape(QTabBar::RoundedSouth);
+    TabSet1->setExpanding(false);
+    TabSet1->setFont(TabSetFont());
+    TabSet1->addTab(QStringLiteral("全表示"));
+    sheet->addWidget(TabSet1);
+    Splitter1->addWidget(pnlSheet);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({213, 600});
+    Notebook1->addWidget(pnlSlip);
+
+    // The cell editor (editing itself comes with the editors), hidden to the left.
+    edtInp = new QLineEdit(pnlSheet);
+    edtInp->setObjectName("edtInp");
+    edtInp->setFrame(false);
+    edtInp->setFocusPolicy(Qt::ClickFocus);
+    edtInp->setReadOnly(true);
+    edtInp->hide();
+    EditEnabled();
+
+    Grid->setChildNodeTest([](const TData* r) {
+        const TSheetNode* n = NodeOf(r);
+        return n && n->childCount() > 0;
+    });
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(50);
+    Timer2 = new QTimer(this);
+    Timer2->setInterval(100);
+    Timer2->setSingleShot(true);
+    connect(Timer2, &QTimer::timeout, this, &TMDIChild::Timer2Timer);
+
+    connect(tabHead, &QTabBar::currentChanged, this, [this](int) { tabHeadChange(); });
+    connect(TabSet1, &QTabBar::currentChanged, this, &TMDIChild::TabSet1Change);
+    connect(Outline1, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+                if (previous) Outline1Changing(dynamic_cast<TSheetNode*>(previous));
+                Outline1Change(dynamic_cast<TSheetNode*>(current));
+            });
+    connect(Outline1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (PopupMenu3) PopupMenu3->popup(Outline1->viewport()->mapToGlobal(pos));
+    });
+}
+
+void TMDIChild::EditEnabled() { edtInp->move(-2 * edtInp->width(), edtInp->y()); }
+
+bool TMDIChild::FormInit() {
+    WaitCursor wait;
+    const DocumentRequest& request = frame_.Request();
+    const TDefinitionSet& set = *ctx_.Defs;
+
+    // 2. Template items of the row and sheet kinds.
+    AddTemplateItems();
+
+    // 3. What the frame asked for.
+    Doc.MaxSeq = 1;
+    fileName_ = request.RequestFile;
+    DocKind = request.RequestKind;
+    SavePath = request.RequestTemplate.isEmpty() ? request.RequestFile : request.RequestTemplate;
+    IsNew = request.RequestNew;
+
+    // 4-7. Summary form and title panel.
+    BuildSummaryForm();
+    BuildTitlePanel();
+
+    // 8-9. The records.
+    if (!request.RequestNew || !request.RequestTemplate.isEmpty()) {
+        Doc.MaxSeq = 0;
+        ReadResult read = ReadDocument(LocalPath(SavePath), Doc, Header, Defs().ClassDef);
+        if (!read.ok) {
+            ShowMessage(this, QString::fromStdString(read.error), MsgIcon::Error);
+            return false;
+        }
+    } else {
+        std::string error;
+        ParameterPrompt* prompt = ctx_.Prompt;
+        struct NoPrompt : ParameterPrompt {
+            std::optional<std::string> Ask(const std::string&, bool) override { return std::string(); }
+        } none;
+        if (!BuildNewDocument(set, Doc, Header, prompt ? *prompt : none, &error)) {
+            // An abandoned parameter abandons the new document, without a message.
+            return false;
+        }
+    }
+    LinkRecords(Doc);
+
+    // 10. The tree: every top sheet and every record that owns rows.
+    Outline1->blockSignals(true);
+    for (auto& r : Doc.DataList) {
+        TData* p = r.get();
+        if (!(p->Rows || p->ParentSeq == 0)) continue;
+        if (p->ParentSeq == 0 && p->Kind != 0) continue;
+        TSheetNode* parent = p->Owner ? NodeOf(p->Owner) : nullptr;
+        if (p->Owner && !parent) continue;  // an owner outside the tree
+        Outline1->AddSheetNode(parent, p, QString::fromStdString(TreeCaption(Defs(), p)));
+    }
+    Outline1->UpdateImages();
+    Outline1->blockSignals(false);
+
+    // 11. First node selected and expanded; a tree of one node is hidden.
+    if (TSheetNode* first = Outline1->TopNode(0)) {
+        Outline1->setCurrentItem(first);
+        first->setExpanded(true);
+    }
+    if (Outline1->NodeCount() < 2) TreeClick();
+
+    // 12. Links.
+    ResolveLinks(Doc);
+
+    // 13.
+    frame_.SetWindowMenuVisible(true);
+
+    // 14. Names and caption.
+    DocName = DocNameOf(request.RequestFile);
+    SavePath = SavePathOf(request.RequestFile, DocKind);
+    setWindowTitle(DocKind == 1 ? DocName + QStringLiteral(".rst") : DocName);
+
+    // 15.
+    ViewIndex = 0;
+    Notebook1->setCurrentIndex(0);
+    if (edtTInp) edtTInp->setProperty("Tag", 0);
+    if (edtFInp) edtFInp->setProperty("Tag", 0);
+    PlaceFormEditor();
+    PlaceTitleEditor();
+    RecalcForm();
+    Timer2Timer();
+
+    // 16.
+    Modified = IsNew;
+
+    // 17. Opened documents start on the sheet page.
+    if (!IsNew) {
+        tabHead->blockSignals(true);
+        tabHead->setCurrentIndex(tabHead->count() - 1);
+        tabHead->blockSignals(false);
+    }
+    tabHeadChange();
+
+    // 18-19.
+    SetTabs();
+    SetMenuItems();
+    ViewRefresh(SelectedNode());
+    Grid->setCurrentCell(SheetGrid::FixedCols, SheetGrid::FixedRows);
+    LastVisibleRow = Grid->topRow() + Grid->visibleRowCount() - 1;
+    return true;
+}
+
+void TMDIChild::BuildSummaryForm() {
+    LayoutExtent e = BuildLayoutControls(ctx_.Defs->FormCtrls(), Notebase, QStringLiteral("edtFInp"), FormTexts,
+                                         MaxFormTexts);
+    formHasControls_ = e.Any;
+    formTop_ = e.SmallestTop;
+    formBottom_ = e.LargestBottom;
+    for (TFieldText* t : FormTexts) t->setFont(WindowFont());
+    FormResize();
+
+    edtFInp = new QLineEdit(Notebase);
+    edtFInp->setObjectName(QStringLiteral("edtFInp") + QString::number(FormTexts.size()));
+    edtFInp->setFrame(false);
+    edtFInp->setReadOnly(true);
+    edtFInp->setProperty("Tag", 0);
+    edtFInp->hide();
+}
+
+void TMDIChild::BuildTitlePanel() {
+    LayoutExtent e = BuildLayoutControls(ctx_.Defs->TitleCtrls(), pnlTitle, QStringLiteral("edtTInp"), TitleTexts,
+                                         MaxTitleTexts);
+    for (TFieldText* t : TitleTexts) t->setFont(WindowFont());
+    pnlTitle->setFixedHeight(e.Any ? std::max(0, e.LargestBottom + e.SmallestTop) : 0);
+
+    edtTInp = new QLineEdit(pnlTitle);
+    edtTInp->setObjectName(QStringLiteral("edtTInp") + QString::number(TitleTexts.size()));
+    edtTInp->setFrame(false);
+    edtTInp->setReadOnly(true);
+    edtTInp->setFocusPolicy(Qt::ClickFocus);
+    edtTInp->setProperty("Tag", 0);
+    edtTInp->hide();
+}
+
+// The editors sit over the field their Tag names; they stay hidden until
+// field editing is part of the window.
+void TMDIChild::PlaceFormEditor() {
+    const int tag = edtFInp->property("Tag").toInt();
+    if (tag < 0 || tag >= static_cast<int>(FormTexts.size())) return;
+    const QRect f = FormTexts[tag]->geometry();
+    edtFInp->setGeometry(f.left() + 1, f.top() + 1, f.width() - 2, f.height() - 2);
+    if (TData* r = SummarySheet()) edtFInp->setText(QString::fromStdString(r->Values(Defs().ColumnIndex(FormTexts[tag]->Tag->Field))));
+}
+
+void TMDIChild::PlaceTitleEditor() {
+    const int tag = edtTInp->property("Tag").toInt();
+    if (tag < 0 || tag >= static_cast<int>(TitleTexts.size())) return;
+    const QRect f = TitleTexts[tag]->geometry();
+    edtTInp->setGeometry(f.left() + 1, f.top() + 1, f.width() - 2, f.height() - 2);
+    if (TData* r = SelectedSheet()) edtTInp->setText(QString::fromStdString(r->Values(Defs().ColumnIndex(TitleTexts[tag]->Tag->Field))));
+}
+
+void TMDIChild::FormResize() {
+    if (!formHasControls_) return;
+    const int h = tabHeadPanel->height() - Notebook1->y() - (formBottom_ + formTop_ + 10);
+    pnlFoot->setFixedHeight(std::max(0, h));
+}
+
+bool TMDIChild::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tabHeadPanel && event->type() == QEvent::Resize) FormResize();
+    return DocumentWindow::eventFilter(watched, event);
+}
+
+void TMDIChild::showEvent(QShowEvent* event) {
+    DocumentWindow::showEvent(event);
+    if (!placed_) {
+        placed_ = true;
+        // The window fills the frame's client area at first.
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+            const QSize client = frame_.ClientSize();
+            const int fw = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+            sub->setGeometry(0, 0, client.width() - fw, client.height() - 2 * fw);
+        }
+        Outline1->setFocus();
+    }
+}
+
+TSheetNode* TMDIChild::SelectedNode() const { return Outline1 ? Outline1->Selected() : nullptr; }
+
+TData* TMDIChild::SelectedSheet() const {
+    TSheetNode* n = SelectedNode();
+    return n ? n->Data() : nullptr;
+}
+
+TData* TMDIChild::SummarySheet() const {
+    if (Outline1)
+        if (TSheetNode* n = Outline1->TopNode(0)) return n->Data();
+    for (const auto& r : Doc.DataList)
+        if (r->ParentSeq == 0 && r->Kind == 0) return r.get();
+    return nullptr;
+}
+
+const TView* TMDIChild::CurrentView() const {
+    if (ViewIndex < 0 || ViewIndex >= TabSet1->count() || ViewIndex >= static_cast<int>(TabViews.size()))
+        return nullptr;
+    const int v = TabViews[ViewIndex];
+    return v >= 0 && v < static_cast<int>(Views().size()) ? &Views()[v] : nullptr;
+}
+
+void TMDIChild::FormDisplay() {
+    const TView* view = CurrentView();
+    if (!view) return;
+    const GridMetrics m = Grid->applyFontMetrics();
+    std::vector<GridColumn> columns;
+    for (const TViewItem& item : view->Items)
+        columns.push_back({QString::fromStdString(item.Title), item.Width * m.Unit, item.Column});
+    Grid->setColumns(columns);
+}
+
+void TMDIChild::SetTabs() {
+    TSheetNode* node = SelectedNode();
+    TData* sheet = node ? node->Data() : nullptr;
+    if (!sheet) return;
+    const int c = TreeClassIndex(sheet);
+    const int l = NodeLevel(node);
+    pnlTitle->setVisible(c == 0);
+    std::vector<int> list;
+    for (int i = 0; i < static_cast<int>(Views().size()); ++i) {
+        const TView& v = Views()[i];
+        if ((v.Tree == 0 || v.Tree == c + 1) && (v.Level == 0 || v.Level == l + 1)) list.push_back(i);
+    }
+    if (list == TabViews) return;
+    if (list.empty())
+        for (int i = 0; i < static_cast<int>(Views().size()); ++i) list.push_back(i);
+    TabViews = list;
+    TabSet1->blockSignals(true);
+    while (TabSet1->count() > 0) TabSet1->removeTab(0);
+    for (int v : TabViews) TabSet1->addTab(QString::fromStdString(Views()[v].Name));
+    TabSet1->setCurrentIndex(TabViews.empty() ? -1 : 0);
+    TabSet1->blockSignals(false);
+    ViewIndex = 0;
+    FormDisplay();
+}
+
+QList<QAction*> TMDIChild::TemplateItems(const QString& parent) const {
+    QMenu* m = subMenus_.value(parent);
+    return m ? m->actions() : QList<QAction*>();
+}
+
+void TMDIChild::SetMenuItems() {
+    TSheetNode* node = SelectedNode();
+    TData* sheet = node ? node->Data() : nullptr;
+    if (!sheet) return;
+    const int c = TreeClassIndex(sheet);
+    const int l = NodeLevel(node);
+    for (const char* m : {"RowIns1", "RowIns2", "KN2", "KN3", "K1", "N15", "N16"})
+        for (QAction* a : TemplateItems(QString::fromLatin1(m))) a->setVisible(false);
+    auto applies = [c](int tree) { return tree == 0 || tree == c + 1; };
+
+    std::vector<int> rows;
+    const auto& rowDefs = Defs().RowDefs;
+    for (int i = 0; i < static_cast<int>(rowDefs.size()); ++i) {
+        if (!applies(rowDefs[i].Tree) || (rowDefs[i].Level != 0 && rowDefs[i].Level != l + 1)) continue;
+        TemplateItems("RowIns1").value(i)->setVisible(true);
+        TemplateItems("RowIns2").value(i)->setVisible(true);
+        rows.push_back(i);
+    }
+    if (rows.empty()) rows.push_back(RowItems.empty() ? 0 : RowItems.front());
+    RowItems = rows;
+
+    const auto& sheetDefs = Defs().SheetDefs;
+    for (int i = 0; i < static_cast<int>(sheetDefs.size()); ++i) {
+        if (!applies(sheetDefs[i].Tree)) continue;
+        const int level = sheetDefs[i].Level;
+        if (level == 0 || level == l + 2)
+            for (const char* m : {"KN2", "KN3", "N16"}) TemplateItems(QString::fromLatin1(m)).value(i)->setVisible(true);
+        if (level == 0 || level == l + 1)
+            for (const char* m : {"K1", "N15"}) TemplateItems(QString::fromLatin1(m)).value(i)->setVisible(true);
+    }
+}
+
+void TMDIChild::RecalcForm() {
+    auto show = [this](const std::vector<TFieldText*>& fields, const TData* record) {
+        for (TFieldText* f : fields) {
+            const int c = Defs().ColumnIndex(f->Tag->Field);
+            f->setText(QString::fromStdString(FormatValue(record->Formats(c), record->Values(c))));
+        }
+    };
+    if (TData* summary = SummarySheet()) show(FormTexts, summary);
+    if (TData* sheet = SelectedSheet()) show(TitleTexts, sheet);
+}
+
+void TMDIChild::ViewRefresh(QTreeWidgetItem* node) {
+    auto* n = dynamic_cast<TSheetNode*>(node);
+    TData* sheet = n ? n->Data() : nullptr;
+    if (sheet) {
+        for (TFieldText* f : TitleTexts) {
+            const int c = Defs().ColumnIndex(f->Tag->Field);
+            f->setText(QString::fromStdString(FormatValue(sheet->Formats(c), sheet->Values(c))));
+        }
+    }
+    if (Grid->sheet() != sheet) Grid->setSheet(sheet);
+    else Grid->refresh();
+}
+
+void TMDIChild::CalcExecute(TData* sheet) {
+    if (ctx_.Recalculation) ctx_.Recalculation->RecalcAfterEdit(SummarySheet(), sheet);
+    RecalcForm();
+    PlaceFormEditor();
+    PlaceTitleEditor();
+    SetStatus();
+}
+
+void TMDIChild::ResetRef() {
+    if (!ctx_.Recalculation) return;
+    ctx_.Recalculation->CollectLinkedRows(SummarySheet());
+    // A target counts as present while it is in the tree of any top sheet.
+    const std::vector<TData*> tops = Doc.TopSheets();
+    for (TData* row : ctx_.Recalculation->LinkedRows) {
+        if (!row->LinkTarget) continue;
+        bool present = false;
+        for (TData* top : tops) present = present || IsInTree(row->LinkTarget, top);
+        if (!present) row->LinkTarget = nullptr;
+    }
+}
+
+void TMDIChild::SetStatus() {
+    if (StatusPanels* p = frame_.Panels()) p->Refresh();
+}
+
+GridRowRef TMDIChild::GetData(int row) const {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && isAncestorOf(focus) && focus->objectName().contains(QLatin1String("edtFInp")))
+        return {SummarySheet(), false};
+    return Grid->recordAt(row);
+}
+
+TData* TMDIChild::GetData2() const {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus)) return nullptr;
+    if (focus->objectName().contains(QLatin1String("edtFInp"))) return SummarySheet();
+    if (focus->objectName().contains(QLatin1String("edtTInp"))) return SelectedSheet();
+    return nullptr;
+}
+
+void TMDIChild::StatusBarDrawPanel(QPainter& painter, int panel, const QRect& rect) {
+    const auto& pairs = Defs().SummaryMap.Pairs;
+    if (panel < 0 || panel >= static_cast<int>(pairs.size())) return;
+    PaintSummaryPanel(painter, rect, pairs[panel], LastTotalRow(SummarySheet()));
+}
+
+void TMDIChild::FormActivate() {
+    if (QAction* v1 = MenuItem("V1")) v1->setChecked(!pnlTree->isHidden());
+    for (const QString& b : DocumentButtonsOnActivate()) frame_.SetButtonEnabled(b, true);
+    TSheetNode* node = SelectedNode();
+    frame_.SetButtonEnabled(QStringLiteral("Parent"), node && node->parent());
+    frame_.SetButtonChecked(QStringLiteral("btnView"), !pnlTree->isHidden());
+    if (StatusPanels* p = frame_.Panels()) {
+        p->Clear();
+        const int unit = FontHeight(Grid->font()) - 4;
+        for (const TSmfPair& pair : Defs().SummaryMap.Pairs) p->AddPanel(unit * pair.Width, true);
+        p->AddPanel(0, false);
+        p->SetPainter([this](QPainter& painter, int panel, const QRect& rect) {
+            StatusBarDrawPanel(painter, panel, rect);
+        });
+        boundPanels_ = p;
+    }
+    SetStatus();
+}
+
+void TMDIChild::Timer2Timer() {
+    Timer2->stop();
+    const int lastCol = Grid->leftCol() + Grid->visibleColCount();
+    const int lastRow = Grid->topRow() + Grid->visibleRowCount();
+    QRect from = Grid->cellRect(0, Grid->topRow());
+    QRect to = Grid->cellRect(std::min(lastCol, Grid->columnCount() - 1), std::min(lastRow, Grid->rowCount() - 1));
+    if (from.isValid()) Grid->viewport()->update(to.isValid() ? from.united(to) : Grid->viewport()->rect());
+    else Grid->viewport()->update();
+}
+
+QWidget* TMDIChild::DropDownReturnEditor() const {
+    return tabHead->currentIndex() == 0 ? static_cast<QWidget*>(edtFInp) : static_cast<QWidget*>(edtInp);
+}
+
+}  // namespace tavix

@@ -1,0 +1,193 @@
+// The window of one open document: the summary form page, the sheet page
+// with the sheet tree, the title panel, the grid and the view tabs, and the
+// window's own menus. It owns every record of its document.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <QFont>
+#include <QHash>
+#include <QPointer>
+#include <QRect>
+
+#include "appcontext.h"
+#include "docfile.h"
+#include "documentframe.h"
+#include "documentwindow.h"
+#include "gridrows.h"
+#include "record.h"
+
+class QAction;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QSplitter;
+class QStackedWidget;
+class QTabBar;
+class QTimer;
+class QTreeWidgetItem;
+
+namespace tavix {
+
+class SheetGrid;
+class StatusPanels;
+class TSheetNode;
+class TSheetTree;
+struct TCtrl;
+struct TView;
+
+// A value field of the summary form or the title panel; its Tag is the
+// layout control it was built from.
+class TFieldText;
+
+// Fonts of the window: "ＭＳ ゴシック" height -13, and "ＭＳ Ｐゴシック" -12
+// for the view tabs. The program maps both names to installed fonts.
+QFont WindowFont();
+QFont TabSetFont();
+// |font height| in pixels, as the window's sizes use it.
+int FontHeight(const QFont& font);
+
+class TMDIChild : public DocumentWindow {
+    Q_OBJECT
+public:
+    // Builds a window for the frame's current request. None when the
+    // document cannot be obtained: the file is unreadable (the reader's
+    // message has been shown) or a template parameter was abandoned.
+    static TMDIChild* Create(DocumentFrame& frame, const AppContext& context, QWidget* parent = nullptr);
+    ~TMDIChild() override;
+
+    // DocumentWindow
+    QString FileName() const override { return fileName_; }
+    QList<QMenu*> MergeMenus() const override;
+    QWidget* DropDownReturnEditor() const override;
+    void FrameCommand(const QString& button, int tag) override;
+    void FormActivate() override;
+
+    // Construction and refresh.
+    void FormDisplay();
+    void SetTabs();
+    void SetMenuItems();
+    void RecalcForm();
+    void ViewRefresh(QTreeWidgetItem* node);
+    void CalcExecute(TData* sheet);
+    void ResetRef();
+    void SetStatus();
+    void FormResize();
+    void EditEnabled();
+    // The record on a grid row and whether the row is in the band of total rows.
+    GridRowRef GetData(int row) const;
+    // The record behind the focused form editor, or none.
+    TData* GetData2() const;
+    void StatusBarDrawPanel(QPainter& painter, int panel, const QRect& rect);
+
+    // Sheet tree and tabs.
+    void Outline1Changing(TSheetNode* node);
+    void Outline1Change(TSheetNode* node);
+    void tabHeadChange();
+    void TabSet1Change(int newTab);
+    void Timer2Timer();
+    TSheetNode* SelectedNode() const;
+    TData* SelectedSheet() const;
+    TData* SummarySheet() const;
+
+    // View menu toggles.
+    void ToolBarClick();
+    void StatusBarClick();
+    void TreeClick();
+    void FontClick();
+
+    // File commands. Both return whether the document was written.
+    bool Save();
+    bool SaveAs();
+
+    // Menu items by name (e.g. "V1", "KN2", "Save1").
+    QAction* MenuItem(const QString& name) const { return items_.value(name); }
+    QList<QAction*> TemplateItems(const QString& parent) const;
+
+    // The font dialog; tests answer it. No value: cancelled.
+    using FontDialogHandler = std::function<std::optional<QFont>(const QFont& initial)>;
+    static FontDialogHandler SetFontDialogHandler(FontDialogHandler handler);
+
+    // Document state.
+    Document Doc;  // DataList and MaxSeq
+    TRecordData Header;
+    QString SavePath;
+    QString DocName;
+    int DocKind = 0;
+    bool IsNew = false;
+    bool Modified = false;
+    int ViewIndex = 0;
+    std::vector<int> TabViews;
+    std::vector<int> RowItems{0};
+    std::vector<TFieldText*> FormTexts;
+    std::vector<TFieldText*> TitleTexts;
+    int MouseState = 0;
+    QRect SelRect;
+    int LastMouseX = 0, LastMouseY = 0;
+    int LastVisibleRow = 0;
+
+    // Controls.
+    QWidget* tabHeadPanel = nullptr;  // the tab control: tabs, pages and the filler under them
+    QTabBar* tabHead = nullptr;
+    QStackedWidget* Notebook1 = nullptr;
+    QFrame* HSplit = nullptr;
+    QWidget* Notebase = nullptr;
+    QWidget* pnlSlip = nullptr;
+    QWidget* pnlTree = nullptr;
+    TSheetTree* Outline1 = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QWidget* pnlSheet = nullptr;
+    QFrame* pnlTitle = nullptr;
+    SheetGrid* Grid = nullptr;
+    QTabBar* TabSet1 = nullptr;
+    QFrame* pnlFoot = nullptr;
+    QLineEdit* edtInp = nullptr;
+    QLineEdit* edtFInp = nullptr;
+    QLineEdit* edtTInp = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* Timer2 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QMenu* PopupMenu2 = nullptr;
+    QMenu* PopupMenu3 = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TMDIChild(DocumentFrame& frame, const AppContext& context, QWidget* parent);
+    bool FormInit();
+    void FormClose(QCloseEvent* event);
+    void BuildControls();
+    void BuildMenus();
+    void BuildSummaryForm();
+    void BuildTitlePanel();
+    void AddTemplateItems();
+    void PlaceFormEditor();
+    void PlaceTitleEditor();
+    bool WriteTo(const QString& path);
+    const TView* CurrentView() const;
+    const Definitions& Defs() const;
+    const std::vector<TView>& Views() const;
+
+    QAction* AddItem(QMenu* menu, const QString& name, const QString& caption, bool live,
+                     const QKeySequence& key = {});
+    QMenu* AddSubMenu(QMenu* menu, const QString& name, const QString& caption);
+
+    DocumentFrame& frame_;
+    AppContext ctx_;
+    QString fileName_;
+    bool placed_ = false;
+    bool closed_ = false;
+    int formTop_ = 0, formBottom_ = 0;  // smallest top and largest bottom of the summary form
+    bool formHasControls_ = false;
+    QList<QMenu*> mainMenu_;
+    QHash<QString, QAction*> items_;
+    QHash<QString, QMenu*> subMenus_;
+    QPointer<StatusPanels> boundPanels_;
+};
+
+}  // namespace tavix

@@ -1,0 +1,95 @@
+// Saving and closing the document window.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+
+#include "docnames.h"
+#include "filedialogs.h"
+#include "loader.h"
+#include "mdichild.h"
+#include "messagebox.h"
+#include "settings.h"
+#include "sheettree.h"
+#include "statuspanels.h"
+
+namespace tavix {
+
+namespace {
+
+const char* const SaveAsFilter = "Tavix ﾄﾞｷｭﾒﾝﾄ (*.rsf)|*.rsf|ﾃﾝﾌﾟﾚｰﾄ (*.rst)|*.rst|全てのﾌｧｲﾙ|*.*";
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+bool TMDIChild::WriteTo(const QString& path) {
+    WaitCursor wait;
+    WriteResult w = WriteDocument(Doc, ctx_.Defs->DefaultHeader, Defs().ClassDef, QFile::encodeName(path).toStdString());
+    if (!w.ok) {
+        // The previous file is untouched and the changes are still unsaved.
+        ShowMessage(this, QString::fromStdString(w.error), MsgIcon::Error);
+        return false;
+    }
+    Modified = false;
+    return true;
+}
+
+bool TMDIChild::Save() { return WriteTo(SavePath); }
+
+bool TMDIChild::SaveAs() {
+    FileDialogRequest ask;
+    ask.save = true;
+    ask.title = QStringLiteral("ﾌｧｲﾙ名を付けて保存");
+    ask.folder = ctx_.Settings ? ctx_.Settings->ProgramFolder : QString();
+    ask.filter = QString::fromUtf8(SaveAsFilter);
+    FileDialogAnswer answer = AskFile(this, ask);
+    if (!answer.accepted) return false;
+    const QString path = WithDefaultExtension(answer.path, answer.filterIndex == 1);
+    // The window takes the new name only once the file is written.
+    if (!WriteTo(path)) return false;
+    SavePath = path;
+    fileName_ = path;
+    DocName = DocNameOf(path);
+    Outline1Change(SelectedNode());
+    return true;
+}
+
+void TMDIChild::closeEvent(QCloseEvent* event) { FormClose(event); }
+
+void TMDIChild::FormClose(QCloseEvent* event) {
+    if (closed_) {
+        event->accept();
+        return;
+    }
+    if (Modified) {
+        const MsgAnswer a = ShowMessage(this, QStringLiteral("このまま '") + DocName + QStringLiteral("'") +
+                                                  QStringLiteral(" を保存しますか？"),
+                                        MsgIcon::Information, MsgButtons::YesNoCancel);
+        if (a == MsgAnswer::Cancel) {
+            event->ignore();
+            return;
+        }
+        // A save that fails keeps the window open rather than lose the changes.
+        if (a == MsgAnswer::Yes && !Save()) {
+            event->ignore();
+            return;
+        }
+    }
+    for (const QString& b : DocumentButtonsOnClose()) frame_.SetButtonEnabled(b, false);
+    if (StatusPanels* p = frame_.Panels()) {
+        p->Clear();
+        if (boundPanels_ == p) p->SetPainter({});
+    }
+    boundPanels_ = nullptr;
+    if (frame_.DocumentWindowCount() <= 1) frame_.SetWindowMenuVisible(false);
+    closed_ = true;
+    event->accept();
+    emit Closed(this);
+}
+
+}  // namespace tavix

@@ -1,0 +1,170 @@
+#include "sheettree.h"
+
+#include <QHeaderView>
+#include <QIcon>
+#include <QPainter>
+
+#include "sheetgrid.h"
+
+namespace tavix {
+
+TSheetNode::TSheetNode(TData* record) : record_(record) {}
+
+TSheetNode::~TSheetNode() {
+    if (record_ && record_->TreeNode == this) record_->TreeNode = nullptr;
+}
+
+void TSheetNode::SetCaption(const std::string& caption) { setText(0, QString::fromStdString(caption)); }
+
+TSheetNode* NodeOf(const TData* record) {
+    return record ? dynamic_cast<TSheetNode*>(record->TreeNode) : nullptr;
+}
+
+int NodeLevel(const QTreeWidgetItem* node) {
+    int level = 0;
+    for (const QTreeWidgetItem* p = node ? node->parent() : nullptr; p; p = p->parent()) ++level;
+    return level;
+}
+
+namespace {
+
+// A closed folder, an open folder or a sheet of paper, in the colours of a tree class.
+enum class Shape { Closed, Open, Page };
+
+QPixmap Draw(Shape shape, QColor body, QColor edge) {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(edge);
+    p.setBrush(body);
+    switch (shape) {
+    case Shape::Closed:
+        p.drawRect(1, 4, 13, 9);
+        p.drawRect(1, 2, 5, 2);
+        break;
+    case Shape::Open:
+        p.drawRect(1, 3, 11, 10);
+        p.setBrush(body.lighter(130));
+        p.drawPolygon(QPolygon({QPoint(3, 7), QPoint(15, 7), QPoint(12, 13), QPoint(1, 13)}));
+        break;
+    case Shape::Page:
+        p.setBrush(Qt::white);
+        p.drawPolygon(QPolygon({QPoint(3, 1), QPoint(10, 1), QPoint(13, 4), QPoint(13, 14), QPoint(3, 14)}));
+        p.setPen(body.darker(120));
+        for (int y = 5; y <= 11; y += 3) p.drawLine(5, y, 11, y);
+        break;
+    }
+    return pm;
+}
+
+}  // namespace
+
+QPixmap SheetImage(int index) {
+    static const QColor firstBody(0xF0, 0xC8, 0x50), firstEdge(0x80, 0x60, 0x10);
+    static const QColor otherBody(0x70, 0xB0, 0x70), otherEdge(0x20, 0x60, 0x20);
+    switch (index) {
+    case 0: return Draw(Shape::Closed, firstBody, firstEdge);
+    case 1: return Draw(Shape::Open, firstBody, firstEdge);
+    case 2: return Draw(Shape::Page, firstBody, firstEdge);
+    case 4:
+    case 6:
+    case 7: return SheetGrid::RowImage(index);
+    case 8: return Draw(Shape::Open, otherBody, otherEdge);
+    case 9: return Draw(Shape::Closed, otherBody, otherEdge);
+    case 10: return Draw(Shape::Page, otherBody, otherEdge);
+    default: {
+        QPixmap pm(16, 16);
+        pm.fill(Qt::transparent);
+        return pm;
+    }
+    }
+}
+
+NodeImages ChooseNodeImages(const TSheetNode* node) {
+    if (!node) return {};
+    if (!node->Data()) return {node->ImageIndex, node->SelectedIndex};
+    const bool children = node->childCount() > 0;
+    if (!node->parent() && TreeClassIndex(node->Data()) != 0) return children ? NodeImages{9, 8} : NodeImages{10, 10};
+    return children ? NodeImages{0, 1} : NodeImages{2, 2};
+}
+
+TSheetTree::TSheetTree(QWidget* parent) : QTreeWidget(parent) {
+    setObjectName("Outline1");
+    setColumnCount(1);
+    header()->hide();
+    setIndentation(19);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setIconSize(QSize(16, 16));
+    SetLines(false);
+}
+
+TSheetTree::~TSheetTree() {
+    // Records outlive nothing here, but a record must never point at a dead node.
+    for (int i = 0; i < topLevelItemCount(); ++i) ForgetRecords(topLevelItem(i));
+}
+
+void TSheetTree::ForgetRecords(QTreeWidgetItem* item) {
+    if (auto* n = dynamic_cast<TSheetNode*>(item)) {
+        if (n->Data() && n->Data()->TreeNode == n) n->Data()->TreeNode = nullptr;
+        n->Detach();
+    }
+    for (int i = 0; i < item->childCount(); ++i) ForgetRecords(item->child(i));
+}
+
+TSheetNode* TSheetTree::AddSheetNode(TSheetNode* parent, TData* record, const QString& caption) {
+    auto* node = new TSheetNode(record);
+    node->setText(0, caption);
+    if (parent) parent->addChild(node);
+    else addTopLevelItem(node);
+    if (record) record->TreeNode = node;
+    return node;
+}
+
+TreeNodeRef* TSheetTree::AddNode(TreeNodeRef* parent, const std::string& caption, TData* record) {
+    TSheetNode* node = AddSheetNode(dynamic_cast<TSheetNode*>(parent), record, QString::fromStdString(caption));
+    UpdateImages();
+    SetLines(NodeCount() >= 2);
+    return node;
+}
+
+void TSheetTree::DeleteNode(TSheetNode* node) {
+    if (!node) return;
+    ForgetRecords(node);
+    delete node;
+    UpdateImages();
+}
+
+TSheetNode* TSheetTree::Selected() const { return dynamic_cast<TSheetNode*>(currentItem()); }
+
+TSheetNode* TSheetTree::TopNode(int i) const {
+    return i >= 0 && i < topLevelItemCount() ? dynamic_cast<TSheetNode*>(topLevelItem(i)) : nullptr;
+}
+
+int TSheetTree::NodeCount() const {
+    int n = 0;
+    for (QTreeWidgetItemIterator it(const_cast<TSheetTree*>(this)); *it; ++it) ++n;
+    return n;
+}
+
+void TSheetTree::SetLines(bool on) {
+    lines_ = on;
+    setRootIsDecorated(on);
+}
+
+void TSheetTree::UpdateImages() {
+    for (QTreeWidgetItemIterator it(this); *it; ++it) {
+        auto* n = dynamic_cast<TSheetNode*>(*it);
+        if (!n) continue;
+        NodeImages img = ChooseNodeImages(n);
+        if (img.Normal == n->ImageIndex && img.Selected == n->SelectedIndex) continue;
+        n->ImageIndex = img.Normal;
+        n->SelectedIndex = img.Selected;
+        QIcon icon;
+        if (img.Normal >= 0) icon.addPixmap(SheetImage(img.Normal), QIcon::Normal);
+        if (img.Selected >= 0) icon.addPixmap(SheetImage(img.Selected), QIcon::Selected);
+        n->setIcon(0, icon);
+    }
+}
+
+}  // namespace tavix
