@@ -324,11 +324,12 @@ std::string FormulaEngine::Evaluate(const TData* row) {
         case TokenClass::Plus: case TokenClass::Minus: case TokenClass::Multiply: case TokenClass::Divide: {
             stack_.PopTo(b);
             stack_.PopTo(a);
-            Resolve(b, row);
-            Resolve(a, row);
+            // Read names straight from the row; the operands are not pushed back.
+            const std::string_view ta = a.Kind == ok::Name ? std::string_view(row->Values(ColumnOf(a))) : a.Text;
+            const std::string_view tb = b.Kind == ok::Name ? std::string_view(row->Values(ColumnOf(b))) : b.Text;
             result_.clear();
-            if (!a.Text.empty() && !b.Text.empty()) {
-                const double x = ToNumber(a.Text), y = ToNumber(b.Text);
+            if (!ta.empty() && !tb.empty()) {
+                const double x = ToNumber(ta), y = ToNumber(tb);
                 if (in.Op == TokenClass::Plus) result_ = NumberToText(x + y);
                 else if (in.Op == TokenClass::Minus) result_ = NumberToText(x - y);
                 else if (in.Op == TokenClass::Multiply) result_ = NumberToText(x * y);
@@ -377,7 +378,9 @@ std::string FormulaEngine::Evaluate(const TData* row) {
     }
     stack_.PopTo(a);
     Resolve(a, row);
-    return a.Text;
+    std::string result;
+    result.swap(a.Text);
+    return result;
 }
 
 bool FormulaEngine::ConditionHolds(const TData* row, std::string_view maskClass) {
