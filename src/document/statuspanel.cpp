@@ -1,0 +1,31 @@
+#include "statuspanel.h"
+
+#include <QPainter>
+
+#include "catalogue.h"
+#include "numbertext.h"
+#include "record.h"
+
+namespace tavix {
+
+const TData* LastTotalRow(const TData* sheet) {
+    const TData* last = sheet ? sheet->TotalRows : nullptr;
+    while (last && last->Next) last = last->Next;
+    return last;
+}
+
+void PaintSummaryPanel(QPainter& painter, const QRect& rect, const TSmfPair& pair,
+                       const TData* lastTotalOfSummary) {
+    const QString title = QString::fromStdString(pair.Title);
+    const int single = Qt::TextSingleLine | Qt::AlignVCenter;
+    if (!lastTotalOfSummary) {
+        painter.drawText(rect, single | Qt::AlignRight, title);
+        return;
+    }
+    const int c = pair.ChildCol;
+    const std::string value = FormatValue(lastTotalOfSummary->Formats(c), lastTotalOfSummary->Values(c));
+    painter.drawText(rect, single | Qt::AlignLeft, title);
+    painter.drawText(rect, single | Qt::AlignRight, QString::fromStdString(value));
+}
+
+}  // namespace tavix
