@@ -1,0 +1,60 @@
+#include "celledit.h"
+
+#include "gridrows.h"
+
+namespace tavix {
+
+bool CellEditable(const TData* record, int column) { return !record || record->Locks(column) == "0"; }
+
+CellCommit CommitCell(const EditContext& ctx, const CellEdit& edit) {
+    CellCommit res;
+    if (edit.Text == edit.OrigText || !edit.Sheet) return res;
+    TData* sheet = edit.Sheet;
+    GridRowRef at = GridRowRecord(sheet, edit.Row, edit.TopRow, edit.Visible);
+    TData* record = at.Record;
+    if (!at.InBand && edit.Row >= 1) {
+        const int n = CountRows(sheet);
+        if (n < edit.Row) {
+            UndoSelection& made = ctx.Undo.Selection;
+            made.Clear();
+            const TData* blank = RowTemplate(ctx.Defs, edit.DefaultTemplate);
+            record = nullptr;
+            for (int k = n + 1; k <= edit.Row; ++k) {
+                TData* r = DataAppend(ctx, sheet, blank);
+                if (!r) break;
+                made.Add(r);
+                if (k == edit.Row) record = r;
+            }
+            res.Appended = made.Count();
+            if (res.Appended > 0) {
+                ctx.Undo.RecordSelection(ctx.Undo.NewGroup(), true, &ctx.Doc, ctx.Tree);
+                ctx.SetModified();
+            }
+        }
+    }
+    res.Record = record;
+    const int column = ctx.Defs.ColumnIndex(edit.Column);
+    if (record && record->Values(column) != edit.Text) {
+        if (res.Appended == 0)
+            ctx.Undo.RecordUndo(record, record, undokind::Changed, ctx.Undo.NewGroup(), true, &ctx.Doc, ctx.Tree);
+        SetCellByName(ctx.Defs, record, edit.Column, edit.Text);
+        res.Stored = true;
+        ctx.SetModified();
+    }
+    if (res.Stored || res.Appended > 0) ctx.CalcExecute(record ? record->Owner : sheet);
+    return res;
+}
+
+FieldCommit CommitField(const EditContext& ctx, TData* record, const std::string& column, const std::string& text) {
+    FieldCommit res;
+    if (!record) return res;
+    res.Recorded =
+        ctx.Undo.RecordUndo(record, record, undokind::Changed, ctx.Undo.NewGroup(), false, &ctx.Doc, ctx.Tree);
+    res.Changed = record->Values(ctx.Defs.ColumnIndex(column)) != text;
+    // Through SetCellByName, so that a caption column renames the sheet's node.
+    SetCellByName(ctx.Defs, record, column, text);
+    if (res.Changed) ctx.SetModified();
+    return res;
+}
+
+}  // namespace tavix

@@ -1,0 +1,175 @@
+#include "rowops.h"
+
+#include <algorithm>
+
+#include "gridrows.h"
+#include "recalc.h"
+
+namespace tavix {
+
+void EditContext::CalcExecute(TData* sheet) const {
+    if (Calc && sheet) Calc->RecalcAfterEdit(Doc, sheet);
+}
+
+const TData* RowTemplate(const Definitions& defs, int index) {
+    if (index < 0 || index >= static_cast<int>(defs.RowDefs.size())) return nullptr;
+    const TDataDef& def = defs.RowDefs[index];
+    return def.Templates.empty() ? nullptr : def.Templates[0].get();
+}
+
+namespace {
+
+// A new row record with its cells from source, in the DataList and holding
+// the next Seq; not linked anywhere yet. Null (and nothing kept) on failure.
+TData* MakeRow(const EditContext& ctx, const TData* source) {
+    ++ctx.Doc.MaxSeq;
+    std::unique_ptr<TData> made = NewRecord(ctx.Defs.ColumnCount());
+    if (!made) return nullptr;
+    made->Seq = ctx.Doc.MaxSeq;
+    TData* n = ctx.Doc.Append(std::move(made));
+    if (source) {
+        if (!CopyFromTemplate(*n, *source, ctx.Prompt)) {
+            ctx.Doc.DataList.pop_back();
+            return nullptr;
+        }
+        n->Add = source->Add;
+        n->Leveled = source->Leveled;
+    }
+    n->Kind = 0;
+    return n;
+}
+
+}  // namespace
+
+TData* DataAppend(const EditContext& ctx, TData* sheet, const TData* source) {
+    if (!sheet) return nullptr;
+    TData* n = MakeRow(ctx, source);
+    if (!n) return nullptr;
+    n->Owner = sheet;
+    n->ParentSeq = sheet->Seq;
+    if (TData* last = sheet->Rows) {
+        while (last->Next) last = last->Next;
+        n->Owner = last->Owner;
+        n->ParentSeq = last->ParentSeq;
+        n->Prev = last;
+        last->Next = n;
+    } else {
+        sheet->Rows = n;
+    }
+    RenumberSerials(sheet);
+    return n;
+}
+
+TData* DataInsert(const EditContext& ctx, TData* sheet, int position, const TData* source) {
+    TData* p = RowAt(sheet, position - 1);
+    if (!p) return nullptr;
+    TData* n = MakeRow(ctx, source);
+    if (!n) return nullptr;
+    n->Owner = p->Owner;
+    n->ParentSeq = p->ParentSeq;
+    n->Prev = p->Prev;
+    n->Next = p;
+    if (p->Prev) p->Prev->Next = n;
+    else if (p->Owner) p->Owner->Rows = n;
+    p->Prev = n;
+    RenumberSerials(sheet);
+    return n;
+}
+
+InsertResult InsertRows(const EditContext& ctx, TData* sheet, int position, const TData* source,
+                        int defaultTemplate) {
+    InsertResult res;
+    if (!sheet) return res;
+    const int n = CountRows(sheet);
+    UndoSelection& made = ctx.Undo.Selection;
+    made.Clear();
+    if (n < position) {
+        const TData* blank = RowTemplate(ctx.Defs, defaultTemplate);
+        for (int k = n + 1; k <= position; ++k) {
+            TData* r = DataAppend(ctx, sheet, k < position ? blank : source);
+            if (!r) {
+                res.Abandoned = true;
+                break;
+            }
+            made.Add(r);
+        }
+    } else if (TData* r = DataInsert(ctx, sheet, position, source)) {
+        made.Add(r);
+    } else {
+        res.Abandoned = RowAt(sheet, position - 1) != nullptr;
+    }
+    if (made.Empty()) return res;
+    // What was made before an abandoned prompt stays, and stays undoable.
+    ctx.Undo.RecordSelection(ctx.Undo.NewGroup(), true, &ctx.Doc, ctx.Tree);
+    res.Created = made.Count();
+    res.First = made.First();
+    res.Last = made.Last();
+    ctx.CalcExecute(res.Last->Owner);
+    ctx.SetModified();
+    return res;
+}
+
+InsertResult InsertMenuClick(const EditContext& ctx, TData* sheet, int position, int templateIndex,
+                             int defaultTemplate) {
+    if (templateIndex < 0 || templateIndex >= static_cast<int>(ctx.Defs.RowDefs.size())) return {};
+    return InsertRows(ctx, sheet, position, RowTemplate(ctx.Defs, templateIndex), defaultTemplate);
+}
+
+InsertResult InsertShareClick(const EditContext& ctx, TData* sheet, int position, const TData* sharedRow,
+                              int defaultTemplate) {
+    if (!sharedRow) return {};
+    return InsertRows(ctx, sheet, position, sharedRow, defaultTemplate);
+}
+
+TData* SharedSheet(const Document& doc) {
+    std::vector<TData*> tops = doc.TopSheets();
+    return tops.size() >= 2 ? tops[1] : nullptr;
+}
+
+std::vector<SharedRowItem> SharedRowItems(const Document& doc, const Definitions& defs) {
+    std::vector<SharedRowItem> items;
+    if (TData* shared = SharedSheet(doc))
+        for (TData* r = shared->Rows; r; r = r->Next) items.push_back({TreeCaption(defs, r) + " 挿入", r});
+    return items;
+}
+
+DeleteResult DataDelete(const EditContext& ctx, TData* sheet, const RowSelection& sel) {
+    DeleteResult res;
+    res.NewRow = sel.CurrentRow;
+    ctx.SetModified();
+    if (!sheet || sel.Left != 0) return res;
+    GridRowRef top = GridRowRecord(sheet, sel.Top, sel.TopRow, sel.Visible);
+    if (!top.Record || top.InBand) return res;
+
+    TData* f = top.Record;
+    TData* l = f;
+    int count = 1;
+    for (int limit = std::max(1, sel.Bottom - sel.Top + 1); count < limit && l->Next; ++count) l = l->Next;
+    for (TData* p = f;; p = p->Next) {
+        if (p->TreeNode && ctx.Tree) ctx.Tree->RemoveNode(p->TreeNode);
+        if (p == l) break;
+    }
+    TData* after = l->Next;
+    if (f->Prev) f->Prev->Next = after;
+    else if (f->Owner) f->Owner->Rows = after;
+    if (after) after->Prev = f->Prev;
+
+    ctx.Undo.RecordUndo(f, l, undokind::Deleted, ctx.Undo.NewGroup(), true, &ctx.Doc, ctx.Tree);
+    for (TData* p = f;; p = p->Next) {
+        ClearTreeNodes(p);
+        if (p == l) break;
+    }
+    l->Next = nullptr;
+    RenumberSerials(sheet);
+
+    res.Deleted = count;
+    res.First = f;
+    res.Last = l;
+    const int rows = CountRows(sheet);
+    res.NewRow = rows == 0 ? 1 : std::min(sel.CurrentRow, rows);
+    ResetRef(ctx.Doc);
+    ctx.CalcExecute(sheet);
+    return res;
+}
+
+}  // namespace tavix

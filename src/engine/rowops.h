@@ -1,0 +1,96 @@
+// Rows added to and deleted from a sheet: the two primitives every row-making
+// operation uses, the template and shared-row inserts and row deletion.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "record.h"
+#include "templates.h"
+#include "undo.h"
+
+namespace tavix {
+
+class Recalc;
+
+// What an editing operation works on: one document window's records and
+// tree, and the process-wide journal, prompt and recalculation.
+struct EditContext {
+    Document& Doc;
+    const Definitions& Defs;
+    UndoStack& Undo;
+    ParameterPrompt& Prompt;
+    SheetNodes* Tree = nullptr;  // null: no tree to keep in step
+    Recalc* Calc = nullptr;      // null: the caller recalculates
+    bool* Modified = nullptr;    // the window's flag; null: not tracked
+
+    void SetModified() const {
+        if (Modified) *Modified = true;
+    }
+    // What the window's CalcExecute does to the records.
+    void CalcExecute(TData* sheet) const;
+};
+
+// Templates[0] of RowDefs[index]; null when there is none.
+const TData* RowTemplate(const Definitions& defs, int index);
+
+// A new row at the end of sheet's rows, its cells from source (a blank row
+// when source is null). Null when sheet is missing, allocation fails or the
+// template's prompt was abandoned (then nothing is left behind).
+TData* DataAppend(const EditContext& ctx, TData* sheet, const TData* source);
+// A new row before the row at `position` (1-based) of sheet; null when no
+// row is there.
+TData* DataInsert(const EditContext& ctx, TData* sheet, int position, const TData* source);
+
+struct InsertResult {
+    int Created = 0;
+    TData* First = nullptr;  // the new rows, in row order
+    TData* Last = nullptr;
+    bool Abandoned = false;  // a template prompt was abandoned part way
+};
+
+// "行挿入" and "共有": with the current row at `position` below the last row,
+// blank rows from the default row template fill the gap and the row at
+// `position` comes from source; otherwise one row from source is inserted
+// before the current row. One undo step; recalculates; sets Modified when
+// a row was made.
+InsertResult InsertRows(const EditContext& ctx, TData* sheet, int position, const TData* source,
+                        int defaultTemplate);
+InsertResult InsertMenuClick(const EditContext& ctx, TData* sheet, int position, int templateIndex,
+                             int defaultTemplate);
+InsertResult InsertShareClick(const EditContext& ctx, TData* sheet, int position, const TData* sharedRow,
+                              int defaultTemplate);
+
+// The shared sheet: the second top sheet, when the document has one.
+TData* SharedSheet(const Document& doc);
+struct SharedRowItem {
+    std::string Caption;  // TreeCaption + " 挿入"
+    TData* Row = nullptr;
+};
+// The items of the "共有" menus, one per row of the shared sheet; empty
+// without a shared sheet.
+std::vector<SharedRowItem> SharedRowItems(const Document& doc, const Definitions& defs);
+
+// The grid selection as row deletion reads it.
+struct RowSelection {
+    int Left = 0;    // first selected column; 0 = whole rows through the row numbers
+    int Top = 1;     // first and last selected grid row
+    int Bottom = 1;
+    int CurrentRow = 1;
+    int TopRow = 1;  // first scrollable grid row shown
+    int Visible = 0; // fully visible grid rows
+};
+
+struct DeleteResult {
+    int Deleted = 0;
+    TData* First = nullptr;
+    TData* Last = nullptr;
+    int NewRow = 1;  // the grid row to make current
+};
+
+// "行削除": the selected rows (at most Bottom - Top + 1 from the top row on)
+// leave the sheet into one undo step, their sheet nodes are removed, links
+// to them dropped; recalculates and always sets Modified.
+DeleteResult DataDelete(const EditContext& ctx, TData* sheet, const RowSelection& sel);
+
+}  // namespace tavix

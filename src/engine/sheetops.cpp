@@ -1,0 +1,162 @@
+#include "sheetops.h"
+
+#include <memory>
+
+namespace tavix {
+
+std::string CannotBreakDownMessage(const std::string& caption) {
+    return "'" + caption + "'" + " は内訳を作成できません。";
+}
+
+SheetResult SheetCreate(const EditContext& ctx, TData* selectedSheet, TData* current, int templateIndex) {
+    SheetResult res;
+    if (!selectedSheet || !current) return res;
+    TData* record = current;
+    if (record->TreeNode) {
+        res.Result = SheetResult::Opened;
+        res.Select = record;
+        return res;
+    }
+    if (record->LinkTarget) {
+        if (record->LinkTarget->TreeNode) {
+            res.Result = SheetResult::Opened;
+            res.Select = record->LinkTarget;
+            return res;
+        }
+        record = record->LinkTarget;
+    }
+    if (record->Leveled != 1) {
+        res.Result = SheetResult::Refused;
+        res.Message = CannotBreakDownMessage(TreeCaption(ctx.Defs, record));
+        return res;
+    }
+    if (!record->Owner || !record->Owner->TreeNode) return res;
+    // The node goes among its siblings in the order of their rows.
+    if (!PlaceNode(ctx.Tree, ctx.Defs, record) && ctx.Tree) return res;
+    if (!FotterCreate(ctx, record, templateIndex)) {
+        if (record->TreeNode && ctx.Tree) ctx.Tree->RemoveNode(record->TreeNode);
+        record->TreeNode = nullptr;
+        res.Result = SheetResult::Abandoned;
+        return res;
+    }
+    res.Result = SheetResult::Created;
+    res.Select = record;
+    return res;
+}
+
+bool FotterCreate(const EditContext& ctx, TData* record, int templateIndex) {
+    if (!record || templateIndex < 0 || templateIndex >= static_cast<int>(ctx.Defs.SheetDefs.size())) return false;
+    const TDataDef& def = ctx.Defs.SheetDefs[templateIndex];
+    // Built aside first, so that an abandoned prompt leaves the old total rows.
+    std::vector<std::unique_ptr<TData>> made;
+    int seq = ctx.Doc.MaxSeq;
+    int i = 0;
+    for (const auto& templ : def.Templates) {
+        if (!templ) continue;
+        std::unique_ptr<TData> t = NewRecord(ctx.Defs.ColumnCount());
+        if (!t || !CopyFromTemplate(*t, *templ, ctx.Prompt)) return false;
+        t->Kind = 1;
+        t->Seq = ++seq;
+        t->ParentSeq = record->Seq;
+        t->Owner = record;
+        t->Serial = ++i;
+        t->Add = templ->Add;
+        t->Leveled = templ->Leveled;
+        made.push_back(std::move(t));
+    }
+    if (!made.empty()) {
+        ctx.Doc.MaxSeq = seq;
+        TData* prev = nullptr;
+        for (auto& t : made) {
+            TData* p = ctx.Doc.Append(std::move(t));
+            p->Prev = prev;
+            if (prev) prev->Next = p;
+            else record->TotalRows = p;
+            prev = p;
+        }
+    }
+    ctx.CalcExecute(record);
+    return true;
+}
+
+bool FotterCreateClick(const EditContext& ctx, TData* selectedSheet, int templateIndex) {
+    return FotterCreate(ctx, selectedSheet, templateIndex);
+}
+
+bool SheetDelete(const EditContext& ctx, TData* firstRow) {
+    if (!firstRow) return false;
+    TData* last = firstRow;
+    for (TData* p = firstRow; p; p = p->Next) {
+        ClearTreeNodes(p);
+        last = p;
+    }
+    ctx.Undo.RecordUndo(firstRow, last, undokind::Deleted, ctx.Undo.NewGroup(), true, &ctx.Doc, ctx.Tree);
+    ResetRef(ctx.Doc);
+    return true;
+}
+
+bool SheetDeleteClick(const EditContext& ctx, TData* current) {
+    if (!current || current->Kind != 0) return false;
+    TData* rows = current->Rows;
+    // The sheet stops being shown before its rows go, so that the widget
+    // never holds a node of a journaled record.
+    if (current->TreeNode && ctx.Tree) ctx.Tree->RemoveNode(current->TreeNode);
+    current->TreeNode = nullptr;
+    current->Rows = nullptr;
+    if (rows) {
+        // The journal finds the sheet through its rows' owner.
+        SheetDelete(ctx, rows);
+    }
+    return true;
+}
+
+TData* UpperSheet(const TData* selectedSheet) { return selectedSheet ? selectedSheet->Owner : nullptr; }
+
+int SheetLevel(const TData* record) {
+    int level = 0;
+    for (const TData* p = record; p && p->Owner; p = p->Owner) ++level;
+    return level;
+}
+
+namespace {
+
+std::vector<int> OfferedTemplates(const Definitions& defs, const TData* sheet, int levelOffset) {
+    std::vector<int> out;
+    if (!sheet) return out;
+    const int c = TreeClassIndex(sheet);
+    const int l = SheetLevel(sheet);
+    for (int i = 0; i < static_cast<int>(defs.SheetDefs.size()); ++i) {
+        const TDataDef& d = defs.SheetDefs[i];
+        if ((d.Tree == 0 || d.Tree == c + 1) && (d.Level == 0 || d.Level == l + levelOffset)) out.push_back(i);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<int> LowerSheetTemplates(const Definitions& defs, const TData* sheet) {
+    return OfferedTemplates(defs, sheet, 2);
+}
+
+std::vector<int> OwnSheetTemplates(const Definitions& defs, const TData* sheet) {
+    return OfferedTemplates(defs, sheet, 1);
+}
+
+bool LowerSheetEnabled(const GridRowRef& current) { return current.Record && !current.InBand; }
+
+SheetResult LowerSheet(const EditContext& ctx, TData* selectedSheet, TData* current) {
+    std::vector<int> offered = LowerSheetTemplates(ctx.Defs, selectedSheet);
+    if (offered.empty()) return {};
+    return SheetCreate(ctx, selectedSheet, current, offered.front());
+}
+
+bool DissolveEmptySheet(const EditContext& ctx, TData* leaving) {
+    if (!leaving || leaving->ParentSeq == 0 || leaving->Rows) return false;
+    if (!leaving->TreeNode && !leaving->TotalRows) return false;
+    if (leaving->TreeNode && ctx.Tree) ctx.Tree->RemoveNode(leaving->TreeNode);
+    ClearTreeNodes(leaving);
+    leaving->TotalRows = nullptr;
+    return true;
+}
+
+}  // namespace tavix

@@ -1,0 +1,73 @@
+// Lower sheets (breakdowns): creating one from a sheet template, replacing a
+// sheet's total rows, deleting one, moving up and down the tree, and the
+// dissolving of an empty breakdown when it is left.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "gridrows.h"
+#include "rowops.h"
+
+namespace tavix {
+
+struct SheetResult {
+    enum Outcome {
+        Nothing,  // no selection, no record, no owner: silently nothing
+        Opened,   // the record's (or its link target's) sheet already exists
+        Created,
+        Refused,  // the record may not own a breakdown; Message says so
+        Abandoned // a template prompt was abandoned; nothing changed
+    };
+    Outcome Result = Nothing;
+    TData* Select = nullptr;  // the sheet whose node the window selects
+    std::string Message;      // Refused: the information message to show
+};
+
+// " は内訳を作成できません。" after the caption in single quotes.
+std::string CannotBreakDownMessage(const std::string& caption);
+
+// "シート作成": opens or creates the lower sheet of `current` (the record on
+// the current grid row, a row or total row) with sheet template
+// templateIndex. selectedSheet is the record of the selected tree node.
+SheetResult SheetCreate(const EditContext& ctx, TData* selectedSheet, TData* current, int templateIndex);
+
+// Makes record's total rows anew from sheet template templateIndex and
+// recalculates; the previous total rows leave the sheet (they stay in the
+// DataList). A template without total rows leaves them as they are. False
+// when there is no such template or its prompt was abandoned (then nothing
+// changed).
+bool FotterCreate(const EditContext& ctx, TData* record, int templateIndex);
+// "シート変更": FotterCreate on the selected sheet.
+bool FotterCreateClick(const EditContext& ctx, TData* selectedSheet, int templateIndex);
+
+// Journals the whole chain from firstRow (the rows of one sheet, already
+// detached from it) as one deletion and drops links into it. False when
+// there was nothing to journal.
+bool SheetDelete(const EditContext& ctx, TData* firstRow);
+// "下位シート削除": the lower sheet of `current` (a row of the selected sheet)
+// loses its rows and its node; it keeps its total rows. False when current
+// is no row.
+bool SheetDeleteClick(const EditContext& ctx, TData* current);
+
+// "上位シートに移動": the sheet above the selected one; null at a top sheet.
+TData* UpperSheet(const TData* selectedSheet);
+// 0 for a top sheet, 1 for a breakdown of one of its rows, ...
+int SheetLevel(const TData* record);
+// The sheet templates offered for the breakdowns of sheet's rows
+// ("シート作成", "シートの変更"): Tree 0 or its class, Level 0 or level + 2.
+std::vector<int> LowerSheetTemplates(const Definitions& defs, const TData* sheet);
+// The sheet templates offered for the sheet itself ("シート変更").
+std::vector<int> OwnSheetTemplates(const Definitions& defs, const TData* sheet);
+// "下位シートに移動" is enabled: a row (not in the total band) is current.
+bool LowerSheetEnabled(const GridRowRef& current);
+// "下位シートに移動": SheetCreate with the first offered template; nothing
+// when none is offered.
+SheetResult LowerSheet(const EditContext& ctx, TData* selectedSheet, TData* current);
+
+// The selection leaves `leaving`: an empty breakdown stops being a sheet
+// (rows and total rows none, node removed; the record stays a plain row).
+// True when it was dissolved.
+bool DissolveEmptySheet(const EditContext& ctx, TData* leaving);
+
+}  // namespace tavix

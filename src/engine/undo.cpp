@@ -1,0 +1,295 @@
+#include "undo.h"
+
+#include <algorithm>
+#include <deque>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "recalc.h"
+
+namespace tavix {
+
+namespace {
+
+using RecordSet = std::unordered_set<const TData*>;
+
+// The chain first..last (stopping early at the end of the list) and every
+// record of the sheets below its members, rows and total rows.
+std::vector<TData*> ChainAndBelow(TData* first, TData* last) {
+    std::vector<TData*> out;
+    std::vector<TData*> stack;
+    for (TData* p = first; p; p = p->Next) {
+        out.push_back(p);
+        stack.push_back(p);
+        if (p == last) break;
+    }
+    while (!stack.empty()) {
+        TData* p = stack.back();
+        stack.pop_back();
+        for (TData* list : {p->Rows, p->TotalRows})
+            for (TData* q = list; q; q = q->Next) {
+                out.push_back(q);
+                stack.push_back(q);
+            }
+    }
+    return out;
+}
+
+// Moves the records of `which` out of the DataList, keeping both orders.
+std::vector<std::unique_ptr<TData>> TakeRecords(Document& doc, const RecordSet& which) {
+    std::vector<std::unique_ptr<TData>> taken;
+    auto keep = std::stable_partition(doc.DataList.begin(), doc.DataList.end(),
+                                      [&](const std::unique_ptr<TData>& r) { return !which.count(r.get()); });
+    for (auto it = keep; it != doc.DataList.end(); ++it) taken.push_back(std::move(*it));
+    doc.DataList.erase(keep, doc.DataList.end());
+    return taken;
+}
+
+// Gives every node-less record that owns rows, from `start` down, a node in
+// row order: a sheet before the sheets below it.
+void RebuildNodes(SheetNodes* tree, const Definitions& defs, TData* start) {
+    std::deque<TData*> queue{start};
+    while (!queue.empty()) {
+        TData* p = queue.front();
+        queue.pop_front();
+        if (!p->Rows) continue;
+        if (!p->TreeNode && !PlaceNode(tree, defs, p)) continue;
+        for (TData* q = p->Rows; q; q = q->Next) queue.push_back(q);
+    }
+}
+
+// Gives record a node when it lost it, and its owners before it, so that a
+// sheet emptied by a deletion shows again when its rows come back.
+void EnsureNode(SheetNodes* tree, const Definitions& defs, TData* record) {
+    std::vector<TData*> missing;
+    for (TData* p = record; p && !p->TreeNode && p->Owner; p = p->Owner) missing.push_back(p);
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+        if (!PlaceNode(tree, defs, *it)) return;
+}
+
+bool InRows(const TData* owner, const TData* record) {
+    for (const TData* p = owner->Rows; p; p = p->Next)
+        if (p == record) return true;
+    return false;
+}
+
+}  // namespace
+
+TData* UndoSelection::First() const {
+    TData* best = nullptr;
+    for (TData* r : records_)
+        if (!best || r->Serial < best->Serial) best = r;
+    return best;
+}
+
+TData* UndoSelection::Last() const {
+    TData* best = nullptr;
+    for (TData* r : records_)
+        if (!best || r->Serial > best->Serial) best = r;
+    return best;
+}
+
+UndoStack::~UndoStack() = default;
+
+bool UndoStack::RecordUndo(TData* first, TData* last, int kind, int group, bool selectOwner, Document* window,
+                           SheetNodes* tree) {
+    if (!first || !window) return false;
+    if (Count() >= MaxEntries) DropOldest();
+    auto e = std::make_unique<UndoEntry>();
+    e->First = first;
+    e->Last = kind == undokind::Changed || !last ? first : last;
+    e->EntryKind = kind;
+    e->Window = window;
+    e->Tree = tree;
+    e->SelectOwner = selectOwner;
+    e->Group = group;
+    if (kind == undokind::Changed) {
+        // An exact copy: going through the template copy would rebuild any
+        // text holding ":" and ask for parameters while the user edits.
+        e->Snapshot = std::make_unique<TData>();
+        e->Snapshot->CopyContentFrom(*first);
+    } else if (kind == undokind::Deleted) {
+        std::vector<TData*> records = ChainAndBelow(first, e->Last);
+        e->OwnerTotals = first->Owner ? first->Owner->TotalRows : nullptr;
+        e->Held = TakeRecords(*window, RecordSet(records.begin(), records.end()));
+    }
+    entries_.push_back(std::move(e));
+    return true;
+}
+
+bool UndoStack::RecordSelection(int group, bool selectOwner, Document* window, SheetNodes* tree) {
+    if (Selection.Empty()) return false;
+    return RecordUndo(Selection.First(), Selection.Last(), undokind::Added, group, selectOwner, window, tree);
+}
+
+void UndoStack::DropOldest() {
+    if (entries_.empty()) return;
+    std::unique_ptr<UndoEntry> e = std::move(entries_.front());
+    entries_.erase(entries_.begin());
+    if (e->EntryKind != undokind::Deleted || e->Held.empty()) return;
+    std::vector<TData*> freed;
+    for (auto& r : e->Held) freed.push_back(r.get());
+    ForgetRecords(e->Window, freed);
+    // e and the records it holds go here.
+}
+
+void UndoStack::ForgetRecords(Document* window, const std::vector<TData*>& freed) {
+    RecordSet gone(freed.begin(), freed.end());
+    // Entries recorded later cannot name records that are freed now, as long
+    // as entries are undone newest first; dropping any that do keeps a bad
+    // sequence from turning into a dangling pointer.
+    std::vector<std::unique_ptr<UndoEntry>> dropped;
+    for (bool again = true; again;) {
+        again = false;
+        for (auto it = entries_.begin(); it != entries_.end();) {
+            UndoEntry& e = **it;
+            if (e.Window == window && (gone.count(e.First) || gone.count(e.Last))) {
+                for (auto& r : e.Held) gone.insert(r.get());
+                dropped.push_back(std::move(*it));
+                it = entries_.erase(it);
+                again = true;
+            } else {
+                ++it;
+            }
+        }
+    }
+    auto unlink = [&](TData* r) {
+        if (r->LinkTarget && gone.count(r->LinkTarget)) r->LinkTarget = nullptr;
+    };
+    if (window)
+        for (auto& r : window->DataList) unlink(r.get());
+    for (auto& e : entries_) {
+        if (e->Window != window) continue;
+        if (gone.count(e->OwnerTotals)) e->OwnerTotals = nullptr;
+        for (auto& r : e->Held) unlink(r.get());
+    }
+}
+
+UndoResult UndoStack::UndoLast(const Definitions& defs, Recalc* calc) {
+    UndoResult result;
+    if (entries_.empty()) return result;
+    result.Window = entries_.back()->Window;
+    const int group = entries_.back()->Group;
+    while (!entries_.empty() && entries_.back()->Group == group) {
+        std::unique_ptr<UndoEntry> e = std::move(entries_.back());
+        entries_.pop_back();
+        UndoOne(*e, defs, result.Select);
+        ++result.EntriesUndone;
+    }
+    if (result.Window) {
+        ResetRef(*result.Window);
+        if (calc && result.Select) calc->RecalcAfterEdit(*result.Window, result.Select);
+    }
+    return result;
+}
+
+void UndoStack::UndoOne(UndoEntry& e, const Definitions& defs, TData*& select) {
+    TData* first = e.First;
+    TData* owner = first->Owner;
+    select = e.SelectOwner ? owner : (first->TreeNode ? first : nullptr);
+
+    if (e.EntryKind == undokind::Deleted) {
+        if (owner) {
+            TData* last = first;
+            while (last->Next) last = last->Next;
+            TData* prev = first->Prev;
+            if (prev && InRows(owner, prev)) {
+                last->Next = prev->Next;
+                if (prev->Next) prev->Next->Prev = last;
+                prev->Next = first;
+            } else if (!prev || !owner->Rows) {
+                first->Prev = nullptr;
+                last->Next = owner->Rows;
+                if (owner->Rows) owner->Rows->Prev = last;
+                owner->Rows = first;
+            } else {
+                // The former neighbour left the sheet since: the rows go to its end.
+                TData* tail = owner->Rows;
+                while (tail->Next) tail = tail->Next;
+                tail->Next = first;
+                first->Prev = tail;
+            }
+            if (!owner->TotalRows && e.OwnerTotals && e.OwnerTotals->Owner == owner)
+                owner->TotalRows = e.OwnerTotals;
+        }
+        std::unordered_map<int, TData*> restored;
+        for (auto& r : e.Held) {
+            restored.emplace(r->Seq, r.get());
+            e.Window->DataList.push_back(std::move(r));
+        }
+        e.Held.clear();
+        // Rows that mirrored the removed records mirror them again, as they
+        // would after saving and reopening.
+        for (auto& r : e.Window->DataList) {
+            if (r->Link == 0 || r->LinkTarget) continue;
+            auto it = restored.find(r->Link);
+            if (it != restored.end()) r->LinkTarget = it->second;
+        }
+        if (e.Tree && owner) {
+            EnsureNode(e.Tree, defs, owner);
+            for (TData* p = first; p; p = p->Next) RebuildNodes(e.Tree, defs, p);
+        }
+    } else if (e.EntryKind == undokind::Added) {
+        std::vector<TData*> records = ChainAndBelow(first, e.Last);
+        TData* last = first;
+        while (last != e.Last && last->Next) last = last->Next;
+        TData* before = first->Prev;
+        TData* after = last->Next;
+        if (before) before->Next = after;
+        else if (owner && owner->Rows == first) owner->Rows = after;
+        if (after) after->Prev = before;
+        first->Prev = nullptr;
+        last->Next = nullptr;
+        for (TData* p = first; p; p = p->Next) {
+            if (p->TreeNode && p->Seq > 0 && e.Tree) e.Tree->RemoveNode(p->TreeNode);
+            ClearTreeNodes(p);
+        }
+        RecordSet gone(records.begin(), records.end());
+        if (gone.count(select)) select = nullptr;
+        auto freed = TakeRecords(*e.Window, gone);
+        ForgetRecords(e.Window, records);
+    } else if (e.EntryKind == undokind::Changed && e.Snapshot) {
+        const int n = std::max(first->CellCount(), e.Snapshot->CellCount());
+        for (int i = 0; i < n; ++i) first->CopyCell(i, *e.Snapshot);
+        if (first->TreeNode) first->TreeNode->SetCaption(TreeCaption(defs, first));
+    }
+    RenumberSerials(select);
+}
+
+void UndoStack::DropWindowUndo(const Document* window) {
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                  [&](const std::unique_ptr<UndoEntry>& e) { return e->Window == window; }),
+                   entries_.end());
+}
+
+void ResetRef(Document& doc) {
+    // Everything reachable from the top sheets: rows at every depth and the
+    // total rows of their sheets.
+    RecordSet inTree;
+    std::vector<TData*> linked;
+    std::vector<TData*> stack = doc.TopSheets();
+    while (!stack.empty()) {
+        TData* p = stack.back();
+        stack.pop_back();
+        if (!inTree.insert(p).second) continue;
+        if (p->LinkTarget && p->Kind == 0) linked.push_back(p);
+        for (TData* list : {p->Rows, p->TotalRows})
+            for (TData* q = list; q; q = q->Next) stack.push_back(q);
+    }
+    for (TData* r : linked)
+        if (!inTree.count(r->LinkTarget)) r->LinkTarget = nullptr;
+}
+
+TreeNodeRef* PlaceNode(SheetNodes* tree, const Definitions& defs, TData* record) {
+    if (!tree || !record || !record->Owner || !record->Owner->TreeNode) return nullptr;
+    TreeNodeRef* before = nullptr;
+    for (TData* r = record->Next; r; r = r->Next)
+        if (r->TreeNode) {
+            before = r->TreeNode;
+            break;
+        }
+    record->TreeNode = tree->InsertNode(record->Owner->TreeNode, before, TreeCaption(defs, record), record);
+    return record->TreeNode;
+}
+
+}  // namespace tavix

@@ -1,0 +1,136 @@
+// The undo journal: one stack shared by every document window. Entries made
+// by one user action share a group and are undone together.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "record.h"
+#include "templates.h"
+
+namespace tavix {
+
+class Recalc;
+
+// The window's sheet tree as the editing operations change it. The engine
+// never knows the widget; it asks for nodes to be made and removed here and
+// keeps the records' TreeNode in step.
+class SheetNodes : public SubtreeNodes {
+public:
+    // A node showing record under parent, placed before the child node
+    // `before` (as the last child when before is null).
+    virtual TreeNodeRef* InsertNode(TreeNodeRef* parent, TreeNodeRef* before, const std::string& caption,
+                                    TData* record) = 0;
+    // Deletes node together with every node below it.
+    virtual void RemoveNode(TreeNodeRef* node) = 0;
+};
+
+namespace undokind {
+inline constexpr int Added = 1;    // First..Last were inserted as one chain
+inline constexpr int Changed = 2;  // the cells of First changed
+inline constexpr int Deleted = 3;  // First..Last were removed as one chain
+}  // namespace undokind
+
+struct UndoEntry {
+    TData* First = nullptr;
+    TData* Last = nullptr;
+    // Changed: the cells of First before the change.
+    std::unique_ptr<TData> Snapshot;
+    int EntryKind = 0;
+    Document* Window = nullptr;
+    SheetNodes* Tree = nullptr;
+    bool SelectOwner = false;
+    int Group = 0;
+    // Deleted: the removed records, moved out of the document's DataList
+    // (the chain and every record below it); they go back on undo.
+    std::vector<std::unique_ptr<TData>> Held;
+    // Deleted: the owner's total rows when the chain was removed, so that a
+    // sheet dissolved in between gets them back with its rows.
+    TData* OwnerTotals = nullptr;
+};
+
+// The records added by the current action; First and Last span them.
+class UndoSelection {
+public:
+    void Clear() { records_.clear(); }
+    void Add(TData* record) {
+        if (record) records_.push_back(record);
+    }
+    bool Empty() const { return records_.empty(); }
+    int Count() const { return static_cast<int>(records_.size()); }
+    const std::vector<TData*>& Records() const { return records_; }
+    // The member with the smallest Serial, and the one with the largest.
+    TData* First() const;
+    TData* Last() const;
+
+private:
+    std::vector<TData*> records_;
+};
+
+struct UndoResult {
+    // The window whose entries were undone (to be brought to the front);
+    // null when the journal was empty.
+    Document* Window = nullptr;
+    // The sheet whose node is to be selected; null keeps the selection.
+    TData* Select = nullptr;
+    int EntriesUndone = 0;
+};
+
+class UndoStack {
+public:
+    static constexpr int MaxEntries = 121;
+
+    UndoStack() = default;
+    ~UndoStack();
+    UndoStack(const UndoStack&) = delete;
+    UndoStack& operator=(const UndoStack&) = delete;
+
+    UndoSelection Selection;
+
+    // A group number no earlier action has had.
+    int NewGroup() { return ++lastGroup_; }
+
+    // Adds an entry, dropping the oldest first when the stack is full. A
+    // Changed entry copies First's cells; a Deleted entry takes the records
+    // First..Last and everything below them out of window's DataList. False
+    // (nothing recorded) when first or window is missing.
+    bool RecordUndo(TData* first, TData* last, int kind, int group, bool selectOwner, Document* window,
+                    SheetNodes* tree);
+    // An Added entry over Selection; false when Selection is empty.
+    bool RecordSelection(int group, bool selectOwner, Document* window, SheetNodes* tree);
+
+    // Undoes the newest group: records are restored, links to records that
+    // left the tree are dropped, and the sheet to select is renumbered and,
+    // with calc, recalculated.
+    UndoResult UndoLast(const Definitions& defs, Recalc* calc = nullptr);
+
+    // Removes every entry of window; records held by its deletions are freed.
+    void DropWindowUndo(const Document* window);
+
+    int Count() const { return static_cast<int>(entries_.size()); }
+    bool Empty() const { return entries_.empty(); }
+    const UndoEntry& Entry(int i) const { return *entries_[i]; }
+    const UndoEntry& Newest() const { return *entries_.back(); }
+
+private:
+    void DropOldest();
+    void UndoOne(UndoEntry& e, const Definitions& defs, TData*& select);
+    // Every trace of the freed records in window: links to them, and entries
+    // that still name them.
+    void ForgetRecords(Document* window, const std::vector<TData*>& freed);
+
+    std::vector<std::unique_ptr<UndoEntry>> entries_;
+    int lastGroup_ = 0;
+};
+
+// Links whose target is no longer in the document's tree are dropped (Link
+// stays and is still written); run after deletions and undo.
+void ResetRef(Document& doc);
+
+// The tree node of record, placed among its owner's child nodes in row order
+// (before the node of the next row that has one). Nothing without a tree or
+// when the owner has no node. Sets record->TreeNode.
+TreeNodeRef* PlaceNode(SheetNodes* tree, const Definitions& defs, TData* record);
+
+}  // namespace tavix
