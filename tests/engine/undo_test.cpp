@@ -1,0 +1,241 @@
+// The undo journal: entries of each kind, groups, the size limit, windows.
+#include <gtest/gtest.h>
+
+#include "celledit.h"
+#include "edit_fixture.h"
+#include "sheetops.h"
+
+using namespace tavix;
+using tavix::testing::EditTest;
+
+namespace {
+
+class UndoTest : public EditTest {
+protected:
+    void SetUp() override {
+        T = Top("総括");
+        S = Top("共有");
+        A = Row(T, "A", "100");
+        B = Row(T, "B");
+        b1 = Row(B, "b1", "10");
+        b2 = Row(B, "b2", "20");
+        Total(B, "小計", "$SUM(金額)");
+        C = Row(T, "C", "5");
+        Total(T, "計", "$SUM(金額)");
+        s1 = Row(S, "s1", "1");
+        s2 = Row(S, "s2", "2");
+        tree.Build(b.doc, defs);
+        calc.RecalcAfterEdit(b.doc, B);
+    }
+    TData *T, *S, *A, *B, *b1, *b2, *C, *s1, *s2;
+
+    RowSelection Rows(int top, int bottom) {
+        RowSelection sel;
+        sel.Top = top;
+        sel.Bottom = bottom;
+        sel.CurrentRow = top;
+        sel.Visible = 30;
+        return sel;
+    }
+    CellEdit Typing(TData* sheet, int row, const char* column, const char* text) {
+        CellEdit e;
+        e.Sheet = sheet;
+        e.Row = row;
+        e.Visible = 30;
+        e.Column = column;
+        e.Text = text;
+        e.OrigText = "?";
+        return e;
+    }
+};
+
+TEST_F(UndoTest, ChangedEntryRestoresCellsExactlyWithoutAsking) {
+    // Texts with ":" would be rebuilt (and asked for) by a template copy.
+    b.Set(A, "備考", "10:30");
+    b.Formula(A, "率", "'a:b' + 1");
+    A->SetAligns(Col("備考"), "2");
+    const std::string before = Picture();
+    const int g = undo.NewGroup();
+    ASSERT_TRUE(undo.RecordUndo(A, nullptr, undokind::Changed, g, true, &b.doc, &tree));
+    b.Set(A, "備考", "x");
+    b.Formula(A, "率", "");
+    A->SetAligns(Col("備考"), "0");
+    A->Add = 0;  // header fields are not journaled
+    UndoResult r = undo.UndoLast(defs);
+    EXPECT_EQ(prompt.Asked, 0);
+    EXPECT_EQ(r.Window, &b.doc);
+    EXPECT_EQ(r.Select, T);
+    EXPECT_EQ(r.EntriesUndone, 1);
+    EXPECT_EQ(A->Add, 0);
+    A->Add = 1;
+    EXPECT_EQ(Picture(), before);
+    EXPECT_TRUE(undo.Empty());
+}
+
+TEST_F(UndoTest, ChangedCaptionColumnRenamesTheNodeOnUndo) {
+    undo.RecordUndo(B, B, undokind::Changed, undo.NewGroup(), true, &b.doc, &tree);
+    SetCellByName(defs, B, "品名", "新B");
+    EXPECT_EQ(tree.Of(B)->Caption, "新B");
+    undo.UndoLast(defs);
+    EXPECT_EQ(tree.Of(B)->Caption, "B");
+}
+
+TEST_F(UndoTest, DeletedRecordsLeaveTheDocumentAndComeBack) {
+    // B with its breakdown goes; a row of the shared sheet mirrors b1.
+    s1->Link = b1->Seq;
+    s1->LinkTarget = b1;
+    const std::string linked = Picture();
+    DeleteResult d = DataDelete(ctx, T, Rows(2, 2));
+    ASSERT_EQ(d.Deleted, 1);
+    for (TData* r : {B, b1, b2}) EXPECT_FALSE(InDataList(r));
+    EXPECT_EQ(undo.Newest().Held.size(), 4u);  // B, b1, b2 and the total row
+    EXPECT_EQ(s1->LinkTarget, nullptr);
+    EXPECT_EQ(s1->Link, b1->Seq);
+    EXPECT_EQ(tree.Shape(), "総括;共有");
+    UndoResult r = undo.UndoLast(defs, &calc);
+    EXPECT_EQ(r.Select, T);
+    EXPECT_EQ(Picture(), linked);
+    EXPECT_EQ(Names(T), "A,B,C");
+    EXPECT_EQ(tree.Shape(), "総括(B);共有");
+}
+
+TEST_F(UndoTest, AddedEntryFreesRowsWithTheirBreakdowns) {
+    const std::string before = Picture();
+    InsertResult ins = InsertMenuClick(ctx, T, 5, 1, 0);  // rows 4 (blank) and 5
+    ASSERT_EQ(ins.Created, 2);
+    TData* made = ins.Last;
+    // The new row gets a breakdown with a row of its own.
+    SheetResult sc = SheetCreate(ctx, T, made, 0);
+    ASSERT_EQ(sc.Result, SheetResult::Created);
+    TData* inner = DataAppend(ctx, made, nullptr);
+    EXPECT_EQ(tree.Shape(), "総括(B,);共有");
+    // Only the insert is journaled: undoing it takes everything below.
+    EXPECT_EQ(undo.Count(), 1);
+    tree.Log.clear();
+    undo.UndoLast(defs, &calc);
+    EXPECT_EQ(tree.Log, std::vector<std::string>{"remove "});
+    EXPECT_FALSE(InDataList(made));
+    EXPECT_FALSE(InDataList(inner));
+    EXPECT_EQ(Picture(), before);
+}
+
+TEST_F(UndoTest, AGroupIsUndoneAsOneStep) {
+    // Five rows overwritten by one paste: one group.
+    TData* rows[] = {A, B, C, s1, s2};
+    const std::string before = Picture();
+    const int g = undo.NewGroup();
+    for (TData* r : rows) {
+        undo.RecordUndo(r, r, undokind::Changed, g, true, &b.doc, &tree);
+        b.Set(r, "備考", "pasted");
+    }
+    undo.RecordUndo(A, A, undokind::Changed, undo.NewGroup(), false, &b.doc, &tree);
+    UndoResult first = undo.UndoLast(defs);
+    EXPECT_EQ(first.EntriesUndone, 1);
+    EXPECT_EQ(first.Select, nullptr);  // A owns no node
+    UndoResult second = undo.UndoLast(defs);
+    EXPECT_EQ(second.EntriesUndone, 5);
+    EXPECT_EQ(Picture(), before);
+    EXPECT_EQ(undo.UndoLast(defs).Window, nullptr);  // empty: nothing
+}
+
+TEST_F(UndoTest, OldestDeletionAgesOutAndIsFreed) {
+    // 122 single-row deletions; the first row deleted is mirrored by s1.
+    for (int i = 0; i < 122; ++i) Row(T, "r" + std::to_string(i));
+    TData* firstDeleted = RowAt(T, 3);
+    s1->Link = firstDeleted->Seq;
+    s1->LinkTarget = firstDeleted;
+    const int firstSeq = firstDeleted->Seq;
+    for (int i = 0; i < 122; ++i) ASSERT_EQ(DataDelete(ctx, T, Rows(4, 4)).Deleted, 1);
+    EXPECT_EQ(undo.Count(), UndoStack::MaxEntries);
+    for (int i = 0; i < undo.Count(); ++i)
+        for (auto& r : undo.Entry(i).Held) EXPECT_NE(r->Seq, firstSeq);
+    EXPECT_EQ(s1->LinkTarget, nullptr);
+    for (int i = 0; i < 121; ++i) EXPECT_EQ(undo.UndoLast(defs).EntriesUndone, 1) << i;
+    EXPECT_TRUE(undo.Empty());
+    // r1 .. r121 came back in order; r0 is gone for good.
+    EXPECT_EQ(CountRows(T), 3 + 121);
+    EXPECT_EQ(RowAt(T, 3)->Values(0), "r1");
+    EXPECT_EQ(RowAt(T, 123)->Values(0), "r121");
+    EXPECT_EQ(s1->LinkTarget, nullptr);
+    for (auto& r : b.doc.DataList) EXPECT_NE(r->Seq, firstSeq);
+}
+
+TEST_F(UndoTest, ActionsStayApartWhenTheJournalIsFull) {
+    // At the limit every action still undoes alone.
+    for (int i = 0; i < 125; ++i) CommitField(ctx, T, "備考", std::to_string(i));
+    EXPECT_EQ(undo.Count(), UndoStack::MaxEntries);
+    for (int i = 124; i >= 121; --i) {
+        EXPECT_EQ(undo.UndoLast(defs).EntriesUndone, 1);
+        EXPECT_EQ(b.Get(T, "備考"), std::to_string(i - 1));
+    }
+}
+
+TEST_F(UndoTest, DroppingAWindowLeavesTheOthers) {
+    Document other;
+    auto top = NewRecord(defs.ColumnCount());
+    top->Seq = 1;
+    top->Serial = 1;
+    TData* ot = other.Append(std::move(top));
+    undo.RecordUndo(A, A, undokind::Changed, undo.NewGroup(), true, &b.doc, &tree);
+    undo.RecordUndo(ot, ot, undokind::Changed, undo.NewGroup(), false, &other, nullptr);
+    DataDelete(ctx, T, Rows(1, 1));
+    undo.RecordUndo(ot, ot, undokind::Changed, undo.NewGroup(), false, &other, nullptr);
+    undo.DropWindowUndo(&other);
+    EXPECT_EQ(undo.Count(), 2);
+    for (int i = 0; i < undo.Count(); ++i) EXPECT_EQ(undo.Entry(i).Window, &b.doc);
+    // The newest entry left is this window's deletion.
+    UndoResult r = undo.UndoLast(defs);
+    EXPECT_EQ(r.Window, &b.doc);
+    EXPECT_EQ(Names(T), "A,B,C");
+    undo.DropWindowUndo(&b.doc);
+    EXPECT_TRUE(undo.Empty());
+}
+
+TEST_F(UndoTest, SelectionSpansSmallestToLargestSerial) {
+    UndoSelection sel;
+    EXPECT_EQ(sel.First(), nullptr);
+    sel.Add(C);
+    sel.Add(A);
+    sel.Add(B);
+    sel.Add(nullptr);
+    EXPECT_EQ(sel.Count(), 3);
+    EXPECT_EQ(sel.First(), A);
+    EXPECT_EQ(sel.Last(), C);
+    EXPECT_FALSE(undo.RecordSelection(1, true, &b.doc, &tree));  // the journal's own is empty
+    EXPECT_FALSE(undo.RecordUndo(nullptr, nullptr, undokind::Added, 1, true, &b.doc, &tree));
+    EXPECT_FALSE(undo.RecordUndo(A, A, undokind::Added, 1, true, nullptr, &tree));
+    EXPECT_TRUE(undo.Empty());
+}
+
+TEST_F(UndoTest, SequenceOfActionsUndoesToTheStart) {
+    const std::string start = Picture();
+    const int startMax = b.doc.MaxSeq;
+    // Inserts, typing below the data and into cells, summary and title fields,
+    // row deletions and a lower sheet deletion, in two windows' worth of sheets.
+    InsertMenuClick(ctx, T, 2, 1, 0);
+    InsertShareClick(ctx, B, 5, s2, 0);
+    CommitCell(ctx, Typing(T, 9, "数量", "3"));
+    CommitCell(ctx, Typing(T, 1, "単価", "7"));
+    CommitCell(ctx, Typing(B, 1, "品名", "b1改"));
+    CommitField(ctx, T, "備考", "表紙");
+    CommitField(ctx, B, "品名", "B改");
+    DataDelete(ctx, B, Rows(1, 1));
+    ASSERT_EQ(RowAt(T, 2), B);
+    ASSERT_TRUE(SheetDeleteClick(ctx, B));
+    DataDelete(ctx, T, Rows(2, 3));  // the inserted row and B
+    DataDelete(ctx, S, Rows(1, 2));
+    InsertMenuClick(ctx, S, 1, 0, 0);
+    EXPECT_NE(Picture(), start);
+    EXPECT_TRUE(modified);
+    int steps = 0;
+    while (!undo.Empty()) {
+        undo.UndoLast(defs, &calc);
+        ++steps;
+    }
+    EXPECT_EQ(steps, 12);
+    calc.RecalcAfterEdit(b.doc, B);
+    EXPECT_EQ(Picture(), start);
+    EXPECT_GT(b.doc.MaxSeq, startMax);  // numbers are not given back
+}
+
+}  // namespace
