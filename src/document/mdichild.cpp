@@ -187,6 +187,9 @@ void TMDIChild::BuildControls() {
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({213, 600});
     Notebook1->addWidget(pnlSlip);
+    // The summary page is exactly as tall as its form: the sheet page's
+    // minimum height must not hold the page area open.
+    for (QWidget* page : {p1, pnlSlip}) page->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
 
     // The cell editor (editing itself comes with the editors), hidden to the left.
     edtInp = new QLineEdit(pnlSheet);
