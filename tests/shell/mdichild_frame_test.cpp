@@ -1,0 +1,146 @@
+// The document window inside the real frame: creation, menus, buttons, the
+// status bar across two windows, and closing in the frame's order.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "../document/mdichild_fixture.h"
+#include "../qt_printers.h"
+#include "mdichild.h"
+#include "mdiform.h"
+#include "messagebox.h"
+#include "sheettree.h"
+
+using namespace tavix;
+using namespace tavix::testing;
+
+namespace {
+
+class MdiChildInFrame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SubstituteFonts();
+        ASSERT_TRUE(dir.isValid());
+        inst.settings.ProgramFolder = dir.path();
+        inst.settings.BaseName = "TAVIX";
+        frame = std::make_unique<TMDIForm>(inst.settings);
+        frame->resize(1000, 700);
+        frame->show();
+        for (const QString& b : DocumentButtonsOnClose()) frame->SetAvailable(b, true);
+        frame->SetWindowFactory([this](TMDIForm& f) -> DocumentWindow* { return TMDIChild::Create(f, inst.ctx); });
+        SetMessageHandler([this](const MessageRequest& m) {
+            messages.push_back(m.text);
+            return answers.empty() ? MsgAnswer::Ok : TakeAnswer();
+        });
+    }
+    void TearDown() override {
+        SetMessageHandler({});
+        answers = {MsgAnswer::No, MsgAnswer::No, MsgAnswer::No};
+        frame.reset();
+    }
+    MsgAnswer TakeAnswer() {
+        MsgAnswer a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    }
+    TMDIChild* Open(const QString& name) {
+        EXPECT_TRUE(WriteEstimate(*inst.defs, dir.filePath(name)));
+        frame->OpenPath(dir.filePath(name));
+        QApplication::processEvents();
+        return qobject_cast<TMDIChild*>(frame->ActiveDocument());
+    }
+    QStringList MenuTitles() const {
+        QStringList t;
+        for (QAction* a : frame->menuBar()->actions())
+            if (a->isVisible()) t << a->text();
+        return t;
+    }
+
+    QTemporaryDir dir;
+    Installation inst;
+    std::unique_ptr<TMDIForm> frame;
+    QStringList messages;
+    std::vector<MsgAnswer> answers;
+};
+
+TEST_F(MdiChildInFrame, OpenedWindowFillsTheClientAreaAndDrivesMenusAndButtons) {
+    TMDIChild* w = Open("estimate.rsf");
+    ASSERT_TRUE(w);
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_TRUE(sub);
+    const int fw = w->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+    const QSize client = frame->ClientSize();
+    EXPECT_EQ(sub->geometry(), QRect(0, 0, client.width() - fw, client.height() - 2 * fw));
+    EXPECT_EQ(sub->windowTitle(), "estimate");
+
+    EXPECT_EQ(MenuTitles(), (QStringList{"ファイル(&F)", "編集(&E)", "表示(&V)", "検索(&S)", "書式(&O)", "グループ(&G)",
+                                         "ツール(&T)", "ウィンドウ(&W)", "ヘルプ(&H)"}));
+    EXPECT_TRUE(frame->Button("Save")->isEnabled());
+    EXPECT_TRUE(frame->Button("btnView")->isEnabled());
+    EXPECT_TRUE(frame->Button("btnView")->isChecked());
+    EXPECT_FALSE(frame->Button("Parent")->isEnabled());
+    EXPECT_EQ(frame->Panels()->PanelCount(), 3);
+
+    // The frame's buttons reach the window.
+    w->Outline1->setCurrentItem(w->Outline1->TopNode(0)->child(0));
+    EXPECT_TRUE(frame->Button("Parent")->isEnabled());
+    EXPECT_EQ(sub->windowTitle(), QStringLiteral("estimate 建築工事"));
+    frame->Button("btnView")->click();
+    EXPECT_TRUE(w->pnlTree->isHidden());
+    EXPECT_FALSE(frame->Button("btnView")->isChecked());
+    w->Modified = true;
+    frame->Button("Save")->click();
+    EXPECT_FALSE(w->Modified);
+
+    // The same path again is refused by the frame.
+    frame->OpenPath(dir.filePath("estimate.rsf"));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("編集中です。")});
+    EXPECT_EQ(frame->DocumentWindowCount(), 1);
+
+    // Closing the last window: buttons off, panels gone, the frame's own menus back.
+    w->MenuItem("Close1")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(frame->DocumentWindowCount(), 0);
+    EXPECT_FALSE(frame->Button("Save")->isEnabled());
+    EXPECT_EQ(frame->Panels()->PanelCount(), 0);
+    EXPECT_FALSE(frame->Panels()->HasPainter());
+    EXPECT_EQ(MenuTitles(), (QStringList{"ファイル(&F)", "表示(&V)", "グループ(&G)", "ツール(&T)", "ヘルプ(&H)"}));
+}
+
+TEST_F(MdiChildInFrame, ClosingTheFrameStopsAtACancelledSaveQuestion) {
+    TMDIChild* a = Open("a.rsf");
+    TMDIChild* b = Open("b.rsf");
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(frame->DocumentWindowCount(), 2);
+    a->Modified = true;
+    b->Modified = true;
+    // Last to first: b is asked first; Cancel keeps both and the frame.
+    answers = {MsgAnswer::Cancel};
+    EXPECT_FALSE(frame->close());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("このまま 'b' を保存しますか？")});
+    EXPECT_EQ(frame->DocumentWindowCount(), 2);
+    // b: No; a: Cancel - b is gone, a stays, and a drives the status bar again.
+    messages.clear();
+    answers = {MsgAnswer::No, MsgAnswer::Cancel};
+    EXPECT_FALSE(frame->close());
+    QApplication::processEvents();
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("このまま 'b' を保存しますか？"),
+                                     QStringLiteral("このまま 'a' を保存しますか？")}));
+    ASSERT_EQ(frame->DocumentWindowCount(), 1);
+    EXPECT_EQ(frame->ActiveDocument(), a);
+    EXPECT_EQ(frame->Panels()->PanelCount(), 3);
+    EXPECT_TRUE(frame->Panels()->HasPainter());
+    answers = {MsgAnswer::No};
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(frame->DocumentWindowCount(), 0);
+}
+
+}  // namespace
