@@ -221,7 +221,7 @@ protected:
     std::string Names(const TData* sheet) const {
         std::string s;
         for (const TData* p = sheet ? sheet->Rows : nullptr; p; p = p->Next) {
-            if (!s.empty()) s += ",";
+            if (p != sheet->Rows) s += ",";
             s += p->Values(0);
         }
         return s;
