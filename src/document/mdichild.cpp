@@ -211,6 +211,7 @@ void TMDIChild::BuildControls() {
     Timer2->setInterval(100);
     Timer2->setSingleShot(true);
     connect(Timer2, &QTimer::timeout, this, &TMDIChild::Timer2Timer);
+    Timer2->start();  // FormInit runs its handler once, which stops it
 
     connect(tabHead, &QTabBar::currentChanged, this, [this](int) { tabHeadChange(); });
     connect(TabSet1, &QTabBar::currentChanged, this, &TMDIChild::TabSet1Change);

@@ -108,8 +108,10 @@ void TMDIChild::BuildMenus() {
     connect(s1, &QAction::triggered, this, [this] { StatusBarClick(); });
     connect(v1, &QAction::triggered, this, [this] { TreeClick(); });
     connect(font, &QAction::triggered, this, [this] { FontClick(); });
-    connect(view, &QMenu::aboutToShow, this, [this, t1, v1] {
+    connect(view, &QMenu::aboutToShow, this, [this, t1, s1, v1] {
         t1->setChecked(frame_.ToolBarVisible());
+        // Another window may have switched the status bar meanwhile.
+        s1->setChecked(frame_.StatusBarVisible());
         v1->setChecked(!pnlTree->isHidden());
     });
 

@@ -694,10 +694,12 @@ TEST_F(MdiChildTest, TogglesOfToolBarStatusBarAndTree) {
 
     // Opening the View menu takes the marks from the frame and the tree.
     frame.toolBar = false;
+    frame.statusBar = false;
     w->pnlTree->hide();
     QMenu* view = w->MergeMenus().at(2);
     QMetaObject::invokeMethod(view, "aboutToShow");
     EXPECT_FALSE(w->MenuItem("T1")->isChecked());
+    EXPECT_FALSE(w->MenuItem("S1")->isChecked());
     EXPECT_FALSE(w->MenuItem("V1")->isChecked());
     w->pnlTree->show();
 
