@@ -42,6 +42,7 @@ void StatusPanels::paintEvent(QPaintEvent*) {
         p.drawRect(r.adjusted(0, 0, -1, -1));
         if (panels_[i].ownerDrawn && painter_) {
             p.save();
+            p.setPen(palette().color(QPalette::WindowText));
             p.setClipRect(r.adjusted(1, 1, -1, -1));
             painter_(p, i, r.adjusted(2, 1, -2, -1));
             p.restore();

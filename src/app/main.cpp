@@ -1,0 +1,82 @@
+// tavix: the estimate editor.
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTabBar>
+#include <QTimer>
+
+#include "appcontext.h"
+#include "formula.h"
+#include "frmvalue.h"
+#include "loader.h"
+#include "mdichild.h"
+#include "mdiform.h"
+#include "recalc.h"
+#include "settings.h"
+#include "startup.h"
+
+using namespace tavix;
+
+namespace {
+
+// Commands whose windows exist in this build; the frame keeps the others disabled.
+const char* const AvailableCommands[] = {"New", "Open", "Save", "btnView"};
+
+// Saves pictures of the frame with the first document on its sheet page and
+// on its summary page, then quits (for the documentation's screenshots).
+void GrabAndQuit(TMDIForm& frame, const QString& prefix) {
+    QTimer::singleShot(300, &frame, [&frame, prefix] {
+        frame.grab().save(prefix + "-sheet.png");
+        if (DocumentWindow* doc = frame.ActiveDocument()) {
+            if (auto* tabs = doc->findChild<QTabBar*>("tabHead")) tabs->setCurrentIndex(0);
+        }
+        QTimer::singleShot(300, &frame, [&frame, prefix] {
+            frame.grab().save(prefix + "-summary.png");
+            QApplication::quit();
+        });
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    app.setApplicationName("Tavix");
+    SubstituteFonts();
+    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    font.setPixelSize(12);
+    app.setFont(font);
+
+    QStringList files;
+    QString grabPrefix;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == "--grab" && i + 1 < args.size()) grabPrefix = args[++i];
+        else files << QFileInfo(args[i]).absoluteFilePath();
+    }
+
+    // The data module first, then the frame, which runs the loading.
+    TSettings settings;
+    TDM dataModule;
+    TMDIForm frame(settings);
+    StartUp(frame, dataModule, settings, QDir::currentPath());
+
+    FormulaEngine engine(dataModule.Defs().Defs);
+    Recalc recalc(engine);
+    TfrmValue frmValue([&dataModule] { return dataModule.Db().UserDb(); }, &frame);
+    AppContext ctx;
+    ctx.Settings = &settings;
+    ctx.Defs = &dataModule.Defs();
+    ctx.Engine = &engine;
+    ctx.Recalculation = &recalc;
+    ctx.Prompt = &frmValue;
+    for (const char* c : AvailableCommands) frame.SetAvailable(c, true);
+    frame.SetWindowFactory([&ctx](TMDIForm& f) -> DocumentWindow* { return TMDIChild::Create(f, ctx); });
+
+    frame.show();
+    for (const QString& f : files) frame.OpenPath(f);
+    if (!grabPrefix.isEmpty()) GrabAndQuit(frame, grabPrefix);
+    const int rc = app.exec();
+    dataModule.DataModule1Destroy();
+    return rc;
+}
