@@ -130,8 +130,24 @@ struct Builder {
         for (TData* top : doc.TopSheets()) recalc.RecalcAfterEdit(doc, top);
     }
 
+    // Writes, then reads back, recalculates and writes again, as opening and
+    // saving in the editor would: empty fields of a cell format read back as
+    // their defaults, so only the second file is what every later save keeps.
     bool Write(const std::string& path) {
-        WriteResult w = WriteDocument(doc, defs.DefaultHeader, defs.Defs.ClassDef, path);
+        if (!WriteOnce(doc, path)) return false;
+        Document again;
+        TRecordData h;
+        if (!ReadDocument(path, again, h, defs.Defs.ClassDef).ok) return false;
+        LinkRecords(again);
+        ResolveLinks(again);
+        FormulaEngine engine(defs.Defs);
+        Recalc recalc(engine);
+        for (TData* top : again.TopSheets()) recalc.RecalcAfterEdit(again, top);
+        return WriteOnce(again, path);
+    }
+
+    bool WriteOnce(const Document& d, const std::string& path) {
+        WriteResult w = WriteDocument(d, defs.DefaultHeader, defs.Defs.ClassDef, path);
         if (!w.ok) std::fprintf(stderr, "%s: %s\n", path.c_str(), w.error.c_str());
         if (w.utf8) std::fprintf(stderr, "%s: written as UTF-8\n", path.c_str());
         return w.ok && !w.utf8;

@@ -1,0 +1,291 @@
+// tavix-cli's commands on the sample installation (and broken copies of it).
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "docfile.h"
+#include "encoding.h"
+#include "installation.h"
+
+namespace tavix::cli {
+namespace {
+
+const std::string SampleDir = TAVIX_SAMPLE_DIR;
+const std::string SampleDoc = SampleDir + "/事務所改修見積.rsf";
+
+// Whether two files hold the same bytes (failures do not print whole files).
+bool SameBytes(const std::string& a, const std::string& b);
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+bool SameBytes(const std::string& a, const std::string& b) { return ReadBytes(a) == ReadBytes(b); }
+
+struct Outcome {
+    int rc = 0;
+    std::string out, err;
+};
+
+Outcome Call(Command command, const std::string& folder, const std::vector<std::string>& args,
+         const std::string& input = std::string()) {
+    EnsureQtApplication();
+    std::ostringstream out, err;
+    std::istringstream in(input);
+    Context ctx;
+    ctx.folder = folder;
+    ctx.out = &out;
+    ctx.err = &err;
+    ctx.in = &in;
+    ctx.installationCatalogue = InstallationCatalogue;
+    Outcome r;
+    r.rc = command(ctx, args);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
+// A copy of the sample installation that a test may break.
+class SampleCopy {
+public:
+    SampleCopy() {
+        EnsureQtApplication();
+        const QDir from(QString::fromStdString(SampleDir));
+        for (const QString& sub : {QString(), QStringLiteral("Template")}) {
+            QDir().mkpath(dir_.filePath(sub));
+            const QDir src(from.filePath(sub));
+            for (const QString& f : src.entryList(QDir::Files))
+                QFile::copy(src.filePath(f), QDir(dir_.filePath(sub)).filePath(f));
+        }
+    }
+    std::string Folder() const { return dir_.path().toStdString(); }
+    std::string File(const std::string& name) const { return Folder() + "/" + name; }
+
+    void Sql(const QString& db, const std::vector<QString>& statements) {
+        const QString name = QStringLiteral("cli-test-") + db;
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", name);
+            d.setDatabaseName(dir_.filePath(db));
+            ASSERT_TRUE(d.open());
+            QSqlQuery q(d);
+            for (const QString& s : statements) ASSERT_TRUE(q.exec(s)) << q.lastError().text().toStdString();
+            d.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    void WriteCp932(const std::string& name, const std::string& utf8) {
+        std::string crlf, bytes;
+        for (char c : utf8) {
+            if (c == '\n') crlf += '\r';
+            crlf += c;
+        }
+        ASSERT_TRUE(Utf8ToCp932(crlf, bytes));
+        std::ofstream(File(name), std::ios::binary) << bytes;
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+TEST(CliCheck, SampleInstallationHasNoProblems) {
+    Outcome r = Call(Check, SampleDir, {});
+    EXPECT_EQ(r.rc, 0) << r.out << r.err;
+    for (const char* line : {"sysclass: 18\n", "TREE: 2\n", "ROW: 5\n", "SHEET: 5\n", "MASK.PSF: 1\n", "問題はありません\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+}
+
+TEST(CliCheck, ReportsEachBrokenDefinitionWhereItStands) {
+    SampleCopy copy;
+    copy.Sql("TAVIX.db", {"UPDATE ROW SET \"金額_format\" = '(数量*単価;1;;#,##0;1;0;1;0;16777215;' WHERE SERIAL = 1",
+                          "UPDATE sysclass SET refarence = 'ない一覧' WHERE fieldname = '区分'",
+                          "UPDATE SHEET SET \"数量\" = ':ない率' WHERE PARENTSEQ = 1 AND SERIAL = 2"});
+    copy.WriteCp932("MASK.PSF", "MASKCLASS\tCONDITION\n数量\t$ROUND((単価, 0\n");
+    copy.WriteCp932("TAVIX.PSF",
+                    "begin form\nbegin edit\nfield = 金額\ncalc = '((税抜金額'\nleft = abc\nend\nend\n"
+                    "begin title\nend\n");
+    Outcome r = Call(Check, copy.Folder(), {});
+    EXPECT_EQ(r.rc, 1);
+    for (const char* where : {"ROW 1「明細」 列 金額: 式を解釈できません: (数量*単価",
+                              "MASK.PSF 2 行目 (数量): 条件式を解釈できません",
+                              "form の 1 番目の部品 (金額) calc: 式を解釈できません: ((税抜金額",
+                              "TAVIX.PSF:5:",  // the value that is not a number, with its line
+                              "sysclass 列 区分 の参照 'ない一覧'",
+                              "SHEET 1「総括表」 2 行目 列 数量: パラメータ ない率"})
+        EXPECT_NE(r.out.find(where), std::string::npos) << where << "\n" << r.out;
+}
+
+TEST(CliCheck, LoadingThatStopsIsAnError) {
+    SampleCopy copy;
+    copy.Sql("TAVIX.db", {"ALTER TABLE SHEET DROP COLUMN \"単価_FORMAT\""});
+    Outcome r = Call(Check, copy.Folder(), {});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_NE(r.out.find("手順 11"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("SHEET: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("単価_FORMAT"), std::string::npos) << r.out;
+}
+
+// The records of a file, read with the sample's catalogue.
+struct Loaded {
+    Document doc;
+    TRecordData header;
+    std::vector<TData*> tops;
+};
+
+std::unique_ptr<Loaded> ReadWithSample(const std::string& path) {
+    auto l = std::make_unique<Loaded>();
+    Context ctx;
+    ctx.folder = SampleDir;
+    std::ostringstream err;
+    ctx.err = &err;
+    const TClassDef* cat = InstallationCatalogue(ctx);
+    if (!cat || !ReadDocument(path, l->doc, l->header, *cat).ok) return nullptr;
+    LinkRecords(l->doc);
+    l->tops = l->doc.TopSheets();
+    return l;
+}
+
+TEST(CliNew, BuildsOneTopSheetPerTreeClassWithItsTotalRows) {
+    QTemporaryDir tmp;
+    const std::string out = tmp.filePath("new.rsf").toStdString();
+    Outcome r = Call(New, SampleDir, {out, "--param", "税率=10"});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(r.err, "");  // nothing was asked
+    auto l = ReadWithSample(out);
+    ASSERT_TRUE(l);
+    ASSERT_EQ(l->tops.size(), 2u);
+    const TData* est = l->tops[0];
+    EXPECT_EQ(est->Values(3), "内訳明細書");  // 品名, the first caption column
+    EXPECT_EQ(est->Values(14), "見積日より 30 日");  // 有効期限: the summary form's text
+    EXPECT_EQ(est->Formulas(8), "税抜金額+消費税");
+    EXPECT_EQ(CountList(est->TotalRows), 3);
+    const TData* tax = est->TotalRows->Next;
+    EXPECT_EQ(tax->Values(3), "消費税");
+    EXPECT_EQ(tax->Values(5), "10");
+    EXPECT_EQ(l->tops[1]->Values(3), "共有");
+    EXPECT_EQ(CountList(l->tops[1]->TotalRows), 1);
+    EXPECT_EQ(l->doc.DataList.size(), 6u);
+
+    // Without --param the value is asked on standard input, with its list.
+    const std::string out2 = tmp.filePath("asked.rsf").toStdString();
+    r = Call(New, SampleDir, {out2}, "8\n");
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_NE(r.err.find("税率入力 (10, 8)"), std::string::npos) << r.err;
+    l = ReadWithSample(out2);
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->tops[0]->TotalRows->Next->Values(5), "8");
+
+    // No answer abandons the document and writes nothing.
+    const std::string out3 = tmp.filePath("none.rsf").toStdString();
+    r = Call(New, SampleDir, {out3}, "");
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(out3)));
+}
+
+TEST(CliNew, FromATemplateTakesTheTemplatesRecords) {
+    QTemporaryDir tmp;
+    const std::string templ = SampleDir + "/Template/原状回復工事.rst";
+    const std::string out = tmp.filePath("from.rsf").toStdString();
+    Outcome r = Call(New, SampleDir, {out, "--template", templ});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    // The template was written with the same catalogue, so the copy is byte for byte.
+    EXPECT_TRUE(SameBytes(out, templ));
+    EXPECT_EQ(Call(New, SampleDir, {out, "--template", tmp.filePath("missing.rst").toStdString()}).rc, 1);
+}
+
+TEST(CliRecalc, RecomputesTheSampleEstimate) {
+    // Clear every computed amount of the sample, then recalculate it.
+    auto l = ReadWithSample(SampleDoc);
+    ASSERT_TRUE(l);
+    // Computed cells and the rolled-up amounts of rows.
+    for (auto& rec : l->doc.DataList)
+        for (int c : {8, 16, 17})
+            if (!rec->Formulas(c).empty() || rec->Kind == 0) rec->SetValues(c, "");
+    QTemporaryDir tmp;
+    const std::string cleared = tmp.filePath("cleared.rsf").toStdString();
+    Context ctx;
+    ctx.folder = SampleDir;
+    std::ostringstream err;
+    ctx.err = &err;
+    const TClassDef* cat = InstallationCatalogue(ctx);
+    ASSERT_TRUE(cat);
+    ASSERT_TRUE(WriteDocument(l->doc, BuildDefaultHeader(*cat), *cat, cleared).ok);
+    ASSERT_FALSE(SameBytes(cleared, SampleDoc));
+
+    const std::string out = tmp.filePath("out.rsf").toStdString();
+    Outcome r = Call(RecalcFile, SampleDir, {cleared, "-o", out});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_TRUE(SameBytes(out, SampleDoc));
+    // In place, when no output is named.
+    r = Call(RecalcFile, SampleDir, {cleared});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_TRUE(SameBytes(cleared, SampleDoc));
+}
+
+TEST(CliEval, EvaluatesAgainstOneRow) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+        int rc;
+    };
+    const std::vector<Case> cases = {
+        {{"--row", "数量=3", "--row", "単価=1200", "数量*単価"}, "3600\n", 0},
+        {{"$ROUND(2.5, 0)"}, "2\n", 0},
+        {{"--row", "金額=100", "$SUM(金額)"}, "\n", 0},  // no owner: empty
+        {{"--row", "品名=ボード", "品名"}, "ボード\n", 0},
+        {{"(1+2"}, "*", 2},  // still one line of result, whatever it holds
+        {{"--row", "ない列=1", "1"}, "", 64},
+        {{}, "", 64},
+    };
+    for (const Case& c : cases) {
+        const std::string label = c.args.empty() ? "(no arguments)" : c.args.back();
+        Outcome r = Call(Eval, SampleDir, c.args);
+        EXPECT_EQ(r.rc, c.rc) << label << r.err;
+        if (c.out == "*") {
+            ASSERT_FALSE(r.out.empty()) << label;
+            EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << label;
+        } else {
+            EXPECT_EQ(r.out, c.out) << label;
+        }
+    }
+    // Without an installation the named columns are the catalogue.
+    QTemporaryDir empty;
+    Outcome r = Call(Eval, empty.path().toStdString(), {"--row", "a=2", "--row", "b=3.5", "a*b"});
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(r.out, "7\n");
+}
+
+TEST(CliDump, UsesTheInstallationsCatalogueAndFormats) {
+    Outcome r = Call(Dump, SampleDir, {"--formatted", SampleDoc});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_NE(r.out.find("\t金額=8,111,180\t"), std::string::npos);
+    EXPECT_NE(r.out.find("2\t0\t11\t2\t区分=床\tコード=M-101\t品名=タイルカーペット"), std::string::npos);
+    r = Call(Dump, SampleDir, {SampleDoc});
+    EXPECT_NE(r.out.find("\t金額=8111180\t"), std::string::npos);
+
+    // An installation whose catalogue lacks a column of the file: that column is not shown.
+    SampleCopy copy;
+    copy.Sql("TAVIX.db", {"DELETE FROM sysclass WHERE fieldname = 'コード'",
+                          "ALTER TABLE ROW DROP COLUMN \"コード\"", "ALTER TABLE ROW DROP COLUMN \"コード_format\"",
+                          "ALTER TABLE SHEET DROP COLUMN \"コード\"", "ALTER TABLE SHEET DROP COLUMN \"コード_FORMAT\""});
+    r = Call(Dump, copy.Folder(), {SampleDoc});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(r.out.find("コード="), std::string::npos);
+    EXPECT_NE(r.out.find("品名=タイルカーペット"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tavix::cli
