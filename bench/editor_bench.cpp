@@ -1,0 +1,90 @@
+// The editor's speed as a user feels it, on the offscreen platform: start-up
+// to a ready frame on the sample installation, opening a 10,000-row document,
+// and repainting its sheet while scrolling.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "appcontext.h"
+#include "formula.h"
+#include "frmvalue.h"
+#include "generate.h"
+#include "loader.h"
+#include "mdichild.h"
+#include "mdiform.h"
+#include "recalc.h"
+#include "sheetgrid.h"
+#include "sheettree.h"
+#include "startup.h"
+
+using namespace tavix;
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QString work = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
+    const QString sample = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(TAVIX_SAMPLE_DIR);
+
+    QElapsedTimer clock;
+    clock.start();
+    QApplication app(argc, argv);
+    SubstituteFonts();
+    TSettings settings;
+    TDM dataModule;
+    TMDIForm frame(settings);
+    if (!StartUp(frame, dataModule, settings, sample)) {
+        std::fprintf(stderr, "start-up failed: %s\n", dataModule.Report().ErrorText().toUtf8().constData());
+        return 1;
+    }
+    FormulaEngine engine(dataModule.Defs().Defs);
+    Recalc recalc(engine);
+    TfrmValue prompt([&dataModule] { return dataModule.Db().UserDb(); }, &frame);
+    AppContext ctx{&settings, &dataModule.Defs(), &engine, &recalc, &prompt};
+    frame.SetWindowFactory([&ctx](TMDIForm& f) -> DocumentWindow* { return TMDIChild::Create(f, ctx); });
+    frame.resize(1280, 900);
+    frame.show();
+    QApplication::processEvents();
+    const double startup = clock.nsecsElapsed() / 1e6;
+
+    // A 10,000-row document: summary rows owning breakdowns of 1,000 rows each.
+    bench::GenerateOptions options;
+    options.fanout = {10, 1000};
+    bench::GeneratedEstimate g = bench::GenerateEstimate(options);
+    const QString path = work + "/tavix-editor-bench.rsf";
+    if (!WriteDocument(g.doc, g.header, g.defs.ClassDef, path.toStdString()).ok) return 1;
+
+    clock.restart();
+    frame.OpenPath(path);
+    QApplication::processEvents();
+    const double open = clock.nsecsElapsed() / 1e6;
+    auto* child = qobject_cast<TMDIChild*>(frame.ActiveDocument());
+    if (!child) return 1;
+
+    // The sheet with 1,000 rows and its total rows, scrolled a page at a time.
+    TData* top = child->SummarySheet();
+    QTreeWidgetItem* first = child->Outline1->topLevelItem(0);
+    if (first && first->childCount() > 0) child->Outline1->setCurrentItem(first->child(0));
+    QApplication::processEvents();
+    SheetGrid* grid = child->Grid;
+    std::vector<double> paints;
+    for (int k = 0; k < 200; ++k) {
+        clock.restart();
+        grid->setTopRow(1 + (k * 7) % 900);
+        grid->viewport()->repaint();
+        paints.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    std::sort(paints.begin(), paints.end());
+    std::printf("start-up to a ready frame        %.0f ms (target <= 1000)\n", startup);
+    std::printf("open 10,000-row document         %.0f ms (target <= 1000), %zu records\n", open,
+                child->Doc.DataList.size());
+    std::printf("scroll + repaint, median         %.2f ms (90th %.2f ms, max %.2f ms)\n", paints[paints.size() / 2],
+                paints[paints.size() * 9 / 10], paints.back());
+    (void)top;
+    frame.CloseAllDocuments();
+    QFile::remove(path);
+    return 0;
+}
