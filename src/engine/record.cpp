@@ -33,11 +33,6 @@ std::unordered_set<CellFormat, CellFormatHash>& Pool() {
     return *pool;
 }
 
-const std::string& EmptyText() {
-    static const std::string empty;
-    return empty;
-}
-
 }  // namespace
 
 const CellFormat* CellFormat::Intern(const CellFormat& f) {
@@ -60,16 +55,6 @@ const CellFormat* CellFormat::Empty() {
 }
 
 // ---- TData cells ----
-
-const CellFormat& TData::Cell(int i) const {
-    if (i >= 0 && i < CellCount()) return *cells_[i].Format;
-    return *CellFormat::NewRecordDefault();
-}
-
-const std::string& TData::Values(int i) const {
-    if (i >= 0 && i < CellCount()) return cells_[i].Value;
-    return EmptyText();
-}
 
 TData::CellSlot& TData::Slot(int i) {
     if (i >= CellCount()) cells_.resize(i + 1, CellSlot{std::string(), CellFormat::NewRecordDefault()});

@@ -107,6 +107,18 @@ private:
     template <class F> void ChangeFormat(int i, F change);
 };
 
+// Cells are read on every evaluation; these stay inline.
+inline const CellFormat& TData::Cell(int i) const {
+    if (static_cast<unsigned>(i) < cells_.size()) [[likely]] return *cells_[i].Format;
+    return *CellFormat::NewRecordDefault();
+}
+
+inline const std::string& TData::Values(int i) const {
+    if (static_cast<unsigned>(i) < cells_.size()) [[likely]] return cells_[i].Value;
+    static const std::string empty;
+    return empty;
+}
+
 // A document's records and what belongs to them. The DataList owns every
 // record; all links between records are plain pointers into it.
 struct TRecordData;
