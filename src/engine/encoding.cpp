@@ -1,6 +1,7 @@
 #include "encoding.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <iconv.h>
 
 namespace tavix {
@@ -34,98 +35,93 @@ size_t Utf8SequenceLength(std::string_view s, size_t i) {
     return n;
 }
 
+// Runs in through cd, appending to out. At a sequence cd cannot convert
+// (EILSEQ, or EINVAL for one cut off at the end), onInvalid(out) decides:
+// true when it appended a replacement and one byte is to be skipped, false to
+// stop. Returns false when it stopped.
+template <class OnInvalid>
+bool Convert(void* handle, std::string_view in, std::string& out, size_t estimate, OnInvalid onInvalid) {
+    iconv_t cd = Handle(handle);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    size_t used = out.size();
+    out.resize(used + estimate + 16);
+    bool ok = true;
+    while (srcLeft > 0) {
+        char* dst = out.data() + used;
+        size_t dstLeft = out.size() - used;
+        size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+        used = dst - out.data();
+        if (r != static_cast<size_t>(-1)) break;
+        if (errno == E2BIG) {
+            out.resize(out.size() * 2);
+            continue;
+        }
+        out.resize(used);
+        if (!onInvalid(out)) {
+            ok = false;
+            break;
+        }
+        used = out.size();
+        out.resize(used + srcLeft * 2 + 16);
+        ++src;
+        --srcLeft;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    if (out.size() > used) out.resize(used);
+    return ok;
+}
+
+size_t AsciiPrefix(std::string_view in) {
+    size_t i = 0;
+    while (i < in.size() && static_cast<unsigned char>(in[i]) < 0x80) ++i;
+    return i;
+}
+
+const auto NoHandle = reinterpret_cast<void*>(static_cast<intptr_t>(-1));
+
 }  // namespace
 
 Cp932Decoder::Cp932Decoder() : cd_(iconv_open("UTF-8", "CP932")) {}
 Cp932Decoder::~Cp932Decoder() {
-    if (cd_ != reinterpret_cast<void*>(-1)) iconv_close(Handle(cd_));
+    if (cd_ != NoHandle) iconv_close(Handle(cd_));
 }
 
 bool Cp932Decoder::Decode(std::string_view in, std::string& out) {
     // Plain ASCII is the same in both; most of a document is.
-    size_t i = 0;
-    while (i < in.size() && static_cast<unsigned char>(in[i]) < 0x80) ++i;
+    const size_t i = AsciiPrefix(in);
     out.append(in.data(), i);
     if (i == in.size()) return true;
-    if (cd_ == reinterpret_cast<void*>(-1)) {
+    in.remove_prefix(i);
+    bool clean = true;
+    if (cd_ == NoHandle) {
         // No converter: keep ASCII, replace the rest, report it.
-        for (; i < in.size(); ++i) {
-            if (static_cast<unsigned char>(in[i]) < 0x80) out.push_back(in[i]);
+        for (char c : in) {
+            if (static_cast<unsigned char>(c) < 0x80) out.push_back(c);
             else out += Replacement;
         }
         return false;
     }
-    iconv(Handle(cd_), nullptr, nullptr, nullptr, nullptr);
-    bool clean = true;
-    char* src = const_cast<char*>(in.data() + i);
-    size_t srcLeft = in.size() - i;
-    const size_t base = out.size();
-    out.resize(base + srcLeft * 2 + 16);
-    char* dst = out.data() + base;
-    size_t dstLeft = out.size() - base;
-    while (srcLeft > 0) {
-        size_t r = iconv(Handle(cd_), &src, &srcLeft, &dst, &dstLeft);
-        if (r != static_cast<size_t>(-1)) break;
-        if (errno == E2BIG) {
-            size_t used = dst - out.data();
-            out.resize(out.size() * 2);
-            dst = out.data() + used;
-            dstLeft = out.size() - used;
-            continue;
-        }
-        // EILSEQ or EINVAL (a lead byte at the end): replace one byte, go on.
+    Convert(cd_, in, out, in.size() * 2, [&clean](std::string& o) {
         clean = false;
-        if (dstLeft < Replacement.size()) {
-            size_t used = dst - out.data();
-            out.resize(out.size() * 2 + Replacement.size());
-            dst = out.data() + used;
-            dstLeft = out.size() - used;
-        }
-        for (char c : Replacement) *dst++ = c;
-        dstLeft -= Replacement.size();
-        ++src;
-        --srcLeft;
-        iconv(Handle(cd_), nullptr, nullptr, nullptr, nullptr);
-    }
-    out.resize(dst - out.data());
+        o += Replacement;
+        return true;
+    });
     return clean;
 }
 
 Cp932Encoder::Cp932Encoder() : cd_(iconv_open("CP932", "UTF-8")) {}
 Cp932Encoder::~Cp932Encoder() {
-    if (cd_ != reinterpret_cast<void*>(-1)) iconv_close(Handle(cd_));
+    if (cd_ != NoHandle) iconv_close(Handle(cd_));
 }
 
 bool Cp932Encoder::Encode(std::string_view in, std::string& out) {
-    size_t i = 0;
-    while (i < in.size() && static_cast<unsigned char>(in[i]) < 0x80) ++i;
+    const size_t i = AsciiPrefix(in);
     out.append(in.data(), i);
     if (i == in.size()) return true;
-    if (cd_ == reinterpret_cast<void*>(-1)) return false;
-    iconv(Handle(cd_), nullptr, nullptr, nullptr, nullptr);
-    char* src = const_cast<char*>(in.data() + i);
-    size_t srcLeft = in.size() - i;
-    const size_t base = out.size();
-    out.resize(base + srcLeft + 16);
-    char* dst = out.data() + base;
-    size_t dstLeft = out.size() - base;
-    while (srcLeft > 0) {
-        size_t r = iconv(Handle(cd_), &src, &srcLeft, &dst, &dstLeft);
-        if (r != static_cast<size_t>(-1)) break;
-        if (errno == E2BIG) {
-            size_t used = dst - out.data();
-            out.resize(out.size() * 2);
-            dst = out.data() + used;
-            dstLeft = out.size() - used;
-            continue;
-        }
-        out.resize(dst - out.data());
-        return false;
-    }
-    // Flush any shift state (CP932 has none, but iconv may hold a byte).
-    size_t used = dst - out.data();
-    out.resize(used);
-    return true;
+    if (cd_ == NoHandle) return false;
+    return Convert(cd_, in.substr(i), out, in.size() - i, [](std::string&) { return false; });
 }
 
 std::string Cp932ToUtf8(std::string_view in, bool* clean) {
