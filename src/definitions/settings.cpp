@@ -1,8 +1,8 @@
 #include "settings.h"
 
+#include "database.h"
 #include "profile.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace tavix {
@@ -15,10 +15,6 @@ int WholeNumber(const QString& text, int def) {
     bool ok = false;
     const int n = text.trimmed().toInt(&ok, 10);
     return ok ? n : def;
-}
-
-QString Joined(const QString& folder, const QString& name) {
-    return folder.isEmpty() ? name : QDir(folder).filePath(name);
 }
 
 }  // namespace
@@ -78,7 +74,8 @@ QString TSettings::ApplyBranding() {
     return QString();
 }
 
-QString TSettings::ProgramFile(const QString& name) const { return Joined(ProgramFolder, name); }
+// Windows finds "tavix.ini" when asked for "TAVIX.INI"; so does every lookup here.
+QString TSettings::ProgramFile(const QString& name) const { return FindFileNoCase(ProgramFolder, name); }
 
 bool TSettings::WriteOptions() const {
     // Every key is written even when an earlier one failed.

@@ -14,7 +14,7 @@ inline constexpr char BuiltInHomePageUrl[] = "https://tavix.example.org/";
 class TSettings {
 public:
     QString ProgramFolder;
-    QString SettingsFile;  // ProgramFolder + "/TAVIX.INI"
+    QString SettingsFile;  // ProgramFolder + "/TAVIX.INI" (spelt as on disk)
     QString BaseName;      // SYSTEM FILE
     bool MoveRight = true;         // SYSTEM ENTER == "right"
     int PrintRange = 0;            // PRINTER RANGE
@@ -43,14 +43,16 @@ public:
 
     // True unless BaseName is exactly "TAVIX" (letter case counts).
     bool IsBranded() const;
-    QString BrandingFile() const;  // ProgramFolder + "/" + BaseName + ".INI"
+    QString BrandingFile() const;  // ProgramFile(BaseName + ".INI")
     // Reads PRODUCT, CORPORATION, URL and VERSION of [SYSTEM] of the branding
     // file when IsBranded(); a missing file or key leaves the value empty.
     // Returns a message for the user when the branding file is missing or
     // unreadable, else empty. Settings reads stay on SettingsFile throughout.
     QString ApplyBranding();
 
-    // Path of a file of the program folder.
+    // Path of a file of the program folder: the file whose name matches
+    // without regard to letter case (the exact spelling wins), or
+    // ProgramFolder + "/" + name when there is none.
     QString ProgramFile(const QString& name) const;
 
     // What the options dialog stores: ENTER ("right"/"bottom"), RANGE,

@@ -169,6 +169,25 @@ TEST_F(SettingsTest, BrandingIsReadOnlyForOtherBaseNames) {
     EXPECT_TRUE(s.HomePageUrl.isEmpty());
 }
 
+// Like every other file of the program folder, the settings and branding
+// files are found whatever the letter case of their names on disk.
+TEST_F(SettingsTest, SettingsAndBrandingFilesAreFoundWithoutLetterCase) {
+    Put("tavix.ini", "[SYSTEM]\r\nFILE=Acme\r\nENTER=bottom\r\n");
+    Put("ACME.ini", "[SYSTEM]\r\nPRODUCT=見積くん\r\n");
+    TSettings s;
+    EXPECT_EQ(s.ReadAtStartup(dir_.path()), QString());
+    EXPECT_EQ(s.SettingsFile, QDir(dir_.path()).filePath("tavix.ini"));
+    EXPECT_EQ(s.BaseName, "Acme");
+    EXPECT_FALSE(s.MoveRight);
+    EXPECT_EQ(s.BrandingFile(), QDir(dir_.path()).filePath("ACME.ini"));
+    EXPECT_EQ(s.ApplyBranding(), QString());
+    EXPECT_EQ(s.ProductName, "見積くん");
+    // Writes go to the file that was found, not to a new one beside it.
+    ASSERT_TRUE(s.WriteUseDataSource());
+    EXPECT_EQ(Get("tavix.ini"), "[SYSTEM]\r\nFILE=Acme\r\nENTER=bottom\r\nCONNECT=false\r\n");
+    EXPECT_EQ(Get("TAVIX.INI"), "<missing>");
+}
+
 TEST_F(SettingsTest, OptionsAreWrittenBackOneKeyAtATime) {
     Put("TAVIX.INI", "; kept\r\n[SYSTEM]\r\nFILE=SAMPLE\r\nENTER=right\r\nMINE=kept\r\n");
     TSettings s;
