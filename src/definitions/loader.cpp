@@ -178,7 +178,10 @@ bool TDM::DataModule1Init(TSettings& settings, const LoadHooks& hooks) {
     QString error;
     if (!db_.DBConnect(&error)) return Fail(LoadStep::SystemDb, QString(), error);
     if (!db_.OpenSystemDb(settings, &error))
-        return Fail(LoadStep::SystemDb, settings.BaseName + QLatin1String(SystemDbSuffix), error);
+        return Fail(LoadStep::SystemDb,
+                    settings.BaseName.trimmed().isEmpty() ? QFileInfo(settings.SettingsFile).fileName()
+                                                          : settings.BaseName + QLatin1String(SystemDbSuffix),
+                    error);
 
     // 3. Branding.
     if (settings.IsBranded()) {

@@ -328,6 +328,19 @@ TEST_F(LoaderTest, BrokenDefinitionsEndTheLoadingAtTheirStep) {
     }
 }
 
+// Without a base name there is no database file to name: the failure points
+// at the settings file that lacks it.
+TEST_F(LoaderTest, MissingBaseNameIsReportedAgainstTheSettingsFile) {
+    WriteText("TAVIX.INI", "[SYSTEM]\nCONNECT=false\n");
+    TSettings settings;
+    EXPECT_FALSE(settings.ReadAtStartup(dir_.path()).isEmpty());
+    TDM dm;
+    EXPECT_FALSE(dm.DataModule1Init(settings));
+    EXPECT_EQ(dm.Report().FailedStep, LoadStep::SystemDb);
+    EXPECT_EQ(dm.Report().Table.toStdString(), "TAVIX.INI");
+    EXPECT_NE(dm.Report().Error.toStdString().find("FILE"), std::string::npos) << dm.Report().Error.toStdString();
+}
+
 TEST_F(LoaderTest, CatalogueThatNoFileCouldHoldIsRejected) {
     std::vector<std::string> sql = {"DELETE FROM sysclass"};
     for (int i = 1; i <= 59; ++i)
