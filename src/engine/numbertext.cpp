@@ -299,7 +299,9 @@ std::string FormatValue(const std::string& format, const std::string& value) {
             bool zero = d.integer.empty();
             return (d.negative && !zero ? "-" : "") + GroupDigits(integer);
         }
-        return (d.negative ? "-" : "") + GroupDigits(integer) + "." + d.fraction;
+        // Only a number below zero takes the sign: "-0.00" is zero.
+        const bool below = d.negative && (!d.integer.empty() || d.fraction.find_first_not_of('0') != std::string::npos);
+        return (below ? "-" : "") + GroupDigits(integer) + "." + d.fraction;
     }
     if (format.empty() || !IsNumeric(value)) return value;
     return ApplyPicture(ParsePicture(format), value);
