@@ -162,6 +162,8 @@ public:
     }
 
     ReadResult Finish() {
+        // A file without a first line still replaces the names: with none.
+        if (!headerSeen_) header_.Names.clear();
         ReadResult r;
         r.ok = true;
         r.firstBadLine = firstBad_;

@@ -245,6 +245,13 @@ TEST(DocumentFile, MinimalHeaderYieldsOneRecordWithDefaults) {
         EXPECT_EQ(rec.Rounds(i), "1");
         EXPECT_EQ(rec.BackColors(i), 16777215);
     }
+
+    // An empty file has an empty first line: the names read are none.
+    Document empty;
+    ReadResult e = ReadDocumentText("", empty, header, def);
+    ASSERT_TRUE(e.ok);
+    EXPECT_EQ(header.Count(), 0);
+    EXPECT_TRUE(empty.DataList.empty());
 }
 
 TEST(DocumentFile, ReadingEdgeCases) {
