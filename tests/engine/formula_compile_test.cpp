@@ -24,7 +24,8 @@ TEST(ClassifyToken, Table) {
         {',', C::None, C::Comma}, {')', C::Multiply, C::RParen}, {':', C::Operand, C::Colon},
         // * and /
         {'*', C::None, C::Error}, {'*', C::Comma, C::Error}, {'*', C::Plus, C::Error}, {'/', C::And, C::Error},
-        {'*', C::UnaryMinus, C::Error}, {'/', C::Function, C::Error}, {'*', C::Operand, C::Multiply},
+        {'*', C::UnaryMinus, C::Error}, {'/', C::Function, C::Error}, {'*', C::Function, C::Error},
+        {'*', C::Operand, C::Multiply},
         {'/', C::RParen, C::Divide}, {'*', C::LParen, C::Multiply},
         // + and -
         {'+', C::None, C::UnaryPlus}, {'-', C::Comma, C::UnaryMinus}, {'-', C::LParen, C::UnaryMinus},
@@ -33,7 +34,8 @@ TEST(ClassifyToken, Table) {
         {'-', C::Operand, C::Minus}, {'+', C::RParen, C::Plus},
         // and, or, =
         {tk::And, C::None, C::Error}, {tk::Or, C::Comma, C::Error}, {'=', C::UnaryPlus, C::Error},
-        {'=', C::Equal, C::Error}, {tk::And, C::Function, C::Error}, {'=', C::Operand, C::Equal},
+        {'=', C::Equal, C::Error}, {tk::And, C::Function, C::Error}, {tk::Or, C::Function, C::Error},
+        {'=', C::Function, C::Error}, {'=', C::LParen, C::Equal}, {'=', C::Operand, C::Equal},
         {tk::And, C::RParen, C::And}, {tk::Or, C::LParen, C::Or},
         // operands and functions
         {tk::Name, C::Operand, C::Error}, {tk::Number, C::Function, C::Error}, {tk::Function, C::Operand, C::Error},

@@ -233,6 +233,21 @@ TEST_F(RecalcTest, RecalcSheetRunsForwardAndBackward) {
     EXPECT_EQ(b.Get(r2, "金額"), "25");
 }
 
+TEST_F(RecalcTest, RecalcDocumentComputesTheTopSheetTwiceAndNoOtherTop) {
+    TData* T = b.Top();
+    TData* h = b.Add(T);
+    TData* r = b.Add(h);
+    b.Formula(T, "a", "b");  // a (column 6) reads b (column 7): right only after a second pass
+    b.Formula(T, "b", "'new'");
+    b.Set(T, "b", "old");
+    TData* T2 = b.Top();
+    b.Formula(T2, "a", "1");
+    rc.RecalcDocument(r);
+    EXPECT_EQ(b.Get(T, "a"), "new");
+    EXPECT_EQ(b.Get(T, "b"), "new");
+    EXPECT_EQ(b.Get(T2, "a"), "");
+}
+
 TEST_F(RecalcTest, CollectLinkedRowsDepthFirstWithoutTotalsOrOtherTops) {
     TData* T = b.Top();
     TData* T2 = b.Top();
