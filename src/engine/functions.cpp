@@ -158,7 +158,8 @@ void FnLevel(FunctionContext& c) {
     for (const TData* p = c.Row; p; p = p->Owner, --depth) {
         if (depth < level) break;
         if (depth != level) continue;
-        const bool shown = !p->Owner || p->Rows;
+        // Top sheets and rows owning rows have tree nodes; total rows never do.
+        const bool shown = p->Kind == 0 && (!p->Owner || p->Rows);
         if (shown) return c.Engine.PushColumnValue(c.Stack, p, c.Engine.ColumnOf(c.Args[0]));
         break;
     }

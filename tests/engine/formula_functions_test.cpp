@@ -11,7 +11,7 @@ using tavix::testing::FormulaDefinitions;
 namespace {
 
 // T (総括)
-//   h1 (H1, 区分 Y): x1 B, x2 " A ", x3 A (Leveled 2), x4 C (Add 0); total t1
+//   h1 (H1, 区分 Y): x1 B, x2 " A ", x3 A (Leveled 2), x4 C (Add 0); total t1 -> tz Z
 //   h2 (H2): y1 A -> z1 D
 //   h3 (H3, no rows)
 //   e  (E, no rows, one total row e1)
@@ -35,6 +35,8 @@ protected:
         t1 = b.Total(h1);
         row(t1, "TT", "99", "", "X");
         t1->Add = 1;
+        tz = b.Add(t1, 0, false);  // a row below a total row, as a file can hold it
+        row(tz, "Z", "", "", "");
         h2 = b.Add(T);
         row(h2, "H2", "", "", "");
         y1 = b.Add(h2);
@@ -63,7 +65,7 @@ protected:
     };
     const TData* At(const std::string& n) const {
         const std::pair<const char*, const TData*> rows[] = {{"T", T},   {"h1", h1}, {"x1", x1}, {"x2", x2},
-                                                             {"x3", x3}, {"x4", x4}, {"t1", t1}, {"h2", h2},
+                                                             {"x3", x3}, {"x4", x4}, {"t1", t1}, {"tz", tz}, {"h2", h2},
                                                              {"y1", y1}, {"z1", z1}, {"h3", h3}, {"e1", e1}};
         for (auto& [name, r] : rows)
             if (n == name) return r;
@@ -79,7 +81,7 @@ protected:
     Definitions defs;
     DocBuilder b;
     FormulaEngine engine;
-    TData *T, *h1, *x1, *x2, *x3, *x4, *t1, *h2, *y1, *z1, *h3, *e, *e1;
+    TData *T, *h1, *x1, *x2, *x3, *x4, *t1, *tz, *h2, *y1, *z1, *h3, *e, *e1;
 };
 
 TEST_F(Functions, RoundingPowerPiMaxMinTrim) {
@@ -161,6 +163,9 @@ TEST_F(Functions, LevelAndMove) {
         {"$LEVEL(品名, 2)", "x1", "H1"},
         {"$LEVEL(品名, 2)", "h3", ""},     // h3 owns no rows
         {"$LEVEL(品名, 1)", "h3", "総括"},
+        {"$LEVEL(品名, 3)", "t1", ""},     // a total row is never shown, even owning rows
+        {"$LEVEL(品名, 3)", "tz", ""},
+        {"$LEVEL(品名, 2)", "tz", "H1"},
         {"$LEVEL(品名, 2.9)", "z1", "H2"}, // truncated toward zero
         {"$LEVEL(品名, 0)", "z1", ""},
         {"$LEVEL(品名, -1)", "z1", ""},
