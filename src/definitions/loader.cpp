@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "encoding.h"
@@ -20,6 +21,8 @@
 namespace tavix {
 
 namespace {
+
+constexpr int FixedFieldCount = static_cast<int>(std::size(FixedFieldNames));
 
 std::string Utf8(const QString& s) { return s.toStdString(); }
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -232,7 +235,9 @@ bool TDM::LoadCatalogue(TDefinitionSet& d) {
                         QStringLiteral(" ORDER BY ") + Ident(db, QStringLiteral("id"));
     if (!q.exec(sql)) return Fail(LoadStep::Catalogue, table, EngineMessage(q.lastError()));
     std::vector<TClass> columns;
+    std::vector<QString> ids;
     while (q.next()) {
+        ids.push_back(q.value(0).toString());
         TClass c;
         c.FieldName = TextValue(q.value(1));
         const QString type = q.value(2).toString();
@@ -254,8 +259,47 @@ bool TDM::LoadCatalogue(TDefinitionSet& d) {
                     QStringLiteral("列が %1 個あります。文書ファイルに書ける列は %2 個までです。")
                         .arg(columns.size())
                         .arg(MaxFileColumns));
+    WarnAboutUnsavableNames(columns, ids);
     d.Defs.ClassDef.Columns = std::move(columns);
     return true;
+}
+
+// A document file finds each field by the first header name equal to it.
+void TDM::WarnAboutUnsavableNames(const std::vector<TClass>& columns, const std::vector<QString>& ids) {
+    TClassDef probe;
+    probe.Columns = columns;
+    const TRecordData header = BuildDefaultHeader(probe);
+    auto first = [&](const std::string& name) {
+        for (int k = 0; k < header.Count(); ++k)
+            if (header.Names[k] == name) return k;
+        return -1;
+    };
+    const int n = static_cast<int>(columns.size());
+    for (int i = 0; i < n; ++i) {
+        const std::string& name = columns[i].FieldName;
+        if (name.empty()) {
+            Warn(QStringLiteral("sysclass: id %1 の fieldname が空です。この列の値は文書ファイルに保存できません。")
+                     .arg(ids[i]));
+            continue;
+        }
+        for (const std::string& field : {name, name + "_FORMAT"}) {
+            const int own = field == name ? FixedFieldCount + i : FixedFieldCount + n + i;
+            const int k = first(field);
+            if (k == own) continue;
+            QString other;
+            if (k < FixedFieldCount) {
+                other = QStringLiteral("固定項目 ") + Q(field);
+            } else {
+                const int j = k < FixedFieldCount + n ? k - FixedFieldCount : k - FixedFieldCount - n;
+                other = QStringLiteral("id %1 の列 %2").arg(ids[j], Q(columns[j].FieldName)) +
+                        (k < FixedFieldCount + n ? QString() : QStringLiteral(" の書式"));
+            }
+            Warn(QStringLiteral("sysclass: id %1 の列 %2 は、文書ファイルの項目 %3 が %4 と同じ名前です。"
+                                "文書を保存して開き直すとこの列の値が失われます。")
+                     .arg(ids[i], Q(name), Q(field), other));
+            break;
+        }
+    }
 }
 
 bool TDM::LoadSummaryMap(TDefinitionSet& d) {

@@ -112,6 +112,7 @@ public:
 private:
     bool Fail(LoadStep step, const QString& table, const QString& error);
     bool LoadCatalogue(TDefinitionSet& d);
+    void WarnAboutUnsavableNames(const std::vector<TClass>& columns, const std::vector<QString>& ids);
     bool LoadSummaryMap(TDefinitionSet& d);
     bool LoadTreeClasses(TDefinitionSet& d);
     bool LoadViews(TDefinitionSet& d, LoadStep step);

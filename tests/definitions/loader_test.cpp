@@ -341,6 +341,51 @@ TEST_F(LoaderTest, MissingBaseNameIsReportedAgainstTheSettingsFile) {
     EXPECT_NE(dm.Report().Error.toStdString().find("FILE"), std::string::npos) << dm.Report().Error.toStdString();
 }
 
+// A document file finds a column's value by the first header name equal to
+// it, so a column whose name is empty, repeats another column's, or is one of
+// the file's own field names would lose its values on every save and reopen.
+TEST_F(LoaderTest, CatalogueNamesADocumentFileCannotKeepApartAreWarnedAbout) {
+    const struct {
+        const char* name;  // the new name of column 区分 (null: none)
+        const char* inWarning;
+    } cases[] = {
+        {nullptr, "id 6"},
+        {"品名", "品名"},
+        {"SEQ", "SEQ"},
+        {"規格_FORMAT", "規格_FORMAT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inWarning);
+        QFile::remove(Path("TAVIX.db"));
+        Sql("TAVIX.db", SystemSql());
+        // The ROW and SHEET tables follow the renamed column.
+        std::vector<std::string> sql;
+        if (c.name) {
+            const std::string n = c.name;
+            sql = {"UPDATE sysclass SET fieldname = '" + n + "' WHERE id = 6",
+                   "ALTER TABLE ROW DROP COLUMN 区分", "ALTER TABLE ROW DROP COLUMN 区分_format",
+                   "ALTER TABLE SHEET DROP COLUMN 区分", "ALTER TABLE SHEET DROP COLUMN 区分_FORMAT"};
+            for (const char* t : {"ROW", "SHEET"}) {
+                const std::string table = t;
+                // Column names of the database ignore letter case: 規格_FORMAT is there already.
+                if (n == "品名") continue;
+                if (n != "規格_FORMAT") sql.push_back("ALTER TABLE " + table + " ADD COLUMN \"" + n + "\" TEXT");
+                sql.push_back("ALTER TABLE " + table + " ADD COLUMN \"" + n + "_format\" TEXT");
+            }
+        } else {
+            sql = {"UPDATE sysclass SET fieldname = NULL WHERE id = 6"};
+        }
+        Sql("TAVIX.db", sql);
+        TDM dm;
+        ASSERT_TRUE(Load(dm)) << dm.Report().ErrorText().toStdString();
+        const QStringList& w = dm.Report().Warnings;
+        ASSERT_EQ(w.size(), 1) << w.join("\n").toStdString();
+        EXPECT_TRUE(w[0].startsWith("sysclass")) << w[0].toStdString();
+        EXPECT_TRUE(w[0].contains(QString::fromUtf8(c.inWarning))) << w[0].toStdString();
+        EXPECT_EQ(dm.Defs().Defs.ColumnCount(), 6);
+    }
+}
+
 TEST_F(LoaderTest, CatalogueThatNoFileCouldHoldIsRejected) {
     std::vector<std::string> sql = {"DELETE FROM sysclass"};
     for (int i = 1; i <= 59; ++i)
