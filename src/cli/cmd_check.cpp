@@ -1,6 +1,8 @@
 // check: loads the installation as the editor does and reports what in its
 // definitions would not work.
+#include <QSqlQuery>
 #include <QString>
+#include <QVariant>
 
 #include <ostream>
 #include <set>
@@ -8,6 +10,7 @@
 #include "formula.h"
 #include "installation.h"
 #include "templates.h"
+#include "tokenizer.h"
 
 namespace tavix::cli {
 
@@ -59,6 +62,13 @@ struct Checker {
         for (const std::string& n : prompt.PlainNames) parameterUses.push_back({n, where});
     }
 
+    // A name that is no column addresses the first one: almost always a typing slip.
+    void Name(const std::string& where, const std::string& name) {
+        const auto& cols = defs.Defs.ClassDef.Columns;
+        if (cols.empty() || defs.Defs.ColumnIndex(name) != 0 || cols[0].FieldName == name) return;
+        Problem(where + ": 列 " + name + " は sysclass にありません (最初の列 " + cols[0].FieldName + " になります)");
+    }
+
     std::string Column(int c) const {
         const auto& cols = defs.Defs.ClassDef.Columns;
         return c < static_cast<int>(cols.size()) ? cols[c].FieldName : std::to_string(c);
@@ -83,6 +93,40 @@ struct Checker {
         }
     }
 };
+
+// Column names of the roll-up map, tree classes, views, output map and masks.
+void NamesOfTheDefinitions(Checker& k, const TDefinitionSet& defs, const QSqlDatabase& systemDb) {
+    const Definitions& d = defs.Defs;
+    for (size_t i = 0; i < d.SummaryMap.Pairs.size(); ++i) {
+        const TSmfPair& p = d.SummaryMap.Pairs[i];
+        const std::string at = "SUMARY " + std::to_string(i + 1) + "「" + p.Title + "」";
+        k.Name(at + " CHILD", p.Child);
+        k.Name(at + " PARENT", p.Parent);
+    }
+    // The loaded tree classes keep column numbers only: their names are read again.
+    QSqlQuery q(systemDb);
+    q.setForwardOnly(true);
+    if (q.exec(QStringLiteral("SELECT CLASS, PROJECT FROM TREE ORDER BY SERIAL"))) {
+        for (int n = 1; q.next() && n <= d.TreeClassCount(); ++n) {
+            Tokenizer tz;
+            tz.StartTokens(q.value(0).toString().toStdString());
+            const std::string at = "TREE " + std::to_string(n) + "「" + q.value(1).toString().toStdString() + "」 CLASS";
+            for (Token t = tz.NextToken(); t.Kind != tk::End; t = tz.NextToken()) k.Name(at, t.Text);
+        }
+    }
+    for (size_t v = 0; v < defs.Views.Views.size(); ++v) {
+        const TView& view = defs.Views.Views[v];
+        for (size_t i = 0; i < view.Items.size(); ++i)
+            k.Name("COL2 ビュー " + std::to_string(v + 1) + "「" + view.Name + "」 " + std::to_string(i + 1) + " 列目",
+                   view.Items[i].Class);
+    }
+    for (size_t i = 0; i < d.EcoMap.Pairs.size(); ++i) {
+        k.Name("ECO " + std::to_string(i + 1) + " PARENT", d.EcoMap.Pairs[i].Parent);
+        k.Name("ECO " + std::to_string(i + 1) + " CHILD", d.EcoMap.Pairs[i].Child);
+    }
+    for (size_t i = 0; i < d.Masks.size(); ++i)
+        k.Name("MASK.PSF " + std::to_string(i + 2) + " 行目", d.Masks[i].MaskClass);
+}
 
 }  // namespace
 
@@ -138,6 +182,7 @@ int Check(Context& ctx, const std::vector<std::string>& args) {
         if (m.Condition.empty() || k.engine.ParseFormula(m.Condition) == -1)
             k.Problem(at + ": 条件式を解釈できません: " + m.Condition);
     }
+    NamesOfTheDefinitions(k, defs, inst->Dm.Db().SystemDb());
     for (const LayoutProblem& p : defs.Layout.Problems) {
         *ctx.out << ProblemText(p) << "\n";
         if (p.Level == LayoutProblem::Severity::Warning) ++k.problems;

@@ -112,8 +112,13 @@ TEST(CliCheck, ReportsEachBrokenDefinitionWhereItStands) {
     SampleCopy copy;
     copy.Sql("TAVIX.db", {"UPDATE ROW SET \"金額_format\" = '(数量*単価;1;;#,##0;1;0;1;0;16777215;' WHERE SERIAL = 1",
                           "UPDATE sysclass SET refarence = 'ない一覧' WHERE fieldname = '区分'",
-                          "UPDATE SHEET SET \"数量\" = ':ない率' WHERE PARENTSEQ = 1 AND SERIAL = 2"});
-    copy.WriteCp932("MASK.PSF", "MASKCLASS\tCONDITION\n数量\t$ROUND((単価, 0\n");
+                          "UPDATE SHEET SET \"数量\" = ':ない率' WHERE PARENTSEQ = 1 AND SERIAL = 2",
+                          // Names that address no column fall back to the first column.
+                          "UPDATE COL2 SET CLASS = 'ない列' WHERE PARENTSEQ = 1 AND SERIAL = 2",
+                          "UPDATE SUMARY SET PARENT = '消費' WHERE SERIAL = 2",
+                          "UPDATE TREE SET CLASS = '[品名],[規格]' WHERE SERIAL = 1",
+                          "UPDATE ECO SET CHILD = 'code'"});
+    copy.WriteCp932("MASK.PSF", "MASKCLASS\tCONDITION\n数量\t$ROUND((単価, 0\n数\t1\n");
     copy.WriteCp932("TAVIX.PSF",
                     "begin form\nbegin edit\nfield = 金額\ncalc = '((税抜金額'\nleft = abc\nend\nend\n"
                     "begin title\nend\n");
@@ -124,7 +129,12 @@ TEST(CliCheck, ReportsEachBrokenDefinitionWhereItStands) {
                               "form の 1 番目の部品 (金額) calc: 式を解釈できません: ((税抜金額",
                               "TAVIX.PSF:5:",  // the value that is not a number, with its line
                               "sysclass 列 区分 の参照 'ない一覧'",
-                              "SHEET 1「総括表」 2 行目 列 数量: パラメータ ない率"})
+                              "SHEET 1「総括表」 2 行目 列 数量: パラメータ ない率",
+                              "COL2 ビュー 1「標準」 2 列目: 列 ない列 は sysclass にありません",
+                              "SUMARY 2「消費税」 PARENT: 列 消費 は sysclass にありません",
+                              "TREE 1「見積」 CLASS: 列 , は sysclass にありません",
+                              "ECO 1 CHILD: 列 code は sysclass にありません",
+                              "MASK.PSF 3 行目: 列 数 は sysclass にありません"})
         EXPECT_NE(r.out.find(where), std::string::npos) << where << "\n" << r.out;
 }
 
