@@ -76,6 +76,52 @@ ParseInt ParseInteger(std::string_view s, int64_t low, int64_t high, int64_t& va
     return ParseInt::Ok;
 }
 
+bool IsOperatorChar(char c) {
+    switch (c) {
+    case '(': case ')': case '*': case '+': case ',': case '-': case '/': case ':': case ';': case '=':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Why the tokenizer stopped before the end of text: the quote or bracket of a
+// token that never closes, 'E' for an empty quoted value, '\0' for neither.
+// Follows the tokenizer's rules for where a token may start.
+char QuoteThatEndedTokens(std::string_view text) {
+    size_t i = 0;
+    const size_t n = text.size();
+    auto digit = [&](size_t k) { return k < n && text[k] >= '0' && text[k] <= '9'; };
+    auto letter = [&](size_t k) {
+        return k < n && ((text[k] >= 'a' && text[k] <= 'z') || (text[k] >= 'A' && text[k] <= 'Z'));
+    };
+    while (i < n) {
+        const char c = text[i];
+        if (c == ' ' || c == '\t') {
+            ++i;
+        } else if (c == '\'' || c == '"' || c == '[') {
+            const size_t close = text.find(c == '[' ? ']' : c, i + 1);
+            if (close == std::string_view::npos) return c;
+            if (c != '[' && close == i + 1) return 'E';
+            i = close + 1;
+        } else if (digit(i) || c == '.') {
+            while (digit(i)) ++i;
+            if (i < n && text[i] == '.') ++i;
+            while (digit(i)) ++i;
+        } else if (letter(i)) {
+            while (letter(i) || digit(i)) ++i;
+        } else if (c == '$') {
+            ++i;
+            while (letter(i)) ++i;
+        } else if (IsOperatorChar(c)) {
+            ++i;
+        } else {
+            while (i < n && !IsOperatorChar(text[i])) ++i;
+        }
+    }
+    return '\0';
+}
+
 class Reader {
 public:
     Reader(const std::string& fileName, const Definitions& defs, Layout& out)
@@ -200,8 +246,16 @@ private:
         } else if (t.Count >= 3) {
             SetProperty(Lower(t.First[0].Text), t.First[0].Text, t.First[2].Text);
         } else {
-            Notice("line of " + std::to_string(t.Count) + " token" + (t.Count == 1 ? "" : "s") +
-                   " inside a control skipped");
+            const char quote = QuoteThatEndedTokens(Utf8Prefix(text_, MaxFormulaLength));
+            if (quote == 'E') {
+                Notice("an empty quoted value ends the line; the line is skipped");
+            } else if (quote) {
+                Warning(std::string("the value opened with ") + quote + " has no closing " +
+                        (quote == '[' ? ']' : quote) + "; the line is skipped");
+            } else {
+                Notice("line of " + std::to_string(t.Count) + " token" + (t.Count == 1 ? "" : "s") +
+                       " inside a control skipped");
+            }
         }
     }
 

@@ -196,6 +196,33 @@ TEST(LayoutReader, UnknownPropertyIsSkippedWithANotice) {
     EXPECT_TRUE(HasProblem(l, 3, Severity::Notice, "unknown property \"colour\"")) << Dump(l);
 }
 
+// The tokenizer stops at a quote that never closes (or an empty quoted
+// value), so such a line holds too few tokens to set its property.
+TEST(LayoutReader, LinesCutShortByAQuoteSayWhy) {
+    const struct {
+        const char* line;
+        Severity level;
+        const char* message;
+    } cases[] = {
+        {"caption = '見積書", Severity::Warning, "no closing '"},
+        {"text = \"abc", Severity::Warning, "no closing \""},
+        {"field = [金額", Severity::Warning, "no closing ]"},
+        {"caption = ''", Severity::Notice, "empty quoted value"},
+        {"caption =", Severity::Notice, "line of 2 tokens"},
+    };
+    for (const auto& c : cases) {
+        const Layout l = Parse({"begin form", "begin label", "caption = 前", c.line, "end", "end"});
+        ASSERT_EQ(l.FormCtrlCount(), 1) << c.line;
+        EXPECT_EQ(l.FormCtrls[0].Caption, "前") << c.line;
+        ASSERT_EQ(l.Problems.size(), 1u) << c.line << "\n" << Dump(l);
+        EXPECT_TRUE(HasProblem(l, 4, c.level, c.message)) << c.line << "\n" << Dump(l);
+    }
+    // A quote closed after a name that runs up to an operator is no quote at all.
+    const Layout l = Parse({"begin form", "begin label", "caption = 見'積", "end", "end"});
+    EXPECT_EQ(l.FormCtrls.at(0).Caption, "見'積");
+    EXPECT_TRUE(l.Problems.empty()) << Dump(l);
+}
+
 struct BadIntegerCase {
     const char* line;
     const char* message;  // part of the warning
