@@ -29,6 +29,7 @@ struct ParsedFile {
     std::string Bytes;
     std::vector<Line> Lines;
     bool Clean = true;
+    int FirstBadLine = 0;
     std::string Eol = "\r\n";
 };
 
@@ -92,7 +93,10 @@ void Parse(ParsedFile& f) {
         std::string_view raw = bytes.substr(pos, contentEnd - pos);
         if (pos == 0 && raw.substr(0, Utf8Bom.size()) == Utf8Bom) raw.remove_prefix(Utf8Bom.size());
         std::string utf8;
-        if (!decoder.Decode(raw, utf8)) f.Clean = false;
+        if (!decoder.Decode(raw, utf8) && f.Clean) {
+            f.Clean = false;
+            f.FirstBadLine = static_cast<int>(f.Lines.size()) + 1;
+        }
         Classify(line, QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
         pos = line.End;
         f.Lines.push_back(std::move(line));
@@ -163,6 +167,7 @@ QString ReadProfileString(const QString& file, const QString& section, const QSt
     r.FileFound = true;
     Parse(f);
     r.Clean = f.Clean;
+    r.FirstBadLine = f.FirstBadLine;
     const int header = FindSection(f, wantSection);
     if (header < 0) return def;
     r.SectionFound = true;

@@ -24,6 +24,7 @@ struct ProfileReadInfo {
     bool SectionFound = false;
     bool KeyFound = false;
     bool Clean = true;  // false when some line of the file was not valid CP932
+    int FirstBadLine = 0;  // 1-based number of the first such line; 0 when Clean
 };
 
 // The value of key in [section] of file, or def when the file, the section or

@@ -53,7 +53,8 @@ QString TSettings::ReadAtStartup(const QString& programFolder) {
     if (BaseName.isEmpty())
         return QStringLiteral("設定ファイルの [SYSTEM] に FILE（システム・データベース名）がありません: ") + SettingsFile;
     if (!info.Clean)
-        return QStringLiteral("設定ファイルに Shift-JIS (CP932) でない文字があります: ") + SettingsFile;
+        return QStringLiteral("設定ファイルの %1 行目に Shift-JIS (CP932) でない文字があります: ").arg(info.FirstBadLine) +
+               SettingsFile;
     return QString();
 }
 

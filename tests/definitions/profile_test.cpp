@@ -130,12 +130,14 @@ TEST_F(ProfileTest, ReportsWhatItFound) {
     EXPECT_TRUE(info.SectionFound);
     EXPECT_TRUE(info.KeyFound);
     EXPECT_FALSE(info.Clean);
+    EXPECT_EQ(info.FirstBadLine, 2);
 
     Put("[PRINTER]\r\nRANGE=1\r\n");
     EXPECT_EQ(ReadProfileString(Path(), "SYSTEM", "FILE", "d", &info), "d");
     EXPECT_TRUE(info.FileFound);
     EXPECT_FALSE(info.SectionFound);
     EXPECT_TRUE(info.Clean);
+    EXPECT_EQ(info.FirstBadLine, 0);
 
     // A folder where the file should be reads as a missing file.
     ASSERT_TRUE(QDir(dir_.path()).mkdir("FOLDER.INI"));

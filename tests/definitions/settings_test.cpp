@@ -126,6 +126,7 @@ TEST_F(SettingsTest, BadSettingsFilesGiveDefaultsAndAClearMessage) {
     PutBytes("TAVIX.INI", std::string("\xFF\xFE\x00\x85\r\n[SYSTEM]\r\nFILE=S\x81\r\n", 25));
     message = s.ReadAtStartup(dir_.path());
     EXPECT_TRUE(message.contains("CP932")) << message.toStdString();
+    EXPECT_TRUE(message.contains("1 行目")) << message.toStdString();
     EXPECT_TRUE(s.BaseName.startsWith("S"));
 
     Put("TAVIX.INI", "[SYSTEM]\r\nFILE=S\r\n");
