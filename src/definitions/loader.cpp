@@ -661,7 +661,8 @@ bool BuildNewDocument(const TDefinitionSet& defs, Document& doc, TRecordData& he
         top->Add = 1;
         top->Seq = doc.MaxSeq;
         top->Serial = c + 1;
-        if (tc.CaptionColCount() > 0) top->SetValues(tc.CaptionCols[0], tc.Title);
+        // An empty caption list still has a first entry, and it is column 0.
+        if (columns > 0) top->SetValues(tc.CaptionColCount() > 0 ? tc.CaptionCols[0] : 0, tc.Title);
         TData* sheet = doc.Append(std::move(top));
         for (const TDataDef& kind : D.SheetDefs) {
             if ((kind.Tree != 0 && kind.Tree != c + 1) || (kind.Level != 0 && kind.Level != 1)) continue;

@@ -540,6 +540,22 @@ TEST_F(LoaderTest, NewDocumentHasOneTopSheetPerTreeClassWithItsTotalRows) {
     EXPECT_FALSE(error.empty());
 }
 
+// A tree class without caption columns still puts its title into the first
+// entry of its caption list, which is column 0 when the list is empty.
+TEST_F(LoaderTest, NewTopSheetOfATreeClassWithoutCaptionsHoldsItsTitleInColumnZero) {
+    Sql("TAVIX.db", {"UPDATE TREE SET CLASS = NULL WHERE SERIAL = 2"});
+    TDM dm;
+    ASSERT_TRUE(Load(dm)) << dm.Report().ErrorText().toStdString();
+    ASSERT_EQ(dm.Defs().Defs.TreeClasses.at(1).CaptionColCount(), 0);
+    Document doc;
+    TRecordData header;
+    ListPrompt prompt;
+    ASSERT_TRUE(BuildNewDocument(dm.Defs(), doc, header, prompt));
+    ASSERT_EQ(doc.DataList.size(), 5u);
+    EXPECT_EQ(doc.DataList[3]->ParentSeq, 0);
+    EXPECT_EQ(doc.DataList[3]->Values(0), "共有");
+}
+
 TEST(MaskFile, SplitsFieldsByTheNamesOfTheFirstLine) {
     std::vector<std::string> header;
     std::vector<TMaskClass> masks;
