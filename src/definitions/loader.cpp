@@ -612,8 +612,8 @@ void TDM::LoadMasks(TDefinitionSet& d, const QString& folder) {
 
 QString ListQueryText(const QSqlDatabase& db, const QString& reference) {
     const QString r = reference.trimmed();
-    if (r.startsWith(QStringLiteral("SELECT "), Qt::CaseInsensitive) ||
-        r.startsWith(QStringLiteral("SELECT\t"), Qt::CaseInsensitive))
+    if (r.startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive) && r.size() > 6 &&
+        (r[6].isSpace() || r[6] == u'*'))
         return r;
     return QStringLiteral("SELECT * FROM ") + TableIdent(db, r);
 }

@@ -476,6 +476,12 @@ TEST_F(LoaderTest, ListChoicesComeFromTablesQueriesAndQueryTexts) {
     EXPECT_EQ(choices, (std::vector<std::string>{"クロス", "石膏ボード"}));
     ASSERT_TRUE(ReadListChoices(user, "select 単価 from 材料 where 単価 > 100 order by 単価", choices, &error));
     EXPECT_EQ(choices, (std::vector<std::string>{"980", "1100"}));
+    // A query text kept on several lines is still a query text.
+    ASSERT_TRUE(ReadListChoices(user, "SELECT\r\n  品名 FROM 材料\r\nWHERE 単価 > 1000", choices, &error))
+        << error.toStdString();
+    EXPECT_EQ(choices, (std::vector<std::string>{"クロス"}));
+    ASSERT_TRUE(ReadListChoices(user, "Select*From 材料一覧", choices, &error)) << error.toStdString();
+    EXPECT_EQ(choices, (std::vector<std::string>{"クロス", "石膏ボード"}));
     // A name is quoted, never spliced into the statement.
     EXPECT_FALSE(ReadListChoices(user, "材料\"; DROP TABLE 材料; --", choices, &error));
     EXPECT_NE(error.toStdString().find("no such table"), std::string::npos) << error.toStdString();
