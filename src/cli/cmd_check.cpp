@@ -154,6 +154,12 @@ int Check(Context& ctx, const std::vector<std::string>& args) {
         *ctx.out << "警告: " << w.toStdString() << "\n";
         ++problems;
     }
+    const QString dataSource = inst->Dm.Db().LastDataSourceError();
+    if (!dataSource.isEmpty()) {
+        *ctx.out << "警告: データソース (" << ConnectFileName << ") を使えません: " << dataSource.toStdString()
+                 << "\n";
+        ++problems;
+    }
     if (!loaded) {
         *ctx.out << "エラー: 手順 " << static_cast<int>(report.FailedStep) << " で読み込みが止まりました: "
                  << report.ErrorText().toStdString() << "\n";

@@ -138,6 +138,23 @@ TEST(CliCheck, ReportsEachBrokenDefinitionWhereItStands) {
         EXPECT_NE(r.out.find(where), std::string::npos) << where << "\n" << r.out;
 }
 
+// The editor falls back to the local database with a bare notice; check
+// also says why the configured data source could not be used.
+TEST(CliCheck, DataSourceThatCannotBeUsedIsReportedWithItsReason) {
+    SampleCopy copy;
+    copy.WriteCp932("TAVIX.INI", "[SYSTEM]\nFILE=TAVIX\nCONNECT=true\n");
+    Outcome r = Call(Check, copy.Folder(), {});
+    EXPECT_EQ(r.rc, 1) << r.out;
+    EXPECT_NE(r.out.find("ローカル・データベースを使用します。"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("CONNECT.DLK"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("データベース・ファイルが見つかりません"), std::string::npos) << r.out;
+
+    // Switched off again, the link file is never looked at.
+    copy.WriteCp932("TAVIX.INI", "[SYSTEM]\nFILE=TAVIX\nCONNECT=false\n");
+    r = Call(Check, copy.Folder(), {});
+    EXPECT_EQ(r.rc, 0) << r.out;
+}
+
 TEST(CliCheck, LoadingThatStopsIsAnError) {
     SampleCopy copy;
     copy.Sql("TAVIX.db", {"ALTER TABLE SHEET DROP COLUMN \"単価_FORMAT\""});
