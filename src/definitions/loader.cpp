@@ -568,12 +568,20 @@ bool TDM::LoadOutputMap(TDefinitionSet& d) {
 }
 
 void ParseMaskFile(std::string_view bytes, std::vector<std::string>& header, std::vector<TMaskClass>& masks,
-                   int* excess) {
+                   int* excess, int* firstBadLine) {
     header.clear();
     masks.clear();
     if (excess) *excess = 0;
-    std::vector<std::string> lines;
-    SplitLines(Cp932ToUtf8(bytes), lines);
+    if (firstBadLine) *firstBadLine = 0;
+    std::vector<std::string> raw, lines;
+    SplitLines(std::string(bytes), raw);
+    Cp932Decoder decoder;
+    for (const std::string& r : raw) {
+        std::string utf8;
+        if (!decoder.Decode(r, utf8) && firstBadLine && *firstBadLine == 0)
+            *firstBadLine = static_cast<int>(lines.size()) + 1;
+        lines.push_back(std::move(utf8));
+    }
     if (lines.empty()) return;
     header = MaskFields(lines[0]);
     if (header.size() > 128) header.resize(128);
@@ -603,9 +611,11 @@ void TDM::LoadMasks(TDefinitionSet& d, const QString& folder) {
         return;
     }
     const QByteArray bytes = f.readAll();
-    int excess = 0;
+    int excess = 0, badLine = 0;
     ParseMaskFile(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), d.MaskHeader,
-                  d.Defs.Masks, &excess);
+                  d.Defs.Masks, &excess, &badLine);
+    if (badLine)
+        Warn(QStringLiteral("MASK.PSF: %1 行目に Shift-JIS (CP932) でない文字があります。").arg(badLine));
     Counted(QStringLiteral("MASK.PSF"), d.Defs.Masks.size() + excess);
     if (excess) Warn(QStringLiteral("MASK.PSF: マスク %1 個を超える %2 個は使いません。").arg(MaxMasks).arg(excess));
 }

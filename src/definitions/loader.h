@@ -130,9 +130,10 @@ private:
 
 // Reads "MASK.PSF" text (CP932 bytes): the names of line 1 into header, one
 // mask per further line. Masks beyond the capacity are left out and counted
-// in *excess.
+// in *excess; *firstBadLine gets the 1-based number of the first line that is
+// not CP932 (its bad bytes read as U+FFFD), 0 when there is none.
 void ParseMaskFile(std::string_view bytes, std::vector<std::string>& header, std::vector<TMaskClass>& masks,
-                   int* excess = nullptr);
+                   int* excess = nullptr, int* firstBadLine = nullptr);
 
 // The SQL of a drop-down reference or a parameter list: a query text as it
 // stands, or "SELECT * FROM" the quoted table or query name.

@@ -266,6 +266,21 @@ TEST_F(LoaderTest, LoadsEveryTableOfASmallInstallation) {
                                                                 {"TAVIX.PSF", 3}, {"MASK.PSF", 2}}));
 }
 
+// The masks are still read; the user learns which line holds the bytes.
+TEST_F(LoaderTest, MaskFileBytesThatAreNotCp932AreWarnedAboutWithTheirLine) {
+    QFile f(Path("MASK.PSF"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("MASKCLASS\tCONDITION\r\nA\t1\r\n\x82\xff\t1\r\n");
+    f.close();
+    TDM dm;
+    ASSERT_TRUE(Load(dm)) << dm.Report().ErrorText().toStdString();
+    EXPECT_EQ(dm.Defs().Defs.Masks.size(), 2u);
+    const QStringList& w = dm.Report().Warnings;
+    ASSERT_EQ(w.size(), 1) << w.join("\n").toStdString();
+    EXPECT_TRUE(w[0].startsWith("MASK.PSF")) << w[0].toStdString();
+    EXPECT_TRUE(w[0].contains("3 行目")) << w[0].toStdString();
+}
+
 TEST_F(LoaderTest, MissingMaskFileGivesNoMasks) {
     ASSERT_TRUE(QFile::remove(Path("MASK.PSF")));
     TDM dm;
