@@ -98,6 +98,8 @@ int New(Context& ctx, const std::vector<std::string>& args) {
     doc.MaxSeq = 1;
     TRecordData header;
     if (!templ.empty()) {
+        if (!params.empty())
+            *ctx.err << "new: 警告: ひな形のレコードはそのまま読むので --param は使いません\n";
         ReadResult r = ReadDocument(templ, doc, header, defs.Defs.ClassDef);
         if (!r.ok) {
             *ctx.err << "new: " << r.error << "\n";

@@ -231,6 +231,13 @@ TEST(CliNew, FromATemplateTakesTheTemplatesRecords) {
     // The template was written with the same catalogue, so the copy is byte for byte.
     EXPECT_TRUE(SameBytes(out, templ));
     EXPECT_EQ(Call(New, SampleDir, {out, "--template", tmp.filePath("missing.rst").toStdString()}).rc, 1);
+
+    // A template's records are read as they stand: no parameter is asked, and
+    // a --param that could never be used is pointed out.
+    r = Call(New, SampleDir, {out, "--template", templ, "--param", "管理費=5000"});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_NE(r.err.find("--param"), std::string::npos) << r.err;
+    EXPECT_TRUE(SameBytes(out, templ));
 }
 
 TEST(CliRecalc, RecomputesTheSampleEstimate) {
