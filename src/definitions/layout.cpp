@@ -141,6 +141,12 @@ public:
             Interpret(Tokens(lines[i]));
         }
         if (state_ == State::Control) FinishControl();
+        static const char* const sections[] = {"form", "title", "list"};
+        for (int k = 0; k < 3; ++k)
+            if (excess_[k].Unlisted)
+                Report(excess_[k].FirstUnlistedLine, LayoutProblem::Severity::Warning,
+                       "from here on " + std::to_string(excess_[k].Unlisted) + " more controls in section " +
+                           sections[k] + " are ignored as well");
         if (!lines.empty()) {
             line_ = static_cast<int>(lines.size());
             const LineTokens last = Tokens(lines.back(), false);
@@ -269,9 +275,15 @@ private:
                            "; it addresses the first column, " + defs_.ClassDef.Columns[0].FieldName);
         }
         if (static_cast<int>(list_->size()) >= MaxLayoutControls) {
-            Report(controlLine_, LayoutProblem::Severity::Warning,
-                   "more than " + std::to_string(MaxLayoutControls) + " controls in section " + sectionName_ +
-                       "; this control is ignored");
+            Excess& e = excess_[ListNumber()];
+            if (e.Listed < ListedExcess) {
+                ++e.Listed;
+                Report(controlLine_, LayoutProblem::Severity::Warning,
+                       "more than " + std::to_string(MaxLayoutControls) + " controls in section " + sectionName_ +
+                           "; this control is ignored");
+            } else if (e.Unlisted++ == 0) {
+                e.FirstUnlistedLine = controlLine_;
+            }
             return;
         }
         list_->push_back(std::move(control_));
@@ -332,6 +344,16 @@ private:
         else Notice("unknown property \"" + written + "\" skipped");
     }
 
+    // Excess controls of one list: the first few are reported one by one.
+    static constexpr int ListedExcess = 10;
+    struct Excess {
+        int Listed = 0;
+        int Unlisted = 0;
+        int FirstUnlistedLine = 0;
+    };
+    int ListNumber() const { return list_ == &out_.FormCtrls ? 0 : list_ == &out_.TitleCtrls ? 1 : 2; }
+
+    Excess excess_[3];
     const std::string& file_;
     const Definitions& defs_;
     Layout& out_;

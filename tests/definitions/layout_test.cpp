@@ -400,6 +400,25 @@ TEST(LayoutReader, KeepsAtMost129ControlsPerListAndWarnsAboutTheRest) {
     EXPECT_NE(warnings[0].Message.find("more than 129 controls in section form"), std::string::npos);
 }
 
+// A runaway file does not bury its other problems under one line per
+// excess control: the first few are listed, the rest counted once.
+TEST(LayoutReader, ManyExcessControlsAreListedThenCounted) {
+    std::vector<std::string> lines = {"begin form"};
+    for (int i = 0; i < MaxLayoutControls + 500; ++i) {
+        lines.push_back("begin label");
+        lines.push_back("end");
+    }
+    lines.push_back("end");
+    lines.push_back("end");
+    const Layout l = Parse(lines);
+    EXPECT_EQ(l.FormCtrlCount(), MaxLayoutControls);
+    const auto warnings = WithLevel(l, Severity::Warning);
+    ASSERT_EQ(warnings.size(), 11u) << Dump(l);
+    EXPECT_EQ(warnings[0].Line, 2 + 2 * MaxLayoutControls);
+    EXPECT_NE(warnings.back().Message.find("490 more controls"), std::string::npos) << warnings.back().Message;
+    EXPECT_EQ(warnings.back().Line, 2 + 2 * (MaxLayoutControls + 10));
+}
+
 TEST(LayoutReader, OverlongLinesAreReportedAndReadUpToTheLimit) {
     const std::string longName(600, 'x');
     const std::string quoted = "caption = '" + std::string(600, 'y') + "'";
