@@ -14,13 +14,15 @@
 #include "recalc.h"
 #include "settings.h"
 #include "startup.h"
+#include "undo.h"
 
 using namespace tavix;
 
 namespace {
 
 // Commands whose windows exist in this build; the frame keeps the others disabled.
-const char* const AvailableCommands[] = {"New", "Open", "Save", "btnView"};
+const char* const AvailableCommands[] = {"New",      "Open",     "Save",  "btnView", "RowInsert",
+                                         "RowDelete", "btnSheet", "btnChild", "Parent"};
 
 // Saves pictures of the frame with the first document on its sheet page and
 // on its summary page, then quits (for the documentation's screenshots).
@@ -58,6 +60,8 @@ int main(int argc, char** argv) {
     // The data module first, then the frame, which runs the loading.
     TSettings settings;
     TDM dataModule;
+    // The journal outlives every document window (the frame closes them last).
+    UndoStack journal;
     TMDIForm frame(settings);
     StartUp(frame, dataModule, settings, QDir::currentPath());
 
@@ -70,6 +74,7 @@ int main(int argc, char** argv) {
     ctx.Engine = &engine;
     ctx.Recalculation = &recalc;
     ctx.Prompt = &frmValue;
+    ctx.Undo = &journal;
     for (const char* c : AvailableCommands) frame.SetAvailable(c, true);
     frame.SetWindowFactory([&ctx](TMDIForm& f) -> DocumentWindow* { return TMDIChild::Create(f, ctx); });
 

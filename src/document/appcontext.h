@@ -9,6 +9,7 @@ class TSettings;
 class Recalc;
 class FormulaEngine;
 class ParameterPrompt;
+class UndoStack;
 struct TDefinitionSet;
 
 struct AppContext {
@@ -16,7 +17,8 @@ struct AppContext {
     const TDefinitionSet* Defs = nullptr;      // catalogue, tree classes, views, layout, DefaultHeader, templates
     FormulaEngine* Engine = nullptr;           // the process-wide formula engine
     Recalc* Recalculation = nullptr;           // recalculation on that engine
-    ParameterPrompt* Prompt = nullptr;         // template parameters of new documents
+    ParameterPrompt* Prompt = nullptr;         // template parameters (new documents, row and sheet templates)
+    UndoStack* Undo = nullptr;                 // the process-wide undo journal
 };
 
 }  // namespace tavix

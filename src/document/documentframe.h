@@ -11,7 +11,9 @@ class QWidget;
 
 namespace tavix {
 
+class DocumentWindow;
 class StatusPanels;
+struct Document;
 class TMDIChild;
 
 // The frame's request that the next document window takes over while it is created.
@@ -49,6 +51,12 @@ public:
     virtual void CloseFrame() = 0;
     // The document window's menus changed (activation, closing): rebuild the menu bar.
     virtual void MenusChanged() = 0;
+    // Brings the window holding doc to the front (top of the window order,
+    // size and position unchanged) and returns it; null when none holds it.
+    virtual DocumentWindow* BringDocumentToFront(const Document* doc) {
+        (void)doc;
+        return nullptr;
+    }
 };
 
 }  // namespace tavix

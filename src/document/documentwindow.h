@@ -10,6 +10,8 @@ class QMenu;
 
 namespace tavix {
 
+struct Document;
+
 class DocumentWindow : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +29,11 @@ public:
     virtual void FrameCommand(const QString& button, int tag) = 0;
     // Activation by the frame (the window became the active MDI child).
     virtual void FormActivate() = 0;
+    // Whether doc is the document this window holds (undo entries name it).
+    virtual bool HoldsDocument(const Document* doc) const {
+        (void)doc;
+        return false;
+    }
 
 signals:
     // Emitted when the window has really closed (not when the close was cancelled).

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -14,9 +15,12 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "celledit.h"
 #include "docnames.h"
+#include "inputedit.h"
 #include "loader.h"
 #include "messagebox.h"
 #include "numbertext.h"
@@ -26,6 +30,7 @@
 #include "statuspanel.h"
 #include "statuspanels.h"
 #include "summaryform.h"
+#include "undo.h"
 #include "views.h"
 
 namespace tavix {
@@ -86,6 +91,8 @@ TMDIChild::TMDIChild(DocumentFrame& frame, const AppContext& context, QWidget* p
 }
 
 TMDIChild::~TMDIChild() {
+    // Entries of this window must not outlive its records and tree.
+    Journal().DropWindowUndo(&Doc);
     // The status bar may still call this window's painter.
     if (boundPanels_) boundPanels_->SetPainter({});
     // Nodes point at records: take the tree down while the records live.
@@ -191,14 +198,13 @@ void TMDIChild::BuildControls() {
     // minimum height must not hold the page area open.
     for (QWidget* page : {p1, pnlSlip}) page->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
 
-    // The cell editor (editing itself comes with the editors), hidden to the left.
-    edtInp = new QLineEdit(pnlSheet);
+    // The cell editor, hidden to the left, and its drop-down button.
+    edtInp = new TInputEdit(pnlSheet);
     edtInp->setObjectName("edtInp");
     edtInp->setFrame(false);
     edtInp->setFocusPolicy(Qt::ClickFocus);
-    edtInp->setReadOnly(true);
-    edtInp->hide();
     EditEnabled();
+    BuildEditors();
 
     Grid->setChildNodeTest([](const TData* r) {
         const TSheetNode* n = NodeOf(r);
@@ -245,6 +251,7 @@ bool TMDIChild::FormInit() {
     // 4-7. Summary form and title panel.
     BuildSummaryForm();
     BuildTitlePanel();
+    ConnectEditing();
 
     // 8-9. The records.
     if (!request.RequestNew || !request.RequestTemplate.isEmpty()) {
@@ -337,12 +344,21 @@ void TMDIChild::BuildSummaryForm() {
     for (TFieldText* t : FormTexts) t->setFont(WindowFont());
     FormResize();
 
-    edtFInp = new QLineEdit(Notebase);
+    edtFInp = new TInputEdit(Notebase);
     edtFInp->setObjectName(QStringLiteral("edtFInp") + QString::number(FormTexts.size()));
     edtFInp->setFrame(false);
-    edtFInp->setReadOnly(true);
     edtFInp->setProperty("Tag", 0);
-    edtFInp->hide();
+    edtFInp->setVisible(!FormTexts.empty());
+    pnlRef2 = new QFrame(Notebase);
+    pnlRef2->setObjectName("pnlRef2");
+    btnRef2 = new QToolButton(pnlRef2);
+    btnRef2->setObjectName("btnRef2");
+    const int sb = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    pnlRef2->setFixedSize(sb, sb);
+    btnRef2->setFixedSize(sb, sb);
+    btnRef2->setArrowType(Qt::DownArrow);
+    btnRef2->setEnabled(false);  // the list comes with the drop-down lists
+    pnlRef2->hide();
 }
 
 void TMDIChild::BuildTitlePanel() {
@@ -351,32 +367,18 @@ void TMDIChild::BuildTitlePanel() {
     for (TFieldText* t : TitleTexts) t->setFont(WindowFont());
     pnlTitle->setFixedHeight(e.Any ? std::max(0, e.LargestBottom + e.SmallestTop) : 0);
 
-    edtTInp = new QLineEdit(pnlTitle);
+    edtTInp = new TInputEdit(pnlTitle);
     edtTInp->setObjectName(QStringLiteral("edtTInp") + QString::number(TitleTexts.size()));
     edtTInp->setFrame(false);
-    edtTInp->setReadOnly(true);
     edtTInp->setFocusPolicy(Qt::ClickFocus);
     edtTInp->setProperty("Tag", 0);
-    edtTInp->hide();
+    edtTInp->setVisible(!TitleTexts.empty());
 }
 
-// The editors sit over the field their Tag names; they stay hidden until
-// field editing is part of the window.
-void TMDIChild::PlaceFormEditor() {
-    const int tag = edtFInp->property("Tag").toInt();
-    if (tag < 0 || tag >= static_cast<int>(FormTexts.size())) return;
-    const QRect f = FormTexts[tag]->geometry();
-    edtFInp->setGeometry(f.left() + 1, f.top() + 1, f.width() - 2, f.height() - 2);
-    if (TData* r = SummarySheet()) edtFInp->setText(QString::fromStdString(r->Values(Defs().ColumnIndex(FormTexts[tag]->Tag->Field))));
-}
+// The editors sit over the field their Tag names.
+void TMDIChild::PlaceFormEditor() { edtFInpEnter(); }
 
-void TMDIChild::PlaceTitleEditor() {
-    const int tag = edtTInp->property("Tag").toInt();
-    if (tag < 0 || tag >= static_cast<int>(TitleTexts.size())) return;
-    const QRect f = TitleTexts[tag]->geometry();
-    edtTInp->setGeometry(f.left() + 1, f.top() + 1, f.width() - 2, f.height() - 2);
-    if (TData* r = SelectedSheet()) edtTInp->setText(QString::fromStdString(r->Values(Defs().ColumnIndex(TitleTexts[tag]->Tag->Field))));
-}
+void TMDIChild::PlaceTitleEditor() { edtTInpEnter(); }
 
 void TMDIChild::FormResize() {
     if (!formHasControls_) return;
@@ -386,6 +388,25 @@ void TMDIChild::FormResize() {
 
 bool TMDIChild::eventFilter(QObject* watched, QEvent* event) {
     if (watched == tabHeadPanel && event->type() == QEvent::Resize) FormResize();
+    if (watched == Grid) {
+        if (event->type() == QEvent::FocusIn) GridEnter();
+        if (event->type() == QEvent::InputMethod) {
+            // Text composed by an input method opens the editor like a typed key.
+            auto* im = static_cast<QInputMethodEvent*>(event);
+            if (!im->commitString().isEmpty()) {
+                const QPoint cur = Grid->currentCell();
+                if (CellEditable(Grid->recordAt(cur.y()).Record, Grid->catalogueColumn(cur.x()))) {
+                    GridEditorMode(true);
+                    if (EditorOpen()) {
+                        auto* copy = new QInputMethodEvent(QString(), {});
+                        copy->setCommitString(im->commitString());
+                        QCoreApplication::postEvent(edtInp, copy);
+                    }
+                }
+                return true;
+            }
+        }
+    }
     return DocumentWindow::eventFilter(watched, event);
 }
 
@@ -523,6 +544,10 @@ void TMDIChild::ViewRefresh(QTreeWidgetItem* node) {
 
 void TMDIChild::CalcExecute(TData* sheet) {
     if (ctx_.Recalculation) ctx_.Recalculation->RecalcAfterEdit(SummarySheet(), sheet);
+    RefreshAfterCalc();
+}
+
+void TMDIChild::RefreshAfterCalc() {
     RecalcForm();
     PlaceFormEditor();
     PlaceTitleEditor();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -17,7 +18,9 @@
 #include "documentframe.h"
 #include "documentwindow.h"
 #include "gridrows.h"
+#include "inputedit.h"
 #include "record.h"
+#include "rowops.h"
 
 class QAction;
 class QFrame;
@@ -28,10 +31,14 @@ class QStackedWidget;
 class QTabBar;
 class QTimer;
 class QTreeWidgetItem;
+class QKeyEvent;
+class QToolButton;
 
 namespace tavix {
 
 class SheetGrid;
+class TInputEdit;
+class UndoStack;
 class StatusPanels;
 class TSheetNode;
 class TSheetTree;
@@ -64,6 +71,7 @@ public:
     QWidget* DropDownReturnEditor() const override;
     void FrameCommand(const QString& button, int tag) override;
     void FormActivate() override;
+    bool HoldsDocument(const Document* doc) const override { return doc == &Doc; }
 
     // Construction and refresh.
     void FormDisplay();
@@ -91,6 +99,68 @@ public:
     TSheetNode* SelectedNode() const;
     TData* SelectedSheet() const;
     TData* SummarySheet() const;
+
+    // In-place cell editing.
+    void GridEditorMode(bool open);
+    // The grid's key handling; true swallows the key.
+    bool CommKeyDown(QKeyEvent* key);
+    void edtInpEnter();
+    void edtInpExit();
+    bool edtInpKeyDown(QKeyEvent* key);
+    bool edtInpKeyPress(QKeyEvent* key);
+    bool edtInpKeyUp(QKeyEvent* key);
+    void GridSelectCell(int col, int row);
+    void GridDblClick(bool open);
+    void GridEnter();
+    // Open while it is placed inside the window.
+    bool EditorOpen() const;
+    QString CommEditMask(const TData* record, int column) const;
+    // Enter in the grid (inEditor false) or in the editor moves the current cell.
+    void MoveByEnter(bool inEditor);
+
+    // Summary form and title editors.
+    void edtFInpEnter();
+    void edtFInpExit();
+    bool edtFInpKeyDown(QKeyEvent* key);
+    bool edtFInpKeyUp(QKeyEvent* key);
+    bool edtFInpKeyPress(QKeyEvent* key);
+    void FStaticMouseDown(TFieldText* field);
+    void edtTInpEnter();
+    void edtTInpExit();
+    bool edtTInpKeyDown(QKeyEvent* key);
+    bool edtTInpKeyUp(QKeyEvent* key);
+    bool edtTInpKeyPress(QKeyEvent* key);
+    void TStaticMouseDown(TFieldText* field);
+
+    // Row operations on the selected sheet.
+    TData* DataAppend(TSheetNode* node, const TData* source);
+    TData* DataInsert(TSheetNode* node, const TData* source);
+    void InsertMenuClick(int templateIndex);
+    void InsertShareClick(TData* sharedRow);
+    void DataDelete();
+    // Rebuilds the items under both "共有" items.
+    void RebuildShareMenus();
+    void PopupMenu1Popup();
+
+    // Sheet operations.
+    void SheetCreate(int templateIndex);
+    void FotterCreateClick(int templateIndex);
+    void SheetDeleteClick();
+    void K2Click();
+    void KUPClick();
+    void KDOWNClick();
+    void Find1Click();
+    void GridTopLeftChanged();
+    // Selects the node of sheet and shows it, also when it is selected already.
+    void SelectSheet(TData* sheet);
+
+    // Undo: the newest group of the journal, in whichever window it belongs to.
+    void UndoClick();
+    // Undoes the newest group, which belongs to this window.
+    void UndoLast();
+    UndoStack& Journal();
+    // What the editing operations work on.
+    EditContext Edit();
 
     // View menu toggles.
     void ToolBarClick();
@@ -127,6 +197,8 @@ public:
     QRect SelRect;
     int LastMouseX = 0, LastMouseY = 0;
     int LastVisibleRow = 0;
+    QString EditOrigText;
+    bool EditKeyGuard = false;
 
     // Controls.
     QWidget* tabHeadPanel = nullptr;  // the tab control: tabs, pages and the filler under them
@@ -143,9 +215,13 @@ public:
     SheetGrid* Grid = nullptr;
     QTabBar* TabSet1 = nullptr;
     QFrame* pnlFoot = nullptr;
-    QLineEdit* edtInp = nullptr;
-    QLineEdit* edtFInp = nullptr;
-    QLineEdit* edtTInp = nullptr;
+    TInputEdit* edtInp = nullptr;
+    TInputEdit* edtFInp = nullptr;
+    TInputEdit* edtTInp = nullptr;
+    QFrame* pnlRef = nullptr;
+    QToolButton* btnRef = nullptr;
+    QFrame* pnlRef2 = nullptr;
+    QToolButton* btnRef2 = nullptr;
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
     QMenu* PopupMenu1 = nullptr;
@@ -168,6 +244,14 @@ private:
     void AddTemplateItems();
     void PlaceFormEditor();
     void PlaceTitleEditor();
+    void BuildEditors();
+    void ConnectEditing();
+    // The forms, editors and status bar after the records were recalculated.
+    void RefreshAfterCalc();
+    void MoveFormField(int tag);
+    void MoveTitleField(int tag);
+    void PopupAtCell(QMenu* menu);
+    void SetEditMenuState();
     bool WriteTo(const QString& path);
     const TView* CurrentView() const;
     const Definitions& Defs() const;
@@ -188,6 +272,10 @@ private:
     QHash<QString, QAction*> items_;
     QHash<QString, QMenu*> subMenus_;
     QPointer<StatusPanels> boundPanels_;
+    std::unique_ptr<UndoStack> ownUndo_;          // without an application journal
+    std::unique_ptr<ParameterPrompt> noPrompt_;   // without an application prompt
+    int editCol_ = 1, editRow_ = 1;               // the cell the editor was opened on
+    bool formVisit_ = false, titleVisit_ = false; // a field is being visited (commit pending)
 };
 
 }  // namespace tavix

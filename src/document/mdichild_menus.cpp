@@ -206,9 +206,14 @@ void TMDIChild::AddTemplateItems() {
 
 QList<QMenu*> TMDIChild::MergeMenus() const { return mainMenu_; }
 
-void TMDIChild::FrameCommand(const QString& button, int) {
+void TMDIChild::FrameCommand(const QString& button, int tag) {
     if (button == QLatin1String("Save")) Save();
     else if (button == QLatin1String("btnView")) TreeClick();
+    else if (button == QLatin1String("RowInsert")) InsertMenuClick(tag);
+    else if (button == QLatin1String("RowDelete")) DataDelete();
+    else if (button == QLatin1String("btnSheet")) SheetCreate(tag);
+    else if (button == QLatin1String("btnChild")) KDOWNClick();
+    else if (button == QLatin1String("Parent")) KUPClick();
     // Other buttons belong to commands the frame keeps disabled for now.
 }
 

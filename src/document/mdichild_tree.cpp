@@ -5,6 +5,7 @@
 #include <QTabBar>
 
 #include "docnames.h"
+#include "inputedit.h"
 #include "mdichild.h"
 #include "sheetgrid.h"
 #include "sheettree.h"

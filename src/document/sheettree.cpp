@@ -128,11 +128,49 @@ TreeNodeRef* TSheetTree::AddNode(TreeNodeRef* parent, const std::string& caption
     return node;
 }
 
+TreeNodeRef* TSheetTree::InsertNode(TreeNodeRef* parent, TreeNodeRef* before, const std::string& caption,
+                                    TData* record) {
+    auto* p = dynamic_cast<TSheetNode*>(parent);
+    auto* b = dynamic_cast<TSheetNode*>(before);
+    auto* node = new TSheetNode(record);
+    node->setText(0, QString::fromStdString(caption));
+    const int at = b ? (p ? p->indexOfChild(b) : indexOfTopLevelItem(b)) : -1;
+    if (p) {
+        if (at >= 0) p->insertChild(at, node);
+        else p->addChild(node);
+    } else {
+        if (at >= 0) insertTopLevelItem(at, node);
+        else addTopLevelItem(node);
+    }
+    if (record) record->TreeNode = node;
+    UpdateImages();
+    SetLines(NodeCount() >= 2);
+    return node;
+}
+
+void TSheetTree::RemoveNode(TreeNodeRef* node) { DeleteNode(dynamic_cast<TSheetNode*>(node)); }
+
 void TSheetTree::DeleteNode(TSheetNode* node) {
     if (!node) return;
+    bool lostCurrent = false;
+    for (QTreeWidgetItem* c = currentItem(); c; c = c->parent())
+        if (c == node) lostCurrent = true;
+    if (lostCurrent) {
+        // The window decides what to show next; no change handlers run on a
+        // node that is going.
+        const bool was = blockSignals(true);
+        setCurrentItem(node->parent());
+        blockSignals(was);
+    }
     ForgetRecords(node);
-    delete node;
+    {
+        const bool was = blockSignals(true);
+        delete node;
+        blockSignals(was);
+    }
     UpdateImages();
+    SetLines(NodeCount() >= 2);
+    if (lostCurrent) emit CurrentRemoved();
 }
 
 TSheetNode* TSheetTree::Selected() const { return dynamic_cast<TSheetNode*>(currentItem()); }

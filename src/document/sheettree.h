@@ -9,6 +9,7 @@
 
 #include "record.h"
 #include "templates.h"
+#include "undo.h"
 
 namespace tavix {
 
@@ -51,7 +52,7 @@ struct NodeImages {
 };
 NodeImages ChooseNodeImages(const TSheetNode* node);
 
-class TSheetTree : public QTreeWidget, public SubtreeNodes {
+class TSheetTree : public QTreeWidget, public SheetNodes {
     Q_OBJECT
 public:
     explicit TSheetTree(QWidget* parent = nullptr);
@@ -62,7 +63,14 @@ public:
     TSheetNode* AddSheetNode(TSheetNode* parent, TData* record, const QString& caption);
     // SubtreeNodes: the same for copies of breakdowns.
     TreeNodeRef* AddNode(TreeNodeRef* parent, const std::string& caption, TData* record) override;
+    // SheetNodes: a node placed before `before` (last child without), and the
+    // removal of a node with everything below it.
+    TreeNodeRef* InsertNode(TreeNodeRef* parent, TreeNodeRef* before, const std::string& caption,
+                            TData* record) override;
+    void RemoveNode(TreeNodeRef* node) override;
     // Deletes a node with everything below it; their records lose their TreeNode.
+    // When the selection was inside, it moves to the node's parent without the
+    // change signals, and CurrentRemoved follows.
     void DeleteNode(TSheetNode* node);
 
     TSheetNode* Selected() const;
@@ -74,6 +82,10 @@ public:
     bool Lines() const { return lines_; }
     // Chooses every node's images again (after nodes were added or removed).
     void UpdateImages();
+
+signals:
+    // The selected node was deleted; the selection is now its parent (or none).
+    void CurrentRemoved();
 
 private:
     void ForgetRecords(QTreeWidgetItem* item);

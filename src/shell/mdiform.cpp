@@ -321,6 +321,17 @@ DocumentWindow* TMDIForm::ActiveDocument() const {
     return sub ? qobject_cast<DocumentWindow*>(sub->widget()) : nullptr;
 }
 
+DocumentWindow* TMDIForm::BringDocumentToFront(const Document* doc) {
+    for (QMdiSubWindow* sub : mdi_->subWindowList(QMdiArea::CreationOrder)) {
+        auto* w = qobject_cast<DocumentWindow*>(sub->widget());
+        if (!w || !w->HoldsDocument(doc)) continue;
+        mdi_->setActiveSubWindow(sub);
+        sub->raise();
+        return w;
+    }
+    return nullptr;
+}
+
 void TMDIForm::PlaceOnScreen(const QSize& screen) {
     const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
     const int frameWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);

@@ -74,6 +74,7 @@ public:
     void OpenChild() override;
     void CloseFrame() override { close(); }
     void MenusChanged() override { RebuildMenuBar(); }
+    DocumentWindow* BringDocumentToFront(const Document* doc) override;
 
     TNewDoc* NewDocDialog() const { return newDoc_; }
     // Closes every document window, last to first; false when one was kept open.

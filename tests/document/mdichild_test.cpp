@@ -425,17 +425,18 @@ TEST_F(MdiChildTest, LaterCommandsArePresentButDisabled) {
     auto w = OpenEstimate(inst);
     ASSERT_TRUE(w);
     const char* disabled[] = {
-        "HTMLH1", "KV2", "KP1", "Undo1", "Cut1", "Copy1", "Paste1", "RowIns1", "RowDel1", "NShare", "KN2", "N15",
-        "K10", "Search1", "Replace1", "Next1", "N17", "KUP", "KDOWN", "K3", "KD2", "K15", "K16", "K17", "K5", "N19",
-        "Undo2", "Cut2", "Copy2", "Paste2", "RowIns2", "RowDel2", "NShare2", "KN3", "K1", "K2", "KU1", "KD1", "K10b",
-        "Undo3", "Cut3", "Copy3", "Paste3", "Replace2", "KC2", "Show1", "Unhide1",
-        "Undo4", "Cut4", "Copy4", "Paste4", "N16", "SheetDel3"};
+        "HTMLH1", "KV2", "KP1", "Cut1", "Copy1", "Paste1", "K10", "Search1", "Replace1", "Next1", "N17", "K3", "KD2",
+        "K15", "K16", "K17", "K5", "N19", "Cut2", "Copy2", "Paste2", "K10b", "Cut3", "Copy3", "Paste3", "Replace2",
+        "KC2", "Show1", "Unhide1", "Cut4", "Copy4", "Paste4", "SheetDel3"};
     for (const char* name : disabled) {
         QAction* a = w->MenuItem(name);
         ASSERT_TRUE(a) << name;
         EXPECT_FALSE(a->isEnabled()) << name;
     }
-    const char* live[] = {"New1", "Open1", "Close1", "Save1", "SaveAs1", "Exit1", "T1", "S1", "V1", "Font1"};
+    const char* live[] = {"New1",   "Open1",  "Close1", "Save1",  "SaveAs1", "Exit1",   "T1",  "S1",  "V1",
+                          "Font1",  "Undo1",  "Undo2",  "Undo3",  "Undo4",   "RowIns1", "RowIns2", "RowDel1",
+                          "RowDel2", "NShare", "NShare2", "KN2",  "KN3",     "N15",     "K1",  "N16", "K2",
+                          "KUP",    "KU1"};
     for (const char* name : live) {
         ASSERT_TRUE(w->MenuItem(name)) << name;
         EXPECT_TRUE(w->MenuItem(name)->isEnabled()) << name;

@@ -1,0 +1,364 @@
+// The in-place cell editor: opening it from the grid's keys, its own keys,
+// the commit and the cell moves of Enter and Tab.
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QStyle>
+#include <QToolButton>
+
+#include "celledit.h"
+#include "inputedit.h"
+#include "loader.h"
+#include "mdichild.h"
+#include "settings.h"
+#include "sheetgrid.h"
+#include "sheettree.h"
+#include "summaryform.h"
+#include "views.h"
+
+namespace tavix {
+
+namespace {
+
+bool IsModifierKey(int key) {
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
+           key == Qt::Key_AltGr || key == Qt::Key_CapsLock || key == Qt::Key_NumLock || key == Qt::Key_ScrollLock;
+}
+
+QKeyEvent* CopyKey(const QKeyEvent* k) {
+    return new QKeyEvent(QEvent::KeyPress, k->key(), k->modifiers(), k->text(), k->isAutoRepeat(),
+                         static_cast<quint16>(k->count()));
+}
+
+void PostKey(QWidget* to, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, mods));
+}
+
+}  // namespace
+
+void TMDIChild::BuildEditors() {
+    pnlRef = new QFrame(pnlSheet);
+    pnlRef->setObjectName("pnlRef");
+    btnRef = new QToolButton(pnlRef);
+    btnRef->setObjectName("btnRef");
+    const int sb = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    pnlRef->setFixedSize(sb, sb);
+    btnRef->setFixedSize(sb, sb);
+    btnRef->setArrowType(Qt::DownArrow);
+    btnRef->setEnabled(false);  // the list comes with the drop-down lists
+    pnlRef->hide();
+}
+
+void TMDIChild::ConnectEditing() {
+    edtInp->OnEnter = [this] { edtInpEnter(); };
+    edtInp->OnExit = [this] { edtInpExit(); };
+    edtInp->OnKeyDown = [this](QKeyEvent* k) { return edtInpKeyDown(k) || edtInpKeyPress(k); };
+    edtInp->OnKeyUp = [this](QKeyEvent* k) { return edtInpKeyUp(k); };
+
+    edtFInp->OnEnter = [this] { formVisit_ = true; };
+    edtFInp->OnExit = [this] {
+        // Text typed into the form is kept when the focus goes elsewhere.
+        if (formVisit_) edtFInpExit();
+    };
+    edtFInp->OnKeyDown = [this](QKeyEvent* k) { return edtFInpKeyDown(k) || edtFInpKeyPress(k); };
+    edtFInp->OnKeyUp = [this](QKeyEvent* k) { return edtFInpKeyUp(k); };
+    edtTInp->OnEnter = [this] { titleVisit_ = true; };
+    edtTInp->OnExit = [this] {
+        if (titleVisit_) edtTInpExit();
+    };
+    edtTInp->OnKeyDown = [this](QKeyEvent* k) { return edtTInpKeyDown(k) || edtTInpKeyPress(k); };
+    edtTInp->OnKeyUp = [this](QKeyEvent* k) { return edtTInpKeyUp(k); };
+    for (TFieldText* f : FormTexts) connect(f, &TFieldText::Pressed, this, &TMDIChild::FStaticMouseDown);
+    for (TFieldText* f : TitleTexts) connect(f, &TFieldText::Pressed, this, &TMDIChild::TStaticMouseDown);
+
+    Grid->setAttribute(Qt::WA_InputMethodEnabled, true);
+    Grid->setInputHook([this](QEvent* e) {
+        if (e->type() == QEvent::KeyPress) return CommKeyDown(static_cast<QKeyEvent*>(e));
+        if (e->type() == QEvent::MouseButtonPress) {
+            // A press on the row numbers selects whole rows (Shift extends).
+            auto* m = static_cast<QMouseEvent*>(e);
+            const QPoint cell = Grid->cellAt(m->position().toPoint());
+            if (m->button() == Qt::LeftButton && cell.x() == 0 && cell.y() >= SheetGrid::FixedRows) {
+                GridEditorMode(false);
+                const int last = Grid->columnCount() - 1;
+                const QRect sel = Grid->selection();
+                const int from = (m->modifiers() & Qt::ShiftModifier) && sel.left() == 0 ? sel.top() : cell.y();
+                Grid->setSelection(QRect(QPoint(0, std::min(from, cell.y())), QPoint(last, std::max(from, cell.y()))));
+                SelRect = Grid->selection();
+                return true;
+            }
+        }
+        return false;
+    });
+    Grid->installEventFilter(this);
+    connect(Grid, &SheetGrid::SelectCell, this, &TMDIChild::GridSelectCell);
+    connect(Grid, &SheetGrid::EditorRequested, this, &TMDIChild::GridDblClick);
+    connect(Grid, &SheetGrid::TopLeftChanged, this, &TMDIChild::GridTopLeftChanged);
+    Grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        const QPoint cell = Grid->cellAt(pos);
+        QMenu* menu = cell.y() == 0 ? PopupMenu2 : PopupMenu1;
+        if (menu == PopupMenu1 && cell.x() >= SheetGrid::FixedCols && cell.y() >= SheetGrid::FixedRows &&
+            !Grid->selection().contains(cell))
+            Grid->setCurrentCell(cell.x(), cell.y());
+        if (menu == PopupMenu1) PopupMenu1Popup();
+        menu->popup(Grid->viewport()->mapToGlobal(pos));
+    });
+    connect(Outline1, &TSheetTree::CurrentRemoved, this, [this] { Outline1Change(SelectedNode()); });
+    SetEditMenuState();
+}
+
+bool TMDIChild::EditorOpen() const { return edtInp->x() >= 0; }
+
+QString TMDIChild::CommEditMask(const TData* record, int column) const {
+    return record ? QString::fromStdString(record->EditMasks(column)) : QString();
+}
+
+void TMDIChild::GridEditorMode(bool open) {
+    if (!open) {
+        if (!EditorOpen()) return;
+        edtInpExit();
+        if (Grid->isVisible()) Grid->setFocus();
+        return;
+    }
+    const QPoint cur = Grid->currentCell();
+    const QRect cell = Grid->cellRect(cur.x(), cur.y());
+    if (cell.isEmpty() || !CurrentView()) return;
+    editCol_ = cur.x();
+    editRow_ = cur.y();
+    const QPoint at = Grid->viewport()->mapTo(pnlSheet, cell.topLeft());
+    edtInp->setGeometry(at.x() + 2, at.y() + 2, cell.width() - 2, cell.height() - 2);
+    pnlRef->move(at.x() + cell.width() - pnlRef->width(), at.y());
+    edtInp->raise();
+    pnlRef->raise();
+    if (edtInp->hasFocus()) {
+        edtInpEnter();
+        return;
+    }
+    edtInp->setFocus(Qt::OtherFocusReason);
+    // Without an active window there is no focus change to announce it.
+    if (!edtInp->hasFocus()) edtInpEnter();
+}
+
+void TMDIChild::edtInpEnter() {
+    EditKeyGuard = true;
+    const TView* view = CurrentView();
+    const int item = editCol_ - SheetGrid::FixedCols;
+    const bool hasItem = view && item >= 0 && item < view->ItemCount();
+    if (hasItem) ApplyImeMode(edtInp, view->Items[item].ImeMode);
+    const int column = Grid->catalogueColumn(editCol_);
+    const GridRowRef at = Grid->recordAt(editRow_);
+    QString text;
+    pnlRef->hide();
+    if (at.Record) {
+        text = QString::fromStdString(at.Record->Values(column));
+        const auto& cols = Defs().ClassDef.Columns;
+        const bool list = column >= 0 && column < static_cast<int>(cols.size()) && !cols[column].Reference.empty();
+        if (list && Grid->columnWidth(editCol_) >= pnlRef->width() + 2) {
+            edtInp->resize(edtInp->width() - pnlRef->width(), edtInp->height());
+            pnlRef->show();
+            pnlRef->raise();
+        }
+    }
+    edtInp->setText(text);
+    EditOrigText = text;
+    edtInp->selectAll();
+}
+
+void TMDIChild::edtInpExit() {
+    if (!EditorOpen()) return;
+    const QString text = edtInp->text();
+    // Hidden first: the focus moves caused by what follows must not commit again.
+    CloseInputMethod(edtInp);
+    pnlRef->hide();
+    EditEnabled();
+    if (text != EditOrigText) {
+        const TView* view = CurrentView();
+        const int item = editCol_ - SheetGrid::FixedCols;
+        if (view && item >= 0 && item < view->ItemCount() && SelectedSheet()) {
+            CellEdit edit;
+            edit.Sheet = SelectedSheet();
+            edit.Row = editRow_;
+            edit.TopRow = Grid->topRow();
+            edit.Visible = Grid->visibleRowCount();
+            edit.Column = view->Items[item].Class;
+            edit.Text = text.toStdString();
+            edit.OrigText = EditOrigText.toStdString();
+            edit.DefaultTemplate = RowItems.empty() ? 0 : RowItems.front();
+            const CellCommit done = CommitCell(Edit(), edit);
+            if (done.Appended > 0) {
+                Grid->refresh();
+                Outline1->UpdateImages();
+            }
+            if (done.Stored || done.Appended > 0) RefreshAfterCalc();
+        }
+    }
+    EditOrigText = text;
+    Grid->repaintBody();
+}
+
+bool TMDIChild::CommKeyDown(QKeyEvent* e) {
+    const int key = e->key();
+    const Qt::KeyboardModifiers mods =
+        e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (key == Qt::Key_Home || key == Qt::Key_End) {
+        MouseState = 0;
+        return false;
+    }
+    if (key == Qt::Key_Shift && mods == Qt::ShiftModifier) return true;
+    // Paste and copy come with the clipboard commands.
+    if (key == Qt::Key_Insert && mods == Qt::ShiftModifier) return true;
+    if (mods == Qt::ControlModifier) return true;
+    if (key == Qt::Key_Escape) {
+        MouseState = 0;
+        return false;
+    }
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Delete:
+    case Qt::Key_Tab:
+        return false;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        MoveByEnter(false);
+        return true;
+    default: break;
+    }
+    // The context-menu key and Shift+F10 open the row menu at the cell.
+    if (key == Qt::Key_Menu || (key == Qt::Key_F10 && mods == Qt::ShiftModifier)) {
+        PopupAtCell(PopupMenu1);
+        return true;
+    }
+    if (key == Qt::Key_Backtab || key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_F1 ||
+        (key >= Qt::Key_F3 && key <= Qt::Key_F12))
+        return false;
+    if (IsModifierKey(key) || (mods & (Qt::AltModifier | Qt::MetaModifier))) return false;
+    if (key == 0 && e->text().isEmpty()) return false;
+    const QPoint cur = Grid->currentCell();
+    if (!CellEditable(Grid->recordAt(cur.y()).Record, Grid->catalogueColumn(cur.x()))) return true;
+    GridEditorMode(true);
+    if (EditorOpen()) QCoreApplication::postEvent(edtInp, CopyKey(e));
+    return true;
+}
+
+void TMDIChild::PopupAtCell(QMenu* menu) {
+    const QPoint cur = Grid->currentCell();
+    QRect cell = Grid->cellRect(cur.x(), cur.y());
+    if (cell.isEmpty()) cell = QRect(0, 0, 1, 1);
+    if (menu == PopupMenu1) PopupMenu1Popup();
+    menu->popup(Grid->viewport()->mapToGlobal(cell.bottomLeft()));
+}
+
+void TMDIChild::MoveByEnter(bool inEditor) {
+    const QPoint cur = Grid->currentCell();
+    int col = cur.x(), row = cur.y();
+    const int lastCol = Grid->columnCount() - 1, lastRow = Grid->rowCount() - 1;
+    const bool right = !ctx_.Settings || ctx_.Settings->MoveRight;
+    if (!right) {
+        row = row < lastRow ? row + 1 : SheetGrid::FixedRows;
+    } else if (col < lastCol) {
+        ++col;
+    } else if (!inEditor) {
+        if (row >= lastRow) return;  // the last cell stays put
+        ++row;
+        col = SheetGrid::FixedCols;
+    } else {
+        col = SheetGrid::FixedCols;
+        row = row < lastRow ? row + 1 : SheetGrid::FixedRows;
+    }
+    Grid->setCurrentCell(col, row);
+}
+
+// Leaves the editor for the grid: the commit runs, the grid has the focus.
+static void LeaveForGrid(TMDIChild* w) {
+    w->edtInpExit();
+    w->Grid->setFocus(Qt::OtherFocusReason);
+}
+
+bool TMDIChild::edtInpKeyDown(QKeyEvent* e) {
+    const QPoint cur = Grid->currentCell();
+    const int lastRow = Grid->rowCount() - 1;
+    switch (e->key()) {
+    case Qt::Key_Down:
+        LeaveForGrid(this);
+        Grid->setCurrentCell(cur.x(), cur.y() < lastRow ? cur.y() + 1 : SheetGrid::FixedRows);
+        return true;
+    case Qt::Key_Up:
+        LeaveForGrid(this);
+        Grid->setCurrentCell(cur.x(), cur.y() > SheetGrid::FixedRows ? cur.y() - 1 : lastRow);
+        return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        LeaveForGrid(this);
+        PostKey(Grid, e->key());
+        return true;
+    case Qt::Key_Left:
+        if (edtInp->selectedText() == edtInp->text()) {
+            // The first Left after entering only puts the caret at the end.
+            edtInp->deselect();
+            edtInp->setCursorPosition(static_cast<int>(edtInp->text().size()));
+            return true;
+        }
+        if (edtInp->cursorPosition() == 0 && !edtInp->hasSelectedText()) {
+            LeaveForGrid(this);
+            PostKey(Grid, Qt::Key_Left);
+            return true;
+        }
+        return false;
+    case Qt::Key_Right:
+        if (!edtInp->hasSelectedText() && edtInp->cursorPosition() == static_cast<int>(edtInp->text().size())) {
+            LeaveForGrid(this);
+            PostKey(Grid, Qt::Key_Right);
+            return true;
+        }
+        return false;
+    case Qt::Key_Escape:
+        edtInp->setText(EditOrigText);
+        edtInp->selectAll();
+        return true;
+    default: return false;
+    }
+}
+
+bool TMDIChild::edtInpKeyPress(QKeyEvent* e) {
+    if ((e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) || !EditKeyGuard) return false;
+    EditKeyGuard = false;
+    LeaveForGrid(this);
+    MoveByEnter(true);
+    EditKeyGuard = true;
+    return true;
+}
+
+bool TMDIChild::edtInpKeyUp(QKeyEvent* e) {
+    if ((e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab) || !EditKeyGuard) return false;
+    EditKeyGuard = false;
+    LeaveForGrid(this);
+    MoveByEnter(true);
+    EditKeyGuard = true;
+    return true;
+}
+
+void TMDIChild::GridSelectCell(int, int) { GridEditorMode(false); }
+
+void TMDIChild::GridDblClick(bool open) {
+    if (open) {
+        GridEditorMode(true);
+        if (EditorOpen()) edtInp->selectAll();
+    } else {
+        GridEditorMode(false);
+    }
+}
+
+void TMDIChild::GridEnter() {
+    if (QWidget* list = TInputEdit::DropDownList()) {
+        list->deleteLater();
+        TInputEdit::SetDropDownList(nullptr);
+    }
+}
+
+}  // namespace tavix
