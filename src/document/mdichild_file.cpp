@@ -11,6 +11,7 @@
 #include "settings.h"
 #include "sheettree.h"
 #include "statuspanels.h"
+#include "undo.h"
 
 namespace tavix {
 
@@ -88,6 +89,7 @@ void TMDIChild::FormClose(QCloseEvent* event) {
     boundPanels_ = nullptr;
     if (frame_.DocumentWindowCount() <= 1) frame_.SetWindowMenuVisible(false);
     closed_ = true;
+    Journal().DropWindowUndo(&Doc);
     event->accept();
     emit Closed(this);
 }

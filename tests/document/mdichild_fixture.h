@@ -24,6 +24,7 @@
 #include "settings.h"
 #include "statuspanels.h"
 #include "templates.h"
+#include "undo.h"
 #include "views.h"
 
 namespace tavix::testing {
@@ -204,6 +205,7 @@ struct Installation {
     std::unique_ptr<Recalc> recalc;
     TSettings settings;
     TablePrompt prompt;
+    UndoStack undo;
     AppContext ctx;
 
     explicit Installation(int treeClasses = 3) : defs(MakeDefinitions(treeClasses)) {
@@ -214,6 +216,7 @@ struct Installation {
         ctx.Engine = engine.get();
         ctx.Recalculation = recalc.get();
         ctx.Prompt = &prompt;
+        ctx.Undo = &undo;
     }
 };
 

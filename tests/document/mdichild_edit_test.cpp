@@ -1,0 +1,583 @@
+// Editing in the document window with real key and mouse events: the cell
+// editor, row and sheet commands, the field editors and undo.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "../qt_printers.h"
+#include "inputedit.h"
+#include "mdichild.h"
+#include "mdichild_fixture.h"
+#include "messagebox.h"
+#include "sheetgrid.h"
+#include "sheettree.h"
+#include "summaryform.h"
+
+using namespace tavix;
+using namespace tavix::testing;
+
+namespace {
+
+class MdiChildEditTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SubstituteFonts();
+        ASSERT_TRUE(dir.isValid());
+        SetMessageHandler([this](const MessageRequest& m) {
+            messages.push_back(m.text);
+            return MsgAnswer::Ok;
+        });
+    }
+    void TearDown() override { SetMessageHandler({}); }
+
+    std::unique_ptr<TMDIChild> Open(Installation& inst, const std::function<bool(const QString&)>& write) {
+        const QString path = dir.filePath("doc.rsf");
+        EXPECT_TRUE(write(path));
+        frame.Open(path);
+        std::unique_ptr<TMDIChild> w(TMDIChild::Create(frame, inst.ctx));
+        if (!w) return w;
+        w->resize(800, 600);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get(), 2000));
+        return w;
+    }
+    std::unique_ptr<TMDIChild> OpenEstimate(Installation& inst) {
+        return Open(inst, [&inst](const QString& p) { return WriteEstimate(*inst.defs, p); });
+    }
+    // A breakdown "明細" under the summary with rows r1..rn; owners lists the
+    // rows (1-based) that own a one-row sheet of their own.
+    std::unique_ptr<TMDIChild> OpenRows(Installation& inst, int n, std::vector<int> owners = {}, int leveled = 1) {
+        return Open(inst, [&, n, owners, leveled](const QString& p) {
+            DocBuilder b;
+            b.Add(1, 0, 0, {{Name, "総括書"}}, 1);
+            TData* sheet = b.Add(2, 1, 0, {{Name, "明細"}});
+            (void)sheet;
+            b.Add(3, 2, 1, {{Name, "計"}});
+            int seq = 100;
+            for (int i = 1; i <= n; ++i) {
+                TData* r = b.Add(seq + i, 2, 0, {{Name, "r" + std::to_string(i)}, {Qty, std::to_string(i)}}, i);
+                r->Leveled = leveled;
+                if (std::find(owners.begin(), owners.end(), i) != owners.end()) {
+                    b.Add(1000 + i, seq + i, 0, {{Name, "sub" + std::to_string(i)}});
+                    b.Add(2000 + i, seq + i, 1, {{Name, "小計"}});
+                }
+            }
+            return b.Write(*inst.defs, p);
+        });
+    }
+
+    static TSheetNode* Node(TMDIChild& w, const QString& text) {
+        for (QTreeWidgetItemIterator it(w.Outline1); *it; ++it)
+            if ((*it)->text(0) == text) return dynamic_cast<TSheetNode*>(*it);
+        return nullptr;
+    }
+    static void Select(TMDIChild& w, const QString& node) {
+        w.Outline1->setCurrentItem(Node(w, node));
+        w.Grid->setFocus();
+        QApplication::processEvents();
+    }
+    static std::vector<std::string> Names(const TData* sheet) {
+        std::vector<std::string> out;
+        for (const TData* p = sheet->Rows; p; p = p->Next) out.push_back(p->Values(Name));
+        return out;
+    }
+    static std::vector<int> Serials(const TData* sheet) {
+        std::vector<int> out;
+        for (const TData* p = sheet->Rows; p; p = p->Next) out.push_back(p->Serial);
+        return out;
+    }
+    static void Key(QWidget* w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(w, k, m);
+        QApplication::processEvents();
+    }
+    // ASCII as key strokes; anything else as an input method commits it.
+    static void Type(QWidget* w, const QString& text) {
+        for (QChar c : text) {
+            if (c.unicode() < 0x80) {
+                QTest::keyClicks(w, QString(c));
+            } else {
+                QInputMethodEvent im(QString(), {});
+                im.setCommitString(QString(c));
+                QApplication::sendEvent(w, &im);
+            }
+            QApplication::processEvents();
+        }
+    }
+
+    QTemporaryDir dir;
+    FakeFrame frame;
+    QStringList messages;
+};
+
+TEST_F(MdiChildEditTest, TypingOnTheThirdBlankLineMakesThreeRowsThatOneUndoRemoves) {
+    Installation inst;
+    auto w = OpenEstimate(inst);
+    ASSERT_TRUE(w);
+    Select(*w, "躯体");
+    TData* sheet = w->SelectedSheet();
+    const size_t records = w->Doc.DataList.size();
+    ASSERT_EQ(CountRows(sheet), 2);
+
+    // Opening and leaving a blank line without typing makes nothing.
+    w->Grid->setCurrentCell(2, 4);
+    Key(w->Grid, Qt::Key_F2);
+    EXPECT_TRUE(w->EditorOpen());
+    EXPECT_TRUE(w->edtInp->hasFocus());
+    Key(w->edtInp, Qt::Key_Down);
+    EXPECT_FALSE(w->EditorOpen());
+    EXPECT_EQ(CountRows(sheet), 2);
+    EXPECT_EQ(inst.undo.Count(), 0);
+    EXPECT_FALSE(w->Modified);
+
+    // A digit on the third blank line opens the editor with the digit in it.
+    w->Grid->setCurrentCell(2, 5);
+    Key(w->Grid, Qt::Key_5);
+    ASSERT_TRUE(w->EditorOpen());
+    EXPECT_EQ(w->edtInp->text(), "5");
+    EXPECT_EQ(w->edtInp->geometry().topLeft(),
+              w->Grid->viewport()->mapTo(w->pnlSheet, w->Grid->cellRect(2, 5).topLeft()) + QPoint(2, 2));
+    Key(w->edtInp, Qt::Key_Return);
+    EXPECT_FALSE(w->EditorOpen());
+    EXPECT_EQ(CountRows(sheet), 5);
+    EXPECT_EQ(RowAt(sheet, 4)->Values(Qty), "5");
+    EXPECT_EQ(RowAt(sheet, 2)->Values(Qty), "");
+    EXPECT_EQ(Serials(sheet), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_TRUE(w->Modified);
+    EXPECT_EQ(inst.undo.Count(), 1);
+    // Moving right is the default: the cell to the right of the edited one.
+    EXPECT_EQ(w->Grid->currentCell(), QPoint(3, 5));
+
+    w->MenuItem("Undo1")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Names(sheet), (std::vector<std::string>{"鉄筋", "型枠"}));
+    EXPECT_EQ(w->Doc.DataList.size(), records);
+    EXPECT_EQ(inst.undo.Count(), 0);
+    EXPECT_EQ(w->SelectedSheet(), sheet);
+}
+
+TEST_F(MdiChildEditTest, EscRestoresTheTextAndAnUnchangedCommitChangesNothing) {
+    Installation inst;
+    auto w = OpenEstimate(inst);
+    ASSERT_TRUE(w);
+    Select(*w, "躯体");
+    w->Grid->setCurrentCell(1, 1);
+    Type(w->Grid, "X");
+    ASSERT_TRUE(w->EditorOpen());
+    EXPECT_EQ(w->edtInp->text(), "X");
+    Key(w->edtInp, Qt::Key_Escape);
+    EXPECT_TRUE(w->EditorOpen());
+    EXPECT_EQ(w->edtInp->text(), "鉄筋");
+    EXPECT_EQ(w->edtInp->selectedText(), "鉄筋");
+    Key(w->edtInp, Qt::Key_Return);
+    EXPECT_FALSE(w->EditorOpen());
+    EXPECT_EQ(w->SelectedSheet()->Rows->Values(Name), "鉄筋");
+    EXPECT_EQ(inst.undo.Count(), 0);
+    EXPECT_FALSE(w->Modified);
+
+    // A changed cell is one undo step of its own, and renames nothing else.
+    w->Grid->setCurrentCell(2, 2);
+    Type(w->Grid, "7");
+    Key(w->edtInp, Qt::Key_Tab);
+    EXPECT_EQ(RowAt(w->SelectedSheet(), 1)->Values(Qty), "7");
+    EXPECT_EQ(inst.undo.Count(), 1);
+    EXPECT_EQ(w->Grid->currentCell(), QPoint(3, 2));
+    w->UndoClick();
+    EXPECT_EQ(RowAt(w->SelectedSheet(), 1)->Values(Qty), "1");
+}
+
+TEST_F(MdiChildEditTest, LockedCellsRefuseTypingButBlankLinesTakeTextOverTheTemplatesLock) {
+    Installation inst;
+    inst.defs->Defs.RowDefs[0].Templates[0]->SetLocks(Qty, "1");
+    auto w = OpenEstimate(inst);
+    ASSERT_TRUE(w);
+    Select(*w, "躯体");
+    TData* first = w->SelectedSheet()->Rows;
+    first->SetLocks(Qty, "1");
+    w->Grid->setCurrentCell(2, 1);
+    Type(w->Grid, "9");
+    EXPECT_FALSE(w->EditorOpen());
+    EXPECT_EQ(first->Values(Qty), "2");
+    // A double click on the locked cell closes an open editor.
+    w->Grid->setCurrentCell(1, 1);
+    Key(w->Grid, Qt::Key_F2);
+    ASSERT_TRUE(w->EditorOpen());
+    w->GridDblClick(false);
+    EXPECT_FALSE(w->EditorOpen());
+
+    // The default row template locks 数量, yet a blank line has no record to lock it.
+    w->Grid->setCurrentCell(2, 3);
+    Type(w->Grid, "4");
+    ASSERT_TRUE(w->EditorOpen());
+    Key(w->edtInp, Qt::Key_Return);
+    ASSERT_EQ(CountRows(w->SelectedSheet()), 3);
+    EXPECT_EQ(RowAt(w->SelectedSheet(), 2)->Values(Qty), "4");
+    EXPECT_EQ(RowAt(w->SelectedSheet(), 2)->Locks(Qty), "1");
+    // Once made, the row's own lock holds.
+    w->Grid->setCurrentCell(2, 3);
+    Type(w->Grid, "5");
+    EXPECT_FALSE(w->EditorOpen());
+}
+
+TEST_F(MdiChildEditTest, EnterWrapsDifferentlyInTheGridAndInTheEditor) {
+    // Enter at the bottom-right cell, moving right or down, in the grid or the editor.
+    struct Case {
+        bool right, inEditor;
+    } cases[] = {{true, false}, {true, true}, {false, false}, {false, true}};
+    const int lastCol = 3;
+    for (const Case& c : cases) {
+        Installation inst;
+        inst.settings.MoveRight = c.right;
+        auto w = OpenEstimate(inst);
+        ASSERT_TRUE(w);
+        Select(*w, "躯体");
+        const int lastRow = w->Grid->rowCount() - 1;
+        const QPoint to = !c.right ? QPoint(lastCol, 1) : c.inEditor ? QPoint(1, 1) : QPoint(lastCol, lastRow);
+        w->Grid->setCurrentCell(lastCol, lastRow);
+        ASSERT_EQ(w->Grid->currentCell(), QPoint(lastCol, lastRow));
+        if (c.inEditor) {
+            Key(w->Grid, Qt::Key_F2);
+            ASSERT_TRUE(w->EditorOpen());
+            Key(w->edtInp, Qt::Key_Return);
+        } else {
+            Key(w->Grid, Qt::Key_Return);
+        }
+        EXPECT_EQ(w->Grid->currentCell(), to) << "right " << c.right << " editor " << c.inEditor;
+        EXPECT_FALSE(w->EditorOpen());
+        // In the middle of the sheet both move alike.
+        w->Grid->setCurrentCell(1, 2);
+        Key(w->Grid, Qt::Key_Return);
+        EXPECT_EQ(w->Grid->currentCell(), c.right ? QPoint(2, 2) : QPoint(1, 3));
+    }
+}
+
+TEST_F(MdiChildEditTest, ArrowKeysInTheEditor) {
+    Installation inst;
+    auto w = OpenEstimate(inst);
+    ASSERT_TRUE(w);
+    Select(*w, "躯体");
+    w->Grid->setCurrentCell(2, 1);  // 数量 "2"
+    Key(w->Grid, Qt::Key_F2);
+    ASSERT_TRUE(w->EditorOpen());
+    EXPECT_EQ(w->edtInp->selectedText(), "2");
+    // The first Left only puts the caret at the end.
+    Key(w->edtInp, Qt::Key_Left);
+    EXPECT_TRUE(w->EditorOpen());
+    EXPECT_FALSE(w->edtInp->hasSelectedText());
+    EXPECT_EQ(w->edtInp->cursorPosition(), 1);
+    Key(w->edtInp, Qt::Key_Left);
+    EXPECT_TRUE(w->EditorOpen());
+    EXPECT_EQ(w->edtInp->cursorPosition(), 0);
+    Key(w->edtInp, Qt::Key_Left);
+    EXPECT_FALSE(w->EditorOpen());
+    EXPECT_EQ(w->Grid->currentCell(), QPoint(1, 1));
+
+    // Right at the end of the text leaves to the next cell; Up from the first row wraps to the last.
+    Key(w->Grid, Qt::Key_F2);
+    Key(w->edtInp, Qt::Key_End);
+    Key(w->edtInp, Qt::Key_Right);
+    EXPECT_FALSE(w->EditorOpen());
+    EXPECT_EQ(w->Grid->currentCell(), QPoint(2, 1));
+    Key(w->Grid, Qt::Key_F2);
+    Key(w->edtInp, Qt::Key_Up);
+    EXPECT_FALSE(w->EditorOpen());
+    EXPECT_EQ(w->Grid->currentCell(), QPoint(2, w->Grid->rowCount() - 1));
+
+    // Ctrl with any key does nothing in the grid.
+    w->Grid->setCurrentCell(1, 1);
+    Key(w->Grid, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_FALSE(w->EditorOpen());
+}
+
+TEST_F(MdiChildEditTest, DeletingRowsTwoAndThreeRenumbersAndRemovesTheirNodes) {
+    Installation inst;
+    auto w = OpenRows(inst, 5, {2, 3, 5});
+    ASSERT_TRUE(w);
+    Select(*w, "明細");
+    TData* sheet = w->SelectedSheet();
+    EXPECT_EQ(NodeOf(sheet)->childCount(), 3);
+
+    // A cell selection deletes nothing, yet the document counts as changed.
+    w->Grid->setSelection(QRect(QPoint(1, 2), QPoint(2, 3)));
+    w->MenuItem("RowDel1")->trigger();
+    EXPECT_EQ(CountRows(sheet), 5);
+    EXPECT_EQ(inst.undo.Count(), 0);
+    w->Modified = false;
+
+    // Whole rows through the row numbers: press on row 2, Shift+press on row 3.
+    const auto rowNumber = [&](int row) { return w->Grid->cellRect(0, row).center(); };
+    QTest::mouseClick(w->Grid->viewport(), Qt::LeftButton, {}, rowNumber(2));
+    QTest::mouseClick(w->Grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowNumber(3));
+    EXPECT_EQ(w->Grid->selection().left(), 0);
+    EXPECT_EQ(w->Grid->selection().top(), 2);
+    EXPECT_EQ(w->Grid->selection().bottom(), 3);
+    w->MenuItem("RowDel2")->trigger();
+    EXPECT_EQ(Names(sheet), (std::vector<std::string>{"r1", "r4", "r5"}));
+    EXPECT_EQ(Serials(sheet), (std::vector<int>{1, 2, 3}));
+    ASSERT_EQ(NodeOf(sheet)->childCount(), 1);
+    EXPECT_EQ(NodeOf(sheet)->child(0)->text(0), "r5");
+    EXPECT_EQ(w->Grid->currentCell().y(), 3);
+    EXPECT_TRUE(w->Modified);
+    EXPECT_EQ(inst.undo.Count(), 1);
+
+    w->UndoClick();
+    EXPECT_EQ(Names(sheet), (std::vector<std::string>{"r1", "r2", "r3", "r4", "r5"}));
+    ASSERT_EQ(NodeOf(sheet)->childCount(), 3);
+    EXPECT_EQ(NodeOf(sheet)->child(0)->text(0), "r2");
+    EXPECT_EQ(NodeOf(sheet)->child(1)->text(0), "r3");
+}
+
+TEST_F(MdiChildEditTest, InsertCommandsFillTheGapAndTheSharedMenusFollowTheSharedSheet) {
+    Installation inst;
+    auto w = OpenRows(inst, 3);
+    ASSERT_TRUE(w);
+    Select(*w, "明細");
+    TData* sheet = w->SelectedSheet();
+    w->Grid->setCurrentCell(1, 6);
+    w->InsertMenuClick(0);
+    EXPECT_EQ(CountRows(sheet), 6);
+    EXPECT_EQ(Serials(sheet), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_TRUE(w->Modified);
+    w->UndoClick();
+    EXPECT_EQ(CountRows(sheet), 3);
+
+    // Before the current row when it has one.
+    w->Grid->setCurrentCell(1, 2);
+    w->TemplateItems("RowIns2").value(0)->trigger();
+    EXPECT_EQ(Names(sheet), (std::vector<std::string>{"r1", "", "r2", "r3"}));
+
+    // This document has no second top sheet: the "共有" items stay empty.
+    w->PopupMenu1Popup();
+    EXPECT_TRUE(w->findChild<QMenu*>("NShare2")->actions().isEmpty());
+
+    // The estimate's shared sheet offers its row; choosing it on row 8 of a 5-row sheet.
+    Installation inst2;
+    auto e = OpenEstimate(inst2);
+    ASSERT_TRUE(e);
+    Select(*e, "躯体");
+    TData* body = e->SelectedSheet();
+    e->PopupMenu1Popup();
+    QMenu* share = e->findChild<QMenu*>("NShare2");
+    ASSERT_EQ(share->actions().size(), 1);
+    EXPECT_EQ(share->actions()[0]->text(), "足場 単管 挿入");
+    EXPECT_EQ(share->menuAction()->text(), e->Outline1->TopNode(1)->text(0));
+    e->Grid->setCurrentCell(1, 5);
+    share->actions()[0]->trigger();
+    EXPECT_EQ(Names(body), (std::vector<std::string>{"鉄筋", "型枠", "", "", "足場"}));
+}
+
+TEST_F(MdiChildEditTest, SheetCreationPlacesTheNodeInRowOrderAndRefusesPlainRows) {
+    Installation inst;
+    auto w = OpenRows(inst, 8, {2, 8});
+    ASSERT_TRUE(w);
+    Select(*w, "明細");
+    TData* sheet = w->SelectedSheet();
+    w->Modified = false;
+    w->Grid->setCurrentCell(1, 5);
+    QAction* item = nullptr;
+    for (QAction* a : w->TemplateItems("KN3"))
+        if (a->isVisible()) item = item ? item : a;
+    ASSERT_TRUE(item);
+    item->trigger();
+    TData* r5 = RowAt(sheet, 4);
+    ASSERT_TRUE(NodeOf(r5));
+    EXPECT_EQ(w->SelectedSheet(), r5);
+    EXPECT_TRUE(w->Modified);
+    EXPECT_NE(r5->TotalRows, nullptr);
+    QStringList order;
+    for (int i = 0; i < NodeOf(sheet)->childCount(); ++i) order << NodeOf(sheet)->child(i)->text(0);
+    EXPECT_EQ(order, (QStringList{"r2", "r5", "r8"}));
+
+    // Up again: the empty new sheet dissolves when it is left.
+    w->KUPClick();
+    EXPECT_EQ(w->SelectedSheet(), sheet);
+    EXPECT_EQ(NodeOf(r5), nullptr);
+    // "下位シートに移動" opens an existing sheet.
+    w->Grid->setCurrentCell(1, 2);
+    w->KDOWNClick();
+    EXPECT_EQ(w->SelectedSheet(), RowAt(sheet, 1));
+
+    Installation plain;
+    auto p = OpenRows(plain, 2, {}, 0);
+    ASSERT_TRUE(p);
+    Select(*p, "明細");
+    p->Grid->setCurrentCell(1, 1);
+    p->KDOWNClick();
+    EXPECT_EQ(messages, QStringList{"'r1' は内訳を作成できません。"});
+    EXPECT_EQ(NodeOf(p->SelectedSheet()->Rows), nullptr);
+    // Disabled on a blank line and in the band of total rows.
+    p->Grid->setCurrentCell(1, 3);
+    p->Find1Click();
+    EXPECT_FALSE(p->MenuItem("KDOWN")->isEnabled());
+    p->Grid->setCurrentCell(1, p->Grid->topRow() + p->Grid->visibleRowCount() - 1);
+    p->PopupMenu1Popup();
+    EXPECT_FALSE(p->MenuItem("KD1")->isEnabled());
+    p->Grid->setCurrentCell(1, 1);
+    p->PopupMenu1Popup();
+    EXPECT_TRUE(p->MenuItem("KD1")->isEnabled());
+}
+
+TEST_F(MdiChildEditTest, DeletingALowerSheetAndUndoingItBringsItsNodeBack) {
+    Installation inst;
+    auto w = OpenRows(inst, 3, {2});
+    ASSERT_TRUE(w);
+    Select(*w, "明細");
+    TData* sheet = w->SelectedSheet();
+    TData* r2 = RowAt(sheet, 1);
+    w->Modified = false;
+    w->Grid->setCurrentCell(1, 2);
+    w->MenuItem("K2")->trigger();
+    EXPECT_EQ(r2->Rows, nullptr);
+    EXPECT_EQ(NodeOf(r2), nullptr);
+    EXPECT_NE(r2->TotalRows, nullptr);
+    EXPECT_TRUE(w->Modified);
+    w->UndoClick();
+    ASSERT_TRUE(NodeOf(r2));
+    EXPECT_EQ(Names(r2), (std::vector<std::string>{"sub2"}));
+    // The sheet that held the restored rows is shown.
+    EXPECT_EQ(w->SelectedSheet(), r2);
+}
+
+TEST_F(MdiChildEditTest, TheOldestOf122DeletionsAgesOut) {
+    Installation inst;
+    auto w = OpenRows(inst, 130);
+    ASSERT_TRUE(w);
+    Select(*w, "明細");
+    TData* sheet = w->SelectedSheet();
+    for (int i = 0; i < 122; ++i) {
+        w->Grid->setSelection(QRect(QPoint(0, 1), QPoint(3, 1)));
+        w->DataDelete();
+    }
+    EXPECT_EQ(CountRows(sheet), 8);
+    EXPECT_EQ(inst.undo.Count(), UndoStack::MaxEntries);
+    for (int i = 0; i < 130; ++i) w->UndoClick();
+    EXPECT_EQ(inst.undo.Count(), 0);
+    const std::vector<std::string> names = Names(sheet);
+    ASSERT_EQ(names.size(), 129u);
+    EXPECT_EQ(names.front(), "r2");
+    EXPECT_EQ(std::count(names.begin(), names.end(), "r1"), 0);
+}
+
+TEST_F(MdiChildEditTest, SummaryFieldsWrapCommitOnEveryVisitAndUndoStepByStep) {
+    Installation inst;
+    auto w = OpenEstimate(inst);
+    ASSERT_TRUE(w);
+    w->tabHead->setCurrentIndex(0);
+    QApplication::processEvents();
+    TData* summary = w->SummarySheet();
+    summary->SetAligns(Amount, "2");
+    ASSERT_EQ(w->FormTexts.size(), 2u);
+    QTest::mouseClick(w->FormTexts[0], Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(w->edtFInp->hasFocus());
+    const int before = inst.undo.Count();
+    EXPECT_EQ(w->edtFInp->text(), "総括書");
+    EXPECT_EQ(w->edtFInp->geometry(), w->FormTexts[0]->geometry().adjusted(1, 1, -1, -1));
+    Key(w->edtFInp, Qt::Key_End);
+    Type(w->edtFInp, "A");
+    Key(w->edtFInp, Qt::Key_Down);  // commits, to 金額
+    EXPECT_EQ(summary->Values(Name), "総括書A");
+    EXPECT_EQ(w->Outline1->TopNode(0)->text(0), "総括書A");
+    EXPECT_TRUE(w->Modified);
+    EXPECT_EQ(w->edtFInp->property("Tag").toInt(), 1);
+    EXPECT_TRUE(w->FormTexts[1]->alignment() & Qt::AlignHCenter);
+    Key(w->edtFInp, Qt::Key_Down);  // from the last field to the first
+    EXPECT_EQ(w->edtFInp->property("Tag").toInt(), 0);
+    Key(w->edtFInp, Qt::Key_Return);  // next
+    EXPECT_EQ(w->edtFInp->property("Tag").toInt(), 1);
+    Key(w->edtFInp, Qt::Key_Up);
+    EXPECT_EQ(w->edtFInp->property("Tag").toInt(), 0);
+    // Four moves, four visits: each is one undo step.
+    EXPECT_EQ(inst.undo.Count(), before + 4);
+    for (int i = 0; i < 3; ++i) w->UndoClick();
+    EXPECT_EQ(summary->Values(Name), "総括書A");
+    EXPECT_EQ(inst.undo.Count(), before + 1);
+    w->UndoClick();
+    EXPECT_EQ(summary->Values(Name), "総括書");
+    EXPECT_EQ(w->Outline1->TopNode(0)->text(0), "総括書");
+}
+
+TEST_F(MdiChildEditTest, TitleFieldCommitsAndHandsOverToTheGridAfterTheLastField) {
+    Installation inst;
+    auto w = OpenEstimate(inst);
+    ASSERT_TRUE(w);
+    Select(*w, "躯体");
+    TData* sheet = w->SelectedSheet();
+    w->Modified = false;
+    ASSERT_EQ(w->TitleTexts.size(), 1u);
+    QTest::mouseClick(w->TitleTexts[0], Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(w->edtTInp->hasFocus());
+    EXPECT_EQ(w->edtTInp->text(), "躯体");
+    Key(w->edtTInp, Qt::Key_End);
+    Type(w->edtTInp, "工事");
+    Key(w->edtTInp, Qt::Key_Down);
+    EXPECT_EQ(sheet->Values(Name), "躯体工事");
+    EXPECT_EQ(NodeOf(sheet)->text(0), "躯体工事");
+    EXPECT_TRUE(w->Grid->hasFocus());
+    EXPECT_EQ(w->edtTInp->text(), "躯体工事");  // prepared again for the same field
+    EXPECT_TRUE(w->Modified);
+    EXPECT_EQ(inst.undo.Count(), 1);
+    w->UndoClick();
+    EXPECT_EQ(sheet->Values(Name), "躯体");
+    EXPECT_EQ(NodeOf(sheet)->text(0), "躯体");
+}
+
+TEST_F(MdiChildEditTest, ClosingAWindowDropsItsEntries) {
+    Installation inst;
+    auto a = OpenRows(inst, 3);
+    ASSERT_TRUE(a);
+    Select(*a, "明細");
+    a->Grid->setSelection(QRect(QPoint(0, 1), QPoint(3, 1)));
+    a->DataDelete();
+    EXPECT_EQ(inst.undo.Count(), 1);
+    a->Modified = false;
+    a->close();
+    EXPECT_EQ(inst.undo.Count(), 0);
+}
+
+TEST(InputEdit, AnOpenDropDownListTakesTheKeysButNotEsc) {
+    QWidget top;
+    TInputEdit edit(&top);
+    QLineEdit list;
+    list.show();
+    TInputEdit::SetDropDownList(&list);
+    int downs = 0;
+    edit.OnKeyDown = [&](QKeyEvent*) {
+        ++downs;
+        return false;
+    };
+    QTest::keyClicks(&edit, "ab");
+    QTest::keyClick(&edit, Qt::Key_Escape);
+    EXPECT_EQ(edit.text(), "");
+    EXPECT_EQ(list.text(), "ab");
+    EXPECT_EQ(downs, 0);
+    TInputEdit::SetDropDownList(nullptr);
+    QTest::keyClicks(&edit, "c");
+    EXPECT_EQ(edit.text(), "c");
+    EXPECT_EQ(downs, 1);
+}
+
+TEST(InputEdit, MasksBecomeQtInputMasks) {
+    struct Case {
+        std::string mask;
+        QString qt;
+    } cases[] = {
+        {"", ""},
+        {"9999/99/99", "0000/00/00;_"},
+        {"!000-0000;1;_", "999-9999;_"},
+        {">LL;0;*", ">AA;*"},
+        {"\\A99", "\\A00;_"},
+        {"N-X", "\\N-\\X;_"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(QtInputMask(c.mask), c.qt) << c.mask;
+}
+
+}  // namespace
