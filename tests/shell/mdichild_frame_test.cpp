@@ -17,6 +17,7 @@
 #include "mdichild.h"
 #include "mdiform.h"
 #include "messagebox.h"
+#include "sheetgrid.h"
 #include "sheettree.h"
 
 using namespace tavix;
@@ -141,6 +142,71 @@ TEST_F(MdiChildInFrame, ClosingTheFrameStopsAtACancelledSaveQuestion) {
     answers = {MsgAnswer::No};
     EXPECT_TRUE(frame->close());
     EXPECT_EQ(frame->DocumentWindowCount(), 0);
+}
+
+TEST_F(MdiChildInFrame, UndoActsOnTheNewestEntryAndBringsItsWindowToTheFront) {
+    TMDIChild* a = Open("a.rsf");
+    TMDIChild* b = Open("b.rsf");
+    TMDIChild* c = Open("c.rsf");
+    ASSERT_TRUE(a && b && c);
+    auto subOf = [](TMDIChild* w) { return qobject_cast<QMdiSubWindow*>(w->parentWidget()); };
+    auto deleteFirstRow = [this, &subOf](TMDIChild* w) {
+        frame->MdiArea()->setActiveSubWindow(subOf(w));
+        w->Outline1->setCurrentItem(w->Outline1->TopNode(0)->child(0));  // 建築工事: 躯体, 仕上
+        w->Grid->setSelection(QRect(QPoint(0, 1), QPoint(3, 1)));
+        frame->Button("RowDelete")->click();
+    };
+    deleteFirstRow(a);
+    deleteFirstRow(b);
+    deleteFirstRow(c);
+    ASSERT_EQ(inst.undo.Count(), 3);
+    EXPECT_EQ(CountRows(a->SelectedSheet()), 1);
+
+    // From a, undo takes back c's deletion and shows c where it was.
+    frame->MdiArea()->setActiveSubWindow(subOf(a));
+    const QRect placeOfC = subOf(c)->geometry();
+    a->MenuItem("Undo1")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(frame->ActiveDocument(), c);
+    EXPECT_EQ(CountRows(c->SelectedSheet()), 2);
+    EXPECT_EQ(CountRows(a->SelectedSheet()), 1);
+    EXPECT_EQ(subOf(c)->geometry(), placeOfC);
+
+    // Closing b drops its entry; the next undo is a's, from c's menu.
+    answers = {MsgAnswer::No};
+    subOf(b)->close();
+    QApplication::processEvents();
+    EXPECT_EQ(inst.undo.Count(), 1);
+    c->MenuItem("Undo2")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(frame->ActiveDocument(), a);
+    EXPECT_EQ(CountRows(a->SelectedSheet()), 2);
+    EXPECT_EQ(inst.undo.Count(), 0);
+    // An empty journal does nothing.
+    a->MenuItem("Undo1")->trigger();
+    EXPECT_EQ(frame->ActiveDocument(), a);
+}
+
+TEST_F(MdiChildInFrame, ToolbarRowAndSheetButtonsReachTheActiveWindow) {
+    TMDIChild* w = Open("estimate.rsf");
+    ASSERT_TRUE(w);
+    frame->FillKindMenus({"一般", "共有行", "明細行"}, {"総括計", "内訳", "明細内訳"});
+    w->Outline1->setCurrentItem(w->Outline1->TopNode(0)->child(0));  // 建築工事
+    TData* sheet = w->SelectedSheet();
+    w->Grid->setCurrentCell(1, 2);  // 仕上: no sheet yet
+    TData* finish = RowAt(sheet, 1);
+    frame->Button("btnChild")->click();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("'仕上' は内訳を作成できません。")});
+    finish->Leveled = 1;
+    frame->Button("btnChild")->click();
+    EXPECT_EQ(w->SelectedSheet(), finish);
+    EXPECT_TRUE(frame->Button("Parent")->isEnabled());
+    frame->Button("Parent")->click();
+    EXPECT_EQ(w->SelectedSheet(), sheet);
+    w->Grid->setCurrentCell(1, 1);
+    frame->KindMenu(false)->actions().value(0)->trigger();
+    EXPECT_EQ(CountRows(sheet), 3);
+    EXPECT_EQ(RowAt(sheet, 1)->Values(Name), "躯体");
 }
 
 }  // namespace
