@@ -1,9 +1,12 @@
 // The editor's speed as a user feels it, on the offscreen platform: start-up
 // to a ready frame on the sample installation, opening a 10,000-row document,
-// and repainting its sheet while scrolling.
+// repainting its sheet while scrolling, and committing a typed cell
+// (commit, recalculation, repaint).
+// Run: scripts/bench, or BUILD/bench/editor_bench [work folder] [sample folder].
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTreeWidget>
 #include <algorithm>
@@ -78,12 +81,42 @@ int main(int argc, char** argv) {
         paints.push_back(clock.nsecsElapsed() / 1e6);
     }
     std::sort(paints.begin(), paints.end());
+
+    // A quantity typed into rows of that sheet: the key opens the editor, Enter
+    // commits, recalculates the document and moves on; then the grid repaints.
+    std::vector<double> commits;
+    QApplication::setActiveWindow(&frame);
+    int qtyCol = -1;
+    const int qty = dataModule.Defs().Defs.ColumnIndex("数量");
+    for (size_t i = 0; i < grid->columns().size(); ++i)
+        if (grid->columns()[i].Column == qty) qtyCol = static_cast<int>(i) + 1;
+    for (int k = 0; qtyCol > 0 && k < 60; ++k) {
+        grid->setCurrentCell(qtyCol, 1 + (k * 13) % 600);
+        grid->setFocus();
+        const QString digit = QString::number(1 + k % 9);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + 1 + k % 9, Qt::NoModifier, digit);
+        QApplication::sendEvent(grid, &press);
+        QApplication::processEvents();
+        if (!child->EditorOpen()) continue;
+        clock.restart();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(child->edtInp, &enter);
+        grid->viewport()->repaint();
+        commits.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    std::sort(commits.begin(), commits.end());
     std::printf("start-up to a ready frame        %.0f ms (target <= 1000)\n", startup);
     std::printf("open 10,000-row document         %.0f ms (target <= 1000), %zu records\n", open,
                 child->Doc.DataList.size());
     std::printf("scroll + repaint, median         %.2f ms (90th %.2f ms, max %.2f ms)\n", paints[paints.size() / 2],
                 paints[paints.size() * 9 / 10], paints.back());
+    if (!commits.empty())
+        std::printf("commit a cell + recalc + repaint %.2f ms median (90th %.2f ms, max %.2f ms; target <= 30), %zu commits\n",
+                    commits[commits.size() / 2], commits[commits.size() * 9 / 10], commits.back(), commits.size());
+    else
+        std::printf("commit a cell: no editable quantity column\n");
     (void)top;
+    child->Modified = false;  // no save question on the way out
     frame.CloseAllDocuments();
     QFile::remove(path);
     return 0;
