@@ -207,6 +207,9 @@ void TMDIChild::SheetDeleteClick() {
 
 void TMDIChild::K2Click() {
     SheetDeleteClick();
+    // The row no longer rolls a breakdown up: its own formulas and the totals
+    // above must show what the next recalculation would, not the old roll-up.
+    if (TData* sheet = SelectedSheet()) CalcExecute(sheet);
     ViewRefresh(SelectedNode());
 }
 

@@ -431,9 +431,13 @@ TEST_F(MdiChildEditTest, DeletingALowerSheetAndUndoingItBringsItsNodeBack) {
     Select(*w, "明細");
     TData* sheet = w->SelectedSheet();
     TData* r2 = RowAt(sheet, 1);
+    // The row's own amount is 数量 × 100 once no breakdown rolls up into it.
+    r2->SetFormulas(Amount, "数量*100");
+    r2->SetValues(Amount, "777");
     w->Modified = false;
     w->Grid->setCurrentCell(1, 2);
     w->MenuItem("K2")->trigger();
+    EXPECT_EQ(r2->Values(Amount), "200");
     EXPECT_EQ(r2->Rows, nullptr);
     EXPECT_EQ(NodeOf(r2), nullptr);
     EXPECT_NE(r2->TotalRows, nullptr);
