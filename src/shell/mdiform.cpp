@@ -97,8 +97,6 @@ bool PressClosesDropDown(const QPoint& globalPos, const QRect& listGlobalRect, b
 }
 
 TMDIForm::TMDIForm(TSettings& settings, QWidget* parent) : QMainWindow(parent), settings_(settings) {
-    setWindowTitle(settings_.IsBranded() && !settings_.ProductName.isNull() ? settings_.ProductName
-                                                                             : QStringLiteral("Tavix for Windows Ver2.0"));
     mdi_ = new QMdiArea(this);
     mdi_->setBackground(palette().brush(QPalette::Dark));
     setCentralWidget(mdi_);
@@ -116,6 +114,7 @@ TMDIForm::TMDIForm(TSettings& settings, QWidget* parent) : QMainWindow(parent), 
     BuildToolBar();
     RebuildMenuBar();
     newDoc_ = new TNewDoc(this);
+    ApplyBranding();
     for (const char* b : {"New", "Open"}) SetAvailable(b, true);
     qApp->installEventFilter(this);
 }
@@ -124,6 +123,14 @@ TMDIForm::~TMDIForm() {
     qApp->removeEventFilter(this);
     // Windows closing while the frame is torn down must not call back into it.
     disconnect(mdi_, nullptr, this, nullptr);
+}
+
+void TMDIForm::ApplyBranding() {
+    const bool branded = settings_.IsBranded();
+    setWindowTitle(branded ? settings_.ProductName : QStringLiteral("Tavix for Windows Ver2.0"));
+    if (branded) setWindowIcon(QIcon(settings_.ProgramFile(QStringLiteral("PRODUCT.ICO"))));
+    actions_["HP1"]->setText(branded ? settings_.CompanyName + QStringLiteral(" ホームページ")
+                                     : QStringLiteral("Tavix ホームページ"));
 }
 
 QAction* TMDIForm::AddAction(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& key) {
@@ -191,9 +198,7 @@ void TMDIForm::BuildMenus() {
     AddAction(help, "HO1", QStringLiteral("オプション(&O)..."))->setVisible(false);
     AddAction(help, "HS1", QStringLiteral("キーワードで検索(&S)..."))->setVisible(false);
     help->addSeparator();
-    QString home = settings_.IsBranded() ? settings_.CompanyName + QStringLiteral(" ホームページ")
-                                         : QStringLiteral("Tavix ホームページ");
-    AddAction(help, "HP1", home);
+    AddAction(help, "HP1", QString());
     help->addSeparator();
     AddAction(help, "HA1", QStringLiteral("バージョン情報(&A)..."));
     connect(actions_["HC1"], &QAction::triggered, this, &TMDIForm::ShowHelp);

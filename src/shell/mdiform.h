@@ -40,6 +40,10 @@ public:
     void SetAvailable(const QString& button, bool available);
     bool IsAvailable(const QString& button) const { return available_.contains(button); }
 
+    // Caption, icon and home page item from the branding values (or the
+    // product's own when unbranded); start-up calls it once they are read.
+    void ApplyBranding();
+
     // Where the frame starts on the primary screen.
     void PlaceOnScreen(const QSize& screen);
 

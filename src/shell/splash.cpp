@@ -26,8 +26,7 @@ QString LegalNotice() {
 TStart::TStart(const TSettings& settings, QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::SplashScreen) {
     setFixedSize(354, 209);
-    if (settings.IsBranded()) picture_.load(settings.ProgramFile(QStringLiteral("STARTUP.BMP")));
-    product_ = settings.IsBranded() ? settings.ProductName : QStringLiteral("Tavix");
+    ApplyBranding(settings);
     auto* notice = new QLabel(LegalNotice(), this);
     notice->setWordWrap(true);
     notice->setGeometry(16, 140, 322, 60);
@@ -35,6 +34,14 @@ TStart::TStart(const TSettings& settings, QWidget* parent)
     f.setPixelSize(10);
     notice->setFont(f);
     if (QScreen* s = QGuiApplication::primaryScreen()) move(s->geometry().center() - rect().center());
+}
+
+void TStart::ApplyBranding(const TSettings& settings) {
+    picture_ = QPixmap();
+    product_ = QStringLiteral("Tavix");
+    if (!settings.IsBranded()) return;
+    picture_.load(settings.ProgramFile(QStringLiteral("STARTUP.BMP")));
+    product_ = settings.ProductName;
 }
 
 void TStart::ShowNow() {

@@ -17,8 +17,12 @@ class TStart : public QWidget {
     Q_OBJECT
 public:
     explicit TStart(const TSettings& settings, QWidget* parent = nullptr);
+    // Picture and product line from the branding read after the window was made.
+    void ApplyBranding(const TSettings& settings);
     // Shows the window and lets it paint at once.
     void ShowNow();
+    QString ProductLine() const { return product_; }
+    bool HasPicture() const { return !picture_.isNull(); }
 
 protected:
     bool event(QEvent* e) override;

@@ -29,7 +29,12 @@ bool StartUp(TMDIForm& frame, TDM& dataModule, TSettings& settings, const QStrin
     if (!settingsProblem.isEmpty()) ShowMessage(&frame, settingsProblem, MsgIcon::Warning);
 
     LoadHooks hooks;
-    hooks.ShowSplash = [&splash] { splash.ShowNow(); };
+    // The loading calls this right after it read the branding file.
+    hooks.ShowSplash = [&splash, &frame, &settings] {
+        frame.ApplyBranding();
+        splash.ApplyBranding(settings);
+        splash.ShowNow();
+    };
     hooks.Messages = [&frame](MessageIcon icon, const QString& text) {
         ShowMessage(&frame, text, static_cast<MsgIcon>(icon));
     };
@@ -46,8 +51,7 @@ bool StartUp(TMDIForm& frame, TDM& dataModule, TSettings& settings, const QStrin
     for (const TDataDef& d : defs.Defs.SheetDefs) sheetKinds << QString::fromStdString(d.Title);
     frame.FillKindMenus(rowKinds, sheetKinds);
     if (settings.IsBranded()) {
-        frame.setWindowTitle(settings.ProductName);
-        frame.setWindowIcon(QIcon(settings.ProgramFile(QStringLiteral("PRODUCT.ICO"))));
+        frame.ApplyBranding();
         SetMessageCaption(settings.ProductName);
     }
     if (!dataModule.Report().Warnings.isEmpty())

@@ -5,6 +5,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -12,6 +15,7 @@
 
 #include "../qt_printers.h"
 #include "appcontext.h"
+#include "encoding.h"
 #include "formula.h"
 #include "loader.h"
 #include "mdichild.h"
@@ -32,6 +36,31 @@ struct NoPrompt : ParameterPrompt {
     std::optional<std::string> Ask(const std::string&, bool) override { return std::nullopt; }
 };
 
+// What the splash window holds at the moment it is shown.
+struct SplashWatch : QObject {
+    int shown = 0;
+    QString product;
+    bool picture = false;
+    SplashWatch() { qApp->installEventFilter(this); }
+    ~SplashWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (auto* s = qobject_cast<TStart*>(o); s && e->type() == QEvent::Show) {
+            ++shown;
+            product = s->ProductLine();
+            picture = s->HasPicture();
+        }
+        return false;
+    }
+};
+
+void WriteCp932(const QString& path, const QString& text) {
+    std::string out;
+    Cp932Encoder().Encode(text.toStdString(), out);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(out.data(), static_cast<qint64>(out.size()));
+}
+
 }  // namespace
 
 TEST(StartUp, SampleInstallationGivesAReadyFrame) {
@@ -43,11 +72,17 @@ TEST(StartUp, SampleInstallationGivesAReadyFrame) {
     TSettings settings;
     TDM dm;
     TMDIForm frame(settings);
+    SplashWatch splash;
     ASSERT_TRUE(StartUp(frame, dm, settings, QStringLiteral(TAVIX_SAMPLE_DIR)));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     EXPECT_EQ(settings.BaseName, "TAVIX");
     EXPECT_FALSE(settings.IsBranded());
     EXPECT_EQ(frame.windowTitle(), "Tavix for Windows Ver2.0");
+    // The frame was made before the settings were read: the unbranded texts still hold.
+    EXPECT_EQ(frame.MenuAction("HP1")->text(), QStringLiteral("Tavix ホームページ"));
+    EXPECT_EQ(splash.shown, 1);
+    EXPECT_EQ(splash.product, "Tavix");
+    EXPECT_FALSE(splash.picture);
 
     // The tool bar's drop-down menus list the row and sheet kinds in definition order.
     const TDefinitionSet& defs = dm.Defs();
@@ -81,6 +116,33 @@ TEST(StartUp, SampleInstallationGivesAReadyFrame) {
     EXPECT_EQ(frame.Panels()->PanelCount(), 0);
     EXPECT_FALSE(frame.Button("Save")->isEnabled());
     SetMessageHandler(old);
+}
+
+TEST(StartUp, BrandedInstallationNamesFrameHomePageAndSplash) {
+    QTemporaryDir dir;
+    const QDir sample(QStringLiteral(TAVIX_SAMPLE_DIR));
+    for (const auto& [from, to] : {std::pair{"TAVIX.db", "Brand.db"}, {"TAVIX.PSF", "Brand.PSF"},
+                                   {"USER.db", "USER.db"}, {"MASK.PSF", "MASK.PSF"}})
+        ASSERT_TRUE(QFile::copy(sample.filePath(from), dir.filePath(to))) << from;
+    WriteCp932(dir.filePath("TAVIX.INI"), "[SYSTEM]\r\nFILE=Brand\r\n");
+    WriteCp932(dir.filePath("Brand.INI"), QStringLiteral("[SYSTEM]\r\nPRODUCT=見積名人\r\nCORPORATION=見積工房\r\n"
+                                                         "URL=https://example.com/\r\nVERSION=Version 3.1\r\n"));
+    QImage picture(354, 209, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(dir.filePath("STARTUP.BMP"), "BMP"));
+
+    MessageHandler old = SetMessageHandler([](const MessageRequest&) { return MsgAnswer::Ok; });
+    TSettings settings;
+    TDM dm;
+    TMDIForm frame(settings);
+    SplashWatch splash;
+    EXPECT_TRUE(StartUp(frame, dm, settings, dir.path()));
+    SetMessageHandler(old);
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("見積名人"));
+    EXPECT_EQ(frame.MenuAction("HP1")->text(), QStringLiteral("見積工房 ホームページ"));
+    EXPECT_EQ(splash.shown, 1);
+    EXPECT_EQ(splash.product, QStringLiteral("見積名人"));
+    EXPECT_TRUE(splash.picture);
 }
 
 TEST(StartUp, MissingInstallationSaysWhatIsWrong) {
