@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDropEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -100,6 +101,7 @@ TMDIForm::TMDIForm(TSettings& settings, QWidget* parent) : QMainWindow(parent), 
     mdi_ = new QMdiArea(this);
     mdi_->setBackground(palette().brush(QPalette::Dark));
     setCentralWidget(mdi_);
+    mdi_->viewport()->setAcceptDrops(true);
     connect(mdi_, &QMdiArea::subWindowActivated, this, &TMDIForm::SubWindowActivated);
 
     panels_ = new StatusPanels(this);
@@ -446,6 +448,13 @@ void TMDIForm::SubWindowActivated(QMdiSubWindow* sub) {
 
 bool TMDIForm::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type t = event->type();
+    if (watched == mdi_->viewport() && (t == QEvent::DragEnter || t == QEvent::DragMove || t == QEvent::Drop)) {
+        // The bare client area takes whatever is dragged over it and drops it on the floor.
+        auto* de = static_cast<QDropEvent*>(event);
+        if (mdi_->viewport()->childAt(de->position().toPoint())) de->ignore();
+        else de->acceptProposedAction();
+        return true;
+    }
     if ((t == QEvent::MouseButtonPress || t == QEvent::NonClientAreaMouseButtonPress) && dropDown_) {
         auto* me = static_cast<QMouseEvent*>(event);
         DocumentWindow* doc = ActiveDocument();

@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -268,6 +269,34 @@ TEST_F(FrameFixture, ApplicationHookClosesAnOpenDropDown) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(guard);
     EXPECT_EQ(frame->DropDownList(), nullptr);
+}
+
+TEST_F(FrameFixture, ClientAreaTakesAnyDragAndIgnoresTheDrop) {
+    QWidget* area = frame->MdiArea()->viewport();
+    EXPECT_TRUE(area->acceptDrops());
+    QMimeData data;
+    data.setText("anything");
+    const QPoint bare(5, 5);
+    QDragEnterEvent enter(bare, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(area, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(bare, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(area, &move);
+    EXPECT_TRUE(move.isAccepted());
+    QDropEvent drop(bare, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(area, &drop);
+    EXPECT_EQ(frame->DocumentWindowCount(), 0);
+
+    // Over a document window the drag is that window's business, not the frame's.
+    frame->OpenPath(dir.filePath("a.rsf"));
+    QApplication::processEvents();
+    QMdiSubWindow* sub = frame->MdiArea()->subWindowList().first();
+    sub->move(0, 0);
+    QDragMoveEvent overDocument(sub->geometry().center(), Qt::CopyAction, &data, Qt::LeftButton, {});
+    overDocument.ignore();
+    QApplication::sendEvent(area, &overDocument);
+    EXPECT_FALSE(overDocument.isAccepted());
+    EXPECT_EQ(frame->DocumentWindowCount(), 1);
 }
 
 TEST(DropDownHook, RectangleEdgesCountAsInside) {
