@@ -216,7 +216,8 @@ void TMDIForm::BuildToolBar() {
     toolBar_->setIconSize(QSize(20, 20));
     for (const ButtonDef& def : Buttons) {
         if (!*def.name) {
-            toolBar_->addSeparator();
+            QAction* sep = toolBar_->addSeparator();
+            if (QWidget* w = toolBar_->widgetForAction(sep)) w->setFixedWidth(8);
             continue;
         }
         const QString name = QString::fromLatin1(def.name);

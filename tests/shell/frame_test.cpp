@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "../qt_printers.h"
@@ -192,6 +193,73 @@ TEST_F(FrameFixture, ToolBarStartStatesAndForwarding) {
     frame->KindMenu(false)->actions().at(1)->trigger();
     EXPECT_TRUE(log.contains(dir.filePath("a.rsf") + ":Save:0"));
     EXPECT_TRUE(log.contains(dir.filePath("a.rsf") + ":RowInsert:1"));
+}
+
+TEST_F(FrameFixture, ToolBarOrderHintsSeparatorsAndStartStates) {
+    struct B {
+        const char* name;  // "|" a separator
+        const char* hint;
+        bool shown, enabled, checkable, dropDown;
+    } const expected[] = {
+        {"New", "新規作成", true, true, false, false},
+        {"Open", "開く", true, true, false, false},
+        {"Save", "保存", true, false, false, false},
+        {"|", "", true, false, false, false},
+        {"Db", "受注DB登録", false, false, false, false},
+        {"Print", "印刷", true, false, false, false},
+        {"Preview", "ﾌﾟﾚﾋﾞｭｰ", true, false, false, false},
+        {"|", "", true, false, false, false},
+        {"Cut", "切り取り", true, false, false, false},
+        {"ClipCopy", "ｺﾋﾟｰ", true, false, false, false},
+        {"Paste", "貼り付け", true, false, false, false},
+        {"|", "", true, false, false, false},
+        {"RowInsert", "行追加", true, false, false, true},
+        {"RowDelete", "行削除", true, false, false, false},
+        {"btnSheet", "ｼｰﾄ作成", true, false, false, true},
+        {"RefBtn", "ﾃｰﾌﾞﾙ参照", true, false, false, false},
+        {"|", "", true, false, false, false},
+        {"btnChild", "下位ｼｰﾄに移動", true, false, false, false},
+        {"Parent", "上位ｼｰﾄに移動", true, false, false, false},
+        {"Find", "検索", true, false, false, false},
+        {"|", "", true, false, false, false},
+        {"btnView", "ﾂﾘｰ表示", true, false, true, false},
+        {"|", "", true, false, false, false},
+        {"btnRight", "右詰め", true, false, false, false},
+        {"btnCenter", "中央", true, false, false, false},
+        {"btnLeft", "左詰め", true, false, false, false},
+        {"btnDecdown", "小数点表示桁下げ", true, false, false, false},
+        {"btnDecup", "小数点表示桁上げ", true, false, false, false},
+        {"BtnAppend", "まるめ計算", true, false, false, false},
+        {"btnProp", "計算式", true, false, false, false},
+        {"Tmp", "行ﾃﾝﾌﾟﾚｰﾄ", false, false, true, false},
+    };
+    auto* bar = frame->findChild<QToolBar*>("CoolBar1");
+    ASSERT_TRUE(bar);
+    const QList<QAction*> actions = bar->actions();
+    ASSERT_EQ(actions.size(), static_cast<qsizetype>(std::size(expected)));
+    for (int i = 0; i < actions.size(); ++i) {
+        const B& e = expected[i];
+        QWidget* w = bar->widgetForAction(actions[i]);
+        ASSERT_TRUE(w) << i;
+        EXPECT_EQ(actions[i]->isVisible(), e.shown) << e.name;
+        if (QString(e.name) == "|") {
+            EXPECT_TRUE(actions[i]->isSeparator()) << "position " << i;
+            EXPECT_EQ(w->width(), 8) << "separator at " << i;
+            continue;
+        }
+        auto* b = qobject_cast<QToolButton*>(w);
+        ASSERT_TRUE(b) << e.name;
+        EXPECT_EQ(b->objectName(), e.name) << i;
+        EXPECT_EQ(b->toolTip(), QString::fromUtf8(e.hint)) << e.name;
+        EXPECT_EQ(b->isEnabled(), e.enabled) << e.name;
+        EXPECT_EQ(b->isCheckable(), e.checkable) << e.name;
+        EXPECT_EQ(b->popupMode() == QToolButton::MenuButtonPopup, e.dropDown) << e.name;
+        EXPECT_TRUE(b->autoRaise()) << e.name;
+        EXPECT_EQ(b->height(), 24) << e.name;
+        if (!e.dropDown) {
+            EXPECT_EQ(b->width(), 25) << e.name;
+        }
+    }
 }
 
 TEST_F(FrameFixture, OpenTwiceSaysItIsBeingEdited) {
