@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QMimeData>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -193,6 +194,102 @@ TEST_F(FrameFixture, ToolBarStartStatesAndForwarding) {
     frame->KindMenu(false)->actions().at(1)->trigger();
     EXPECT_TRUE(log.contains(dir.filePath("a.rsf") + ":Save:0"));
     EXPECT_TRUE(log.contains(dir.filePath("a.rsf") + ":RowInsert:1"));
+}
+
+TEST_F(FrameFixture, MenuTableCaptionsShortcutsStatesAndSeparators) {
+    // "-" a separator; "~" an item hidden. Commands whose dialogs are not in this
+    // build yet (user information, reference groups, column sets, options, data
+    // source) stay disabled until they are.
+    struct Item {
+        const char* caption;
+        const char* shortcut;
+        bool enabled;
+    };
+    const std::vector<std::pair<QString, std::vector<Item>>> expected = {
+        {"ファイル(&F)",
+         {{"新規(&N)...", "Ctrl+N", true}, {"開く(&O)...", "Ctrl+O", true}, {"閉じる(&C)", "", false},
+          {"上書き保存(&S)", "Ctrl+S", false}, {"名前を付けて保存(&A)...", "", false},
+          {"HTML 形式で保存(&H)...", "", false}, {"-", "", true}, {"ユーザー情報設定(&I)...", "", false},
+          {"-", "", true}, {"印刷プレビュー(&V)...", "", false}, {"印刷(&P)...", "", false}, {"-", "", true},
+          {"終了(&X)", "", true}}},
+        {"表示(&V)", {{"ツール バー(&T)", "", true}, {"ステータス バー(&S)", "", true}}},
+        {"グループ(&G)",
+         {{"テーブル参照(&T)...", "", false}, {"表示列(&C)...", "", false}, {"-", "", true}, {"行(&R)", "", true},
+          {"シート(&S)", "", true}}},
+        {"ツール(&T)", {{"オプション(&O)...", "", false}, {"データソースの設定(&S)", "", false}}},
+        {"ウィンドウ(&W)", {{"並べて表示(&T)", "", true}, {"重ねて表示(&C)", "", true}}},
+        {"ヘルプ(&H)",
+         // (Qt reports a hidden action as disabled.)
+         {{"目次(&C)", "", true}, {"~オプション(&O)...", "", false}, {"~キーワードで検索(&S)...", "", false},
+          {"-", "", true}, {"Tavix ホームページ", "", true}, {"-", "", true},
+          {"バージョン情報(&A)...", "", true}}},
+    };
+    const QList<QAction*> tops = frame->menuBar()->actions();
+    ASSERT_EQ(tops.size(), static_cast<qsizetype>(expected.size()));
+    for (size_t m = 0; m < expected.size(); ++m) {
+        QMenu* menu = tops[m]->menu();
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(menu->title(), expected[m].first);
+        EXPECT_EQ(tops[m]->isVisible(), expected[m].first != "ウィンドウ(&W)") << m;
+        const QList<QAction*> items = menu->actions();
+        ASSERT_EQ(items.size(), static_cast<qsizetype>(expected[m].second.size())) << menu->title().toStdString();
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const Item& e = expected[m].second[static_cast<size_t>(i)];
+            QString caption = QString::fromUtf8(e.caption);
+            const bool hidden = caption.startsWith('~');
+            if (hidden) caption = caption.mid(1);
+            if (caption == "-") {
+                EXPECT_TRUE(items[i]->isSeparator()) << menu->title().toStdString() << " " << i;
+                continue;
+            }
+            EXPECT_EQ(items[i]->text(), caption);
+            EXPECT_EQ(items[i]->shortcut().toString(), e.shortcut) << e.caption;
+            EXPECT_EQ(items[i]->isEnabled(), e.enabled) << e.caption;
+            EXPECT_EQ(items[i]->isVisible(), !hidden) << e.caption;
+        }
+    }
+    // The two bars start checked; the row and sheet submenus are empty.
+    EXPECT_TRUE(frame->MenuAction("T1")->isChecked());
+    EXPECT_TRUE(frame->MenuAction("S1")->isChecked());
+    QMenu* group = tops[2]->menu();
+    EXPECT_TRUE(group->actions().at(3)->menu()->actions().isEmpty());
+    EXPECT_TRUE(group->actions().at(4)->menu()->actions().isEmpty());
+}
+
+TEST_F(FrameFixture, BarTogglesAndTheViewMenusCheckRefresh) {
+    auto* bar = frame->findChild<QToolBar*>("CoolBar1");
+    QAction* tb = frame->MenuAction("T1");
+    QAction* sb = frame->MenuAction("S1");
+    tb->trigger();
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_FALSE(tb->isChecked());
+    tb->trigger();
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_TRUE(tb->isChecked());
+    // Opening the menu takes the check from the bar, whoever hid it.
+    bar->hide();
+    EXPECT_TRUE(tb->isChecked());
+    emit frame->menuBar()->actions().at(1)->menu()->aboutToShow();
+    EXPECT_FALSE(tb->isChecked());
+    sb->trigger();
+    EXPECT_FALSE(sb->isChecked());
+    EXPECT_TRUE(frame->statusBar()->isHidden());
+    sb->trigger();
+    EXPECT_TRUE(sb->isChecked());
+    EXPECT_FALSE(frame->statusBar()->isHidden());
+}
+
+TEST_F(FrameFixture, WindowMenuTilesAndCascades) {
+    frame->OpenPath(dir.filePath("a.rsf"));
+    frame->OpenPath(dir.filePath("b.rsf"));
+    QApplication::processEvents();
+    const QList<QMdiSubWindow*> subs = frame->MdiArea()->subWindowList();
+    ASSERT_EQ(subs.size(), 2);
+    frame->MenuAction("W1")->trigger();
+    EXPECT_FALSE(subs[0]->geometry().intersects(subs[1]->geometry()));
+    frame->MenuAction("W2")->trigger();
+    EXPECT_TRUE(subs[0]->geometry().intersects(subs[1]->geometry()));
+    EXPECT_NE(subs[0]->geometry().topLeft(), subs[1]->geometry().topLeft());
 }
 
 TEST_F(FrameFixture, ToolBarOrderHintsSeparatorsAndStartStates) {
