@@ -6,12 +6,16 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QListWidget>
+#include <QHeaderView>
+#include <QListView>
 #include <QLocale>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "docnames.h"
@@ -20,18 +24,47 @@ namespace tavix {
 
 namespace {
 
-enum ItemRole { SizeRole = Qt::UserRole, SubItemsRole };
+// Report-style columns: widths in pixels; the size column is right-aligned.
+constexpr int ColumnWidths[] = {120, 70, 90, 110};
+constexpr int SizeColumn = 1;
 
-QListWidget* MakeList(QWidget* parent) {
-    auto* list = new QListWidget(parent);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setMovement(QListView::Static);
-    list->setResizeMode(QListView::Adjust);
-    return list;
+QStandardItem* SubItem(const QString& text, int column) {
+    auto* item = new QStandardItem(text);
+    item->setEditable(false);
+    if (column == SizeColumn) item->setData(int(Qt::AlignRight | Qt::AlignVCenter), Qt::TextAlignmentRole);
+    return item;
 }
 
 }  // namespace
+
+TNewDoc::List TNewDoc::MakeList(const QStringList& captions) {
+    List l;
+    l.model = new QStandardItemModel(0, static_cast<int>(captions.size()), this);
+    l.model->setHorizontalHeaderLabels(captions);
+    l.model->setHeaderData(SizeColumn, Qt::Horizontal, int(Qt::AlignRight | Qt::AlignVCenter),
+                           Qt::TextAlignmentRole);
+    l.page = new QStackedWidget(tabs_);
+    l.icons = new QListView(l.page);
+    l.icons->setModel(l.model);
+    l.icons->setMovement(QListView::Static);
+    l.icons->setResizeMode(QListView::Adjust);
+    l.report = new QTreeView(l.page);
+    l.report->setModel(l.model);
+    QItemSelectionModel* own = l.report->selectionModel();
+    l.report->setSelectionModel(l.icons->selectionModel());  // one selection, two views
+    delete own;
+    l.report->setRootIsDecorated(false);
+    l.report->setItemsExpandable(false);
+    l.report->setUniformRowHeights(true);
+    l.report->setSelectionBehavior(QAbstractItemView::SelectRows);
+    for (int c = 0; c < static_cast<int>(captions.size()); ++c) l.report->header()->resizeSection(c, ColumnWidths[c]);
+    for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(l.icons), static_cast<QAbstractItemView*>(l.report)}) {
+        v->setSelectionMode(QAbstractItemView::SingleSelection);
+        v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        l.page->addWidget(v);
+    }
+    return l;
+}
 
 TNewDoc::TNewDoc(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("新規作成"));
@@ -39,10 +72,12 @@ TNewDoc::TNewDoc(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     tabs_ = new QTabWidget(this);
-    standard_ = MakeList(tabs_);
-    templates_ = MakeList(tabs_);
-    tabs_->addTab(standard_, QStringLiteral("標準"));
-    tabs_->addTab(templates_, QStringLiteral("テンプレート"));
+    lists_[0] = MakeList({QStringLiteral("名前"), QStringLiteral("ｻｲｽﾞ"), QStringLiteral("ﾌｧｲﾙの種類"),
+                          QStringLiteral("更新日時")});
+    lists_[1] = MakeList({QStringLiteral("名前"), QStringLiteral("サイズ"), QStringLiteral("ファイルの種類"),
+                          QStringLiteral("更新日時")});
+    tabs_->addTab(lists_[0].page, QStringLiteral("標準"));
+    tabs_->addTab(lists_[1].page, QStringLiteral("テンプレート"));
     top->addWidget(tabs_, 3);
     auto* side = new QVBoxLayout;
     auto* buttons = new QHBoxLayout;
@@ -72,26 +107,40 @@ TNewDoc::TNewDoc(QWidget* parent) : QDialog(parent) {
     connect(ok, &QPushButton::clicked, this, &TNewDoc::btnOkClick);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(box);
-    connect(standard_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-        if (item && item->isSelected()) ChooseStandard();
-    });
-    connect(templates_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-        if (item && item->isSelected()) ChooseTemplate();
-    });
+    for (int l = 0; l < 2; ++l) {
+        for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(lists_[l].icons),
+                                     static_cast<QAbstractItemView*>(lists_[l].report)}) {
+            connect(v, &QAbstractItemView::doubleClicked, this, [this, l, v](const QModelIndex& index) {
+                if (!index.isValid() || !v->selectionModel()->isSelected(index.siblingAtColumn(0))) return;
+                if (l == 0) ChooseStandard();
+                else ChooseTemplate();
+            });
+        }
+    }
     resize(520, 320);
 }
 
 QToolButton* TNewDoc::viewButton(int i) const { return qobject_cast<QToolButton*>(viewButtons_->button(i)); }
 
+QAbstractItemView* TNewDoc::ShownView(int list) const {
+    return qobject_cast<QAbstractItemView*>(lists_[list].page->currentWidget());
+}
+
 void TNewDoc::SetListStyle(int button) {
-    for (QListWidget* list : {standard_, templates_}) {
-        bool icons = button >= 2;
-        list->setViewMode(icons ? QListView::IconMode : QListView::ListMode);
-        int size = button == 2 ? 32 : 16;
-        list->setIconSize(QSize(size, size));
-        list->setGridSize(button == 2 ? QSize(96, 64) : QSize());
-        list->setWrapping(icons || button == 0);
-        list->setFlow(button == 0 ? QListView::TopToBottom : QListView::LeftToRight);
+    for (List& l : lists_) {
+        if (button == 1) {
+            l.page->setCurrentWidget(l.report);
+            continue;
+        }
+        l.page->setCurrentWidget(l.icons);
+        QListView* v = l.icons;
+        const bool large = button == 2;
+        v->setViewMode(large ? QListView::IconMode : QListView::ListMode);
+        v->setIconSize(large ? QSize(32, 32) : QSize(16, 16));
+        v->setGridSize(large ? QSize(96, 64) : QSize());
+        v->setWrapping(true);
+        // 一覧 fills columns top to bottom; small icons fill rows left to right.
+        v->setFlow(button == 0 ? QListView::TopToBottom : QListView::LeftToRight);
     }
 }
 
@@ -102,11 +151,10 @@ void TNewDoc::Prepare(const QString& templateFolder) {
     tabs_->setCurrentIndex(0);
     viewButton(2)->setChecked(true);
     SetListStyle(2);
-    standard_->clear();
-    templates_->clear();
-    const QIcon docIcon = style()->standardIcon(QStyle::SP_FileIcon);
-    auto* blank = new QListWidgetItem(docIcon, QStringLiteral("新しいﾄﾞｷｭﾒﾝﾄ"), standard_);
-    blank->setData(SubItemsRole, QStringList{QString(), QString()});
+    for (List& l : lists_) l.model->setRowCount(0);
+    auto* blank = new QStandardItem(style()->standardIcon(QStyle::SP_FileIcon), QStringLiteral("新しいﾄﾞｷｭﾒﾝﾄ"));
+    blank->setEditable(false);
+    lists_[0].model->appendRow({blank, SubItem(QString(), 1), SubItem(QString(), 2)});
 
     QDir dir(templateFolder);
     if (dir.exists()) {
@@ -116,21 +164,30 @@ void TNewDoc::Prepare(const QString& templateFolder) {
         for (const QFileInfo& fi : files) {
             // The glob is case-blind on some systems; the kind rule is not.
             if (!fi.fileName().endsWith(QLatin1String(".rst"))) continue;
-            auto* item = new QListWidgetItem(tmplIcon, DocNameOf(fi.fileName()), templates_);
-            item->setData(SizeRole, fi.size());
+            auto* item = new QStandardItem(tmplIcon, DocNameOf(fi.fileName()));
+            item->setEditable(false);
+            item->setData(fi.size(), Qt::UserRole);
             QDateTime modified = fi.lastModified();
             QString when = modified.isValid() ? locale.toString(modified.date(), QLocale::ShortFormat) +
                                                     QLatin1Char(' ') +
                                                     locale.toString(modified.time(), QLocale::LongFormat)
                                               : QString();
-            QStringList sub{SizeText(fi.size()), QStringLiteral("QXD ﾌｧｲﾙ"), when};
-            item->setData(SubItemsRole, sub);
-            item->setToolTip(sub.join(QStringLiteral("  ")));
+            lists_[1].model->appendRow(
+                {item, SubItem(SizeText(fi.size()), 1), SubItem(QStringLiteral("QXD ﾌｧｲﾙ"), 2), SubItem(when, 3)});
         }
     }
-    for (QListWidget* list : {standard_, templates_})
-        if (list->count() > 0) list->setCurrentRow(0);
-    standard_->setFocus();
+    for (List& l : lists_) {
+        if (l.model->rowCount() == 0) continue;
+        l.icons->selectionModel()->setCurrentIndex(l.model->index(0, 0), QItemSelectionModel::ClearAndSelect |
+                                                                             QItemSelectionModel::Rows);
+    }
+    standardList()->setFocus();
+}
+
+bool TNewDoc::HasSelection(int list) const {
+    const QItemSelectionModel* sel = lists_[list].icons->selectionModel();
+    const QModelIndex current = sel->currentIndex();
+    return current.isValid() && sel->isSelected(current.siblingAtColumn(0));
 }
 
 void TNewDoc::ChooseStandard() {
@@ -140,18 +197,19 @@ void TNewDoc::ChooseStandard() {
 }
 
 void TNewDoc::ChooseTemplate() {
-    QListWidgetItem* item = templates_->currentItem();
-    if (!item) return;
+    const QModelIndex current = lists_[1].icons->selectionModel()->currentIndex();
+    if (!current.isValid()) return;
     requestKind_ = 0;
-    requestTemplate_ = folder_ + QLatin1Char('/') + item->text() + QStringLiteral(".rst");
+    requestTemplate_ = folder_ + QLatin1Char('/') + lists_[1].model->item(current.row(), 0)->text() +
+                       QStringLiteral(".rst");
     accept();
 }
 
 void TNewDoc::btnOkClick() {
     // With nothing selected on the shown page the dialog stays open.
-    QListWidget* list = tabs_->currentIndex() == 0 ? standard_ : templates_;
-    if (!list->currentItem() || !list->currentItem()->isSelected()) return;
-    if (list == standard_) ChooseStandard();
+    const int list = tabs_->currentIndex() == 0 ? 0 : 1;
+    if (!HasSelection(list)) return;
+    if (list == 0) ChooseStandard();
     else ChooseTemplate();
 }
 

@@ -4,10 +4,14 @@
 
 #include <QDialog>
 
+class QAbstractItemView;
 class QButtonGroup;
-class QListWidget;
+class QListView;
+class QStackedWidget;
+class QStandardItemModel;
 class QTabWidget;
 class QToolButton;
+class QTreeView;
 
 namespace tavix {
 
@@ -23,19 +27,34 @@ public:
     QString RequestTemplate() const { return requestTemplate_; }
 
     QTabWidget* tabs() const { return tabs_; }
-    QListWidget* standardList() const { return standard_; }
-    QListWidget* templateList() const { return templates_; }
+    // The items of a list: column 0 the caption (its Qt::UserRole the file
+    // size), columns 1.. the sub-items shown in report style.
+    QStandardItemModel* standardItems() const { return lists_[0].model; }
+    QStandardItemModel* templateItems() const { return lists_[1].model; }
+    // The view a list is shown in now (icons and list styles, or report style).
+    QAbstractItemView* standardList() const { return ShownView(0); }
+    QAbstractItemView* templateList() const { return ShownView(1); }
+    QListView* iconView(int list) const { return lists_[list].icons; }
+    QTreeView* reportView(int list) const { return lists_[list].report; }
     QToolButton* viewButton(int i) const;  // 0 一覧, 1 詳細, 2 大きいｱｲｺﾝ, 3 小さいｱｲｺﾝ
 
 private:
+    struct List {
+        QStandardItemModel* model = nullptr;
+        QStackedWidget* page = nullptr;
+        QListView* icons = nullptr;
+        QTreeView* report = nullptr;
+    };
+    List MakeList(const QStringList& captions);
+    QAbstractItemView* ShownView(int list) const;
+    bool HasSelection(int list) const;
     void btnOkClick();
     void ChooseStandard();
     void ChooseTemplate();
     void SetListStyle(int button);
 
     QTabWidget* tabs_;
-    QListWidget* standard_;
-    QListWidget* templates_;
+    List lists_[2];  // 0 標準, 1 テンプレート
     QButtonGroup* viewButtons_;
     QString folder_;
     int requestKind_ = 0;

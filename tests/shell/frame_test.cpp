@@ -4,7 +4,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
+#include <QHeaderView>
+#include <QListView>
+#include <QLocale>
+#include <QStandardItemModel>
+#include <QTreeView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -487,27 +491,108 @@ TEST(NewDocDialog, ListsTemplatesSortedWithSizes) {
     TNewDoc dialog;
     dialog.Prepare(dir.path());
     EXPECT_EQ(dialog.tabs()->currentIndex(), 0);
+    EXPECT_EQ(dialog.tabs()->tabText(0), QStringLiteral("標準"));
+    EXPECT_EQ(dialog.tabs()->tabText(1), QStringLiteral("テンプレート"));
     EXPECT_TRUE(dialog.viewButton(2)->isChecked());
     EXPECT_TRUE(dialog.viewButton(1)->isHidden());
-    ASSERT_EQ(dialog.standardList()->count(), 1);
-    EXPECT_EQ(dialog.standardList()->item(0)->text(), QStringLiteral("新しいﾄﾞｷｭﾒﾝﾄ"));
+    QStandardItemModel* standard = dialog.standardItems();
+    QStandardItemModel* templates = dialog.templateItems();
+    ASSERT_EQ(standard->rowCount(), 1);
+    EXPECT_EQ(standard->item(0)->text(), QStringLiteral("新しいﾄﾞｷｭﾒﾝﾄ"));
+    // Two empty sub-items, and no third.
+    ASSERT_TRUE(standard->item(0, 1) && standard->item(0, 2));
+    EXPECT_EQ(standard->item(0, 1)->text(), "");
+    EXPECT_EQ(standard->item(0, 2)->text(), "");
+    EXPECT_EQ(standard->item(0, 3), nullptr);
     QStringList names;
-    for (int i = 0; i < dialog.templateList()->count(); ++i) names << dialog.templateList()->item(i)->text();
+    for (int i = 0; i < templates->rowCount(); ++i) names << templates->item(i)->text();
     EXPECT_EQ(names, (QStringList{"A", "b", "plan"}));
-    EXPECT_EQ(dialog.templateList()->item(0)->data(Qt::UserRole + 1).toStringList().at(0), QStringLiteral("1KB"));
-    EXPECT_EQ(dialog.templateList()->item(1)->data(Qt::UserRole + 1).toStringList().at(0), QStringLiteral("999ﾊﾞｲﾄ"));
+    EXPECT_EQ(templates->item(0)->data(Qt::UserRole).toLongLong(), 1500);
+    EXPECT_EQ(templates->item(0, 1)->text(), QStringLiteral("1KB"));
+    EXPECT_EQ(templates->item(1, 1)->text(), QStringLiteral("999ﾊﾞｲﾄ"));
+    EXPECT_EQ(templates->item(0, 2)->text(), QStringLiteral("QXD ﾌｧｲﾙ"));
+    const QDateTime when = QFileInfo(dir.filePath("A.rst")).lastModified();
+    EXPECT_EQ(templates->item(0, 3)->text(), QLocale::system().toString(when.date(), QLocale::ShortFormat) + " " +
+                                                 QLocale::system().toString(when.time(), QLocale::LongFormat));
+    // The first item of each list is selected.
+    EXPECT_TRUE(dialog.standardList()->selectionModel()->isSelected(standard->index(0, 0)));
+    EXPECT_TRUE(dialog.templateList()->selectionModel()->isSelected(templates->index(0, 0)));
 
     // A double click on a template chooses it; the kind stays a document.
     dialog.tabs()->setCurrentIndex(1);
-    dialog.templateList()->setCurrentRow(2);
-    QListWidgetItem* item = dialog.templateList()->item(2);
-    emit dialog.templateList()->itemDoubleClicked(item);
+    const QModelIndex plan = templates->index(2, 0);
+    dialog.templateList()->setCurrentIndex(plan);
+    emit dialog.templateList()->doubleClicked(plan);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.RequestKind(), 0);
     EXPECT_EQ(dialog.RequestTemplate(), dir.filePath("plan.rst"));
 
     // A missing folder leaves the template page empty.
     dialog.Prepare(dir.filePath("none"));
-    EXPECT_EQ(dialog.templateList()->count(), 0);
+    EXPECT_EQ(templates->rowCount(), 0);
+    EXPECT_EQ(dialog.RequestTemplate(), "");
+}
+
+TEST(NewDocDialog, ViewButtonsSetBothListsStyleAndReportShowsTheColumns) {
+    QTemporaryDir dir;
+    QFile f(dir.filePath("t.rst"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    TNewDoc dialog;
+    dialog.Prepare(dir.path());
+    for (int list : {0, 1}) {
+        EXPECT_EQ(dialog.iconView(list)->viewMode(), QListView::IconMode) << list;
+        EXPECT_EQ(dialog.iconView(list)->iconSize(), QSize(32, 32)) << list;
+    }
+    const struct {
+        int button;
+        bool report;
+        QListView::ViewMode mode;
+        int icon;
+    } styles[] = {{0, false, QListView::ListMode, 16}, {3, false, QListView::ListMode, 16},
+                  {2, false, QListView::IconMode, 32}, {1, true, QListView::ListMode, 0}};
+    for (const auto& st : styles) {
+        dialog.viewButton(st.button)->click();
+        int down = 0;
+        for (int b = 0; b < 4; ++b) down += dialog.viewButton(b)->isChecked();
+        EXPECT_EQ(down, 1);
+        EXPECT_TRUE(dialog.viewButton(st.button)->isChecked());
+        for (int list : {0, 1}) {
+            QAbstractItemView* shown = list == 0 ? dialog.standardList() : dialog.templateList();
+            if (st.report) {
+                EXPECT_EQ(shown, dialog.reportView(list)) << st.button;
+                continue;
+            }
+            EXPECT_EQ(shown, dialog.iconView(list)) << st.button;
+            EXPECT_EQ(dialog.iconView(list)->viewMode(), st.mode) << st.button;
+            EXPECT_EQ(dialog.iconView(list)->iconSize(), QSize(st.icon, st.icon)) << st.button;
+        }
+    }
+    EXPECT_EQ(dialog.iconView(0)->flow(), QListView::LeftToRight);  // the last list style was small icons
+
+    // Report style: captions per list, widths 120/70/90/110, the size column right-aligned.
+    const QStringList captions[2] = {{"名前", "ｻｲｽﾞ", "ﾌｧｲﾙの種類", "更新日時"}, {"名前", "サイズ", "ファイルの種類", "更新日時"}};
+    const int widths[] = {120, 70, 90, 110};
+    for (int list : {0, 1}) {
+        QStandardItemModel* m = list == 0 ? dialog.standardItems() : dialog.templateItems();
+        ASSERT_EQ(m->columnCount(), 4);
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_EQ(m->headerData(c, Qt::Horizontal).toString(), captions[list][c]) << list << "/" << c;
+            EXPECT_EQ(dialog.reportView(list)->header()->sectionSize(c), widths[c]) << list << "/" << c;
+            const int align = m->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt();
+            EXPECT_EQ((align & Qt::AlignRight) != 0, c == 1) << list << "/" << c;
+        }
+    }
+    EXPECT_TRUE(dialog.templateItems()->item(0, 1)->data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
+
+    // Showing again starts over with large icons, the standard list focused, OK choosing its item.
+    dialog.Prepare(dir.path());
+    EXPECT_TRUE(dialog.viewButton(2)->isChecked());
+    EXPECT_EQ(dialog.standardList(), dialog.iconView(0));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_EQ(QApplication::focusWidget(), dialog.standardList());
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.RequestTemplate(), "");
 }
