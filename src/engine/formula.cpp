@@ -268,6 +268,7 @@ void FormulaEngine::ClearCache() {
     if (current_ != &scratch_) scratch_ = *current_;
     current_ = &scratch_;
     cache_.clear();
+    DropCellEntries();
 }
 
 int FormulaEngine::ParseFormula(std::string_view text) {
@@ -279,13 +280,29 @@ int FormulaEngine::ParseFormula(std::string_view text) {
     auto it = cache_.find(text);
     if (it == cache_.end()) {
         // Distinct formulas of real documents are few; a runaway set is dropped.
-        if (cache_.size() >= 4096) cache_.clear();
+        if (cache_.size() >= 4096) {
+            cache_.clear();
+            DropCellEntries();
+        }
         auto p = std::make_unique<Program>();
         Compile(defs_, text, *p);
         it = cache_.emplace(std::string(text), std::move(p)).first;
     }
     current_ = it->second.get();
     return current_->Result;
+}
+
+int FormulaEngine::ParseFormula(const CellFormat& cell) {
+    if (!cacheEnabled_) return ParseFormula(cell.Formula);
+    const auto a = reinterpret_cast<uintptr_t>(&cell);
+    CellEntry& e = byCell_[((a >> 4) ^ (a >> 12)) & (byCell_.size() - 1)];
+    if (e.Cell == &cell && *e.Source == cell.Formula) {
+        current_ = e.Code;
+        return current_->Result;
+    }
+    const int r = ParseFormula(cell.Formula);
+    e = CellEntry{&cell, &cache_.find(std::string_view(cell.Formula))->first, current_};
+    return r;
 }
 
 int FormulaEngine::ColumnOf(const Operand& op) const {

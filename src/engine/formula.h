@@ -140,6 +140,9 @@ public:
     // 64 tokens; their program is empty). A syntax error outside parentheses
     // ends the program there and still gives 0.
     int ParseFormula(std::string_view text);
+    // ParseFormula(cell.Formula), finding a cached program by the cell's
+    // interned attributes before hashing the text.
+    int ParseFormula(const CellFormat& cell);
     // Runs the current program against row; empty when row is null.
     std::string Evaluate(const TData* row);
     // Whether the condition of the first mask of maskClass gives "1" for row.
@@ -179,6 +182,15 @@ private:
     const Program* current_ = &scratch_;
     bool cacheEnabled_ = true;
     std::unordered_map<std::string, std::unique_ptr<Program>, TextHash, std::equal_to<>> cache_;
+    // Programs by CellFormat address; the formula text is compared as well,
+    // so a format that is not interned still finds the right program.
+    struct CellEntry {
+        const CellFormat* Cell = nullptr;
+        const std::string* Source = nullptr;  // key of cache_
+        const Program* Code = nullptr;
+    };
+    std::array<CellEntry, 256> byCell_{};
+    void DropCellEntries() { byCell_.fill(CellEntry{}); }
     OperandStack stack_;
     std::array<Operand, 4> args_;
     std::string result_;

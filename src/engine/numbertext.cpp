@@ -29,6 +29,38 @@ bool ParseDecimal(std::string_view text, double& out) {
     return ec == std::errc() && p == e;
 }
 
+// Plain decimals of at most 15 digits, digits on both sides of any ".":
+// the digits form an integer below 2^53 and 10^k (k <= 15) is exact, so one
+// correctly rounded division gives exactly what from_chars gives. Anything
+// else returns false and takes the general path.
+bool QuickDecimal(std::string_view text, double& out) {
+    static constexpr double Pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = text.data();
+    const char* const e = p + text.size();
+    const bool negative = p < e && *p == '-';
+    if (negative) ++p;
+    if (e - p > 16 || p == e || !IsDigit(*p) || !IsDigit(e[-1])) return false;
+    uint64_t m = 0;
+    int digits = 0;
+    const char* point = nullptr;
+    for (; p < e; ++p) {
+        if (IsDigit(*p)) {
+            m = m * 10 + static_cast<uint64_t>(*p - '0');
+            ++digits;
+        } else if (*p == '.' && !point) {
+            point = p;
+        } else {
+            return false;
+        }
+    }
+    if (digits > 15) return false;
+    double v = static_cast<double>(m);
+    if (point) v /= Pow10[e - point - 1];
+    out = negative ? -v : v;
+    return true;
+}
+
 // Significant digits of the shortest form of x that reads back as x, written
 // to buf in scientific notation (buf holds 40 characters). When there are at
 // most 15 they are also x rounded to 15 significant digits: x lies within half
@@ -49,6 +81,8 @@ size_t ShortestDigits(double x, char* buf, char** end = nullptr) {
 // for; rounding and truncating must see the integer.
 double Snap15(double x) {
     if (!std::isfinite(x) || x == 0) return x;
+    // A whole number below 10^15 is its own 15-digit value.
+    if (std::fabs(x) < 1e15 && x == std::trunc(x)) return x;
     char buf[40];
     // A shortest form of at most 15 digits is already the 15-digit value.
     if (ShortestDigits(x, buf) <= 15) return x;
@@ -202,12 +236,9 @@ bool IsNumeric(std::string_view text) {
 
 double ToNumber(std::string_view text) {
     if (text.empty()) return 0;
-    for (char c : text)
-        if (!IsDigit(c) && c != '.' && c != '-') return 0;
-    double v = 0;
-    // A text without "." converts as if ".0" followed; it does not change the value.
-    if (!ParseDecimal(text, v)) return 0;
-    return v;
+    double q;
+    if (QuickDecimal(text, q)) return q;
+    return ToNumberGeneral(text);
 }
 
 std::string NumberToText(double x) {
@@ -219,6 +250,19 @@ std::string NumberToText(double x) {
     if (std::fabs(x) < 1e15 && x == std::trunc(x)) {
         auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(x));
         return std::string(buf, r.ptr);
+    }
+    // Inside the plain range the shortest fixed form has the digits of the
+    // shortest scientific one; when there are at most 15 it is the text.
+    if (std::fabs(x) >= 1e-5 && std::fabs(x) < 1e15) {
+        auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+        int significant = 0;
+        bool leading = true;
+        for (const char* p = buf; p < r.ptr; ++p) {
+            if (!IsDigit(*p) || (leading && *p == '0')) continue;
+            leading = false;
+            ++significant;
+        }
+        if (r.ec == std::errc() && significant <= 15) return std::string(buf, r.ptr);
     }
     char* end = nullptr;
     if (ShortestDigits(x, buf, &end) > 15)
@@ -263,15 +307,21 @@ std::string NumberToText(double x) {
     return out;
 }
 
-std::string RoundText(const std::string& value, const std::string& digits, const std::string& mode) {
+namespace {
+
+std::string RoundTextImpl(const std::string& value, const std::string& digits, const std::string& mode, bool quick) {
     if (value.empty() || digits.empty()) return {};
     if (!IsNumeric(value) || !IsNumeric(digits)) return value;
-    const double v = ToNumber(value);
+    double v = 0;
+    // Rounding to units of a value of at most 15 digits: the value read is
+    // already its own 15-digit value, so the snap has nothing to do.
+    const bool shortUnits = quick && digits == "0" && QuickDecimal(value, v);
+    if (!shortUnits) v = ToNumber(value);
     const double d = ToNumber(digits);
     const int sign = d > 0 ? 1 : (d < 0 ? -1 : 0);
     const double s = sign > 0 ? std::pow(10.0, d) : (sign < 0 ? std::pow(10.0, -d) : 1.0);
     double a = sign > 0 ? v * s : (sign < 0 ? v * (1 / s) : v);
-    a = Snap15(a);
+    if (!shortUnits) a = Snap15(a);
     auto unscale = [&](double n) { return sign > 0 ? n / s : (sign < 0 ? n * s : n); };
 
     if (mode == "1") return NumberToText(unscale(std::nearbyint(a)));
@@ -287,6 +337,16 @@ std::string RoundText(const std::string& value, const std::string& digits, const
         return NumberToText(unscale(t));
     }
     return value;
+}
+
+}  // namespace
+
+std::string RoundText(const std::string& value, const std::string& digits, const std::string& mode) {
+    return RoundTextImpl(value, digits, mode, true);
+}
+
+std::string RoundTextGeneral(const std::string& value, const std::string& digits, const std::string& mode) {
+    return RoundTextImpl(value, digits, mode, false);
 }
 
 std::string FormatValue(const std::string& format, const std::string& value) {
@@ -305,6 +365,16 @@ std::string FormatValue(const std::string& format, const std::string& value) {
     }
     if (format.empty() || !IsNumeric(value)) return value;
     return ApplyPicture(ParsePicture(format), value);
+}
+
+double ToNumberGeneral(std::string_view text) {
+    if (text.empty()) return 0;
+    for (char c : text)
+        if (!IsDigit(c) && c != '.' && c != '-') return 0;
+    double v = 0;
+    // A text without "." converts as if ".0" followed; it does not change the value.
+    if (!ParseDecimal(text, v)) return 0;
+    return v;
 }
 
 int TextToInt(std::string_view text) {

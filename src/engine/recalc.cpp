@@ -46,7 +46,7 @@ void Recalc::ComputeCell(TData* record, int i) {
     if (!record) return;
     const CellFormat& cell = record->Cell(i);
     if (cell.Formula.empty()) return;
-    engine_.ParseFormula(cell.Formula);  // the result is not checked: whatever compiled runs
+    engine_.ParseFormula(cell);  // the result is not checked: whatever compiled runs
     std::string t = engine_.Evaluate(record);
     if (IsRoundingMode(cell.Round)) t = RoundCellText(std::move(t), cell.Decimals, cell.Round);
     record->SetValues(i, std::move(t));

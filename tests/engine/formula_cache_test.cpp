@@ -100,6 +100,40 @@ TEST_F(CacheDifferential, ClearingKeepsTheCurrentProgram) {
     EXPECT_LE(e.CacheSize(), 4096u);
 }
 
+// Programs found by a cell's attributes must follow its formula text, also for
+// attributes that are not interned and change in place, and across clearing.
+TEST_F(CacheDifferential, ProgramsByCellFollowTheFormula) {
+    FormulaEngine e(defs), fresh(defs);
+    fresh.SetCacheEnabled(false);
+    auto same = [&](const CellFormat& cell) {
+        const int rc = e.ParseFormula(cell);
+        EXPECT_EQ(rc, fresh.ParseFormula(cell)) << cell.Formula;
+        EXPECT_EQ(e.CurrentProgram().ToText(), fresh.CurrentProgram().ToText()) << cell.Formula;
+        for (const TData* r : rows) EXPECT_EQ(e.Evaluate(r), fresh.Evaluate(r)) << cell.Formula;
+    };
+    CellFormat local;  // one address, several formulas
+    for (const char* f : {"1 + 2", "1 + 2", "2 * 3", "1 + 2", "", "(1", "単価 * 2", "$SUM(金額)", "(1"}) {
+        local.Formula = f;
+        same(local);
+        same(local);
+    }
+    local.Formula = "2 * 3";
+    same(local);
+    EXPECT_EQ(e.Evaluate(rows[0]), "6");
+    CellFormat f;
+    f.Formula = "$PI() + 1";
+    const CellFormat* interned = CellFormat::Intern(f);
+    same(*interned);
+    e.ClearCache();
+    same(*interned);
+    // The runaway clear drops the programs found by cell too.
+    for (int i = 0; i < 5000; ++i) e.ParseFormula(std::to_string(i) + "*2");
+    same(*interned);
+    e.SetCacheEnabled(false);
+    same(local);
+    EXPECT_EQ(e.CacheSize(), 0u);
+}
+
 // A generated document recalculated with and without the cache ends up the same.
 TEST(CacheDifferentialDocument, RecalculatedDocumentsAgree) {
     Definitions defs = FormulaDefinitions();

@@ -1,5 +1,5 @@
-// The machine turns every result into text; the quick paths of NumberToText
-// and of RoundText's 15-digit snap must equal the plain 15-digit rounding.
+// The machine turns every result into text; the quick paths of NumberToText,
+// ToNumber and RoundText must equal the general conversions.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "numbertext.h"
 
@@ -73,6 +74,57 @@ TEST(NumberToTextQuickPaths, RoundingSeesTheFifteenDigitValue) {
         const long long even = (n % 2 == 0) ? n : n + 1;
         ASSERT_EQ(RoundText(v, std::to_string(d), "1"), NumberToText(even / s)) << v << " at " << d;
     }
+}
+
+// Cell texts as the machine meets them: typed quantities, prices and amounts,
+// and the odd forms that must still take the general path.
+std::vector<std::string> GeneratedDecimals() {
+    std::vector<std::string> v = {"0", "-0", "0.0", "-0.0", "00012", "007.50", "5.", ".5", "-.5", "-", ".", "",
+                                  "1-2", "--1", "+1", "1.2.3", "999999999999999", "9999999999999999",
+                                  "-999999999999999", "0.000000000000001", "123456789012345.6", "9007199254740993",
+                                  "1.7976931348623157", "12345678901234567890", "1e5", "0x10", " 1", "1 "};
+    std::mt19937_64 rng(11);
+    for (int i = 0; i < 300000; ++i) {
+        const int intDigits = static_cast<int>(rng() % 17);
+        const int fracDigits = static_cast<int>(rng() % 18) - 1;  // -1: no point
+        std::string t = rng() % 4 == 0 ? "-" : "";
+        for (int k = 0; k < intDigits; ++k) t.push_back(static_cast<char>('0' + rng() % 10));
+        if (fracDigits >= 0) {
+            t.push_back('.');
+            for (int k = 0; k < fracDigits; ++k) t.push_back(static_cast<char>('0' + rng() % 10));
+        }
+        v.push_back(t);
+    }
+    return v;
+}
+
+TEST(ToNumberQuickPath, EqualsTheGeneralConversion) {
+    for (const std::string& t : GeneratedDecimals()) {
+        const double q = ToNumber(t), g = ToNumberGeneral(t);
+        // Bit for bit, so that -0 stays -0.
+        ASSERT_EQ(std::memcmp(&q, &g, sizeof q), 0) << t << ": " << q << " vs " << g;
+    }
+    EXPECT_EQ(ToNumber("12.5"), 12.5);
+    EXPECT_EQ(ToNumber("0.1"), 0.1);
+    EXPECT_EQ(ToNumber("1-2"), 0);
+}
+
+TEST(RoundTextQuickPath, EqualsTheGeneralRounding) {
+    const std::vector<std::string> values = GeneratedDecimals();
+    const char* digits[] = {"0", "1", "2", "-1", "0.0"};
+    const char* modes[] = {"1", "2", "3"};
+    size_t i = 0;
+    for (const std::string& v : values) {
+        const char* d = digits[i % std::size(digits)];
+        const char* m = modes[(i / std::size(digits)) % std::size(modes)];
+        ++i;
+        ASSERT_EQ(RoundText(v, d, m), RoundTextGeneral(v, d, m)) << v << " " << d << " " << m;
+        // Units are the quick path; every value goes through it in every mode.
+        for (const char* mode : modes) ASSERT_EQ(RoundText(v, "0", mode), RoundTextGeneral(v, "0", mode)) << v;
+    }
+    EXPECT_EQ(RoundText("2.5", "0", "1"), "2");
+    EXPECT_EQ(RoundText("-2.5", "0", "3"), "-3");
+    EXPECT_EQ(RoundText("0", "0", "3"), "0.0");
 }
 
 }  // namespace
