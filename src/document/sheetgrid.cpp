@@ -6,6 +6,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -385,6 +386,13 @@ void SheetGrid::fitColumns(int first, int last) {
     }
 }
 
+bool SheetGrid::isFocusedControl() const {
+    // The window's focused control, which it stays while another window is active.
+    const QWidget* w = this;
+    while (!w->isWindow() && !qobject_cast<const QMdiSubWindow*>(w) && w->parentWidget()) w = w->parentWidget();
+    return w->focusWidget() == this;
+}
+
 bool SheetGrid::hasChildNodes(const TData* record) const {
     if (childNodeTest_) return childNodeTest_(record);
     for (const TData* p = record->Rows; p; p = p->Next)
@@ -461,7 +469,7 @@ void SheetGrid::GridDrawCell(QPainter& p, int col, int row, const QRect& rect, c
 
     const QRect sel = selection();
     if (sel.width() == 1 && sel.height() == 1) {
-        if (sel.topLeft() == QPoint(col, row) && hasFocus()) {
+        if (sel.topLeft() == QPoint(col, row) && isFocusedControl()) {
             const QColor frame = WinSystemColor(WinWindowFrame, pal);
             FrameRect(p, rect, frame);
             FrameRect(p, rect.adjusted(1, 1, -1, -1), frame);

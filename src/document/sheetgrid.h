@@ -145,6 +145,7 @@ private:
     int sizingColumnAt(const QPoint& pos) const;
     void handleDoubleClick(const QPoint& pos);
     bool hasChildNodes(const TData* record) const;
+    bool isFocusedControl() const;
 
     TData* sheet_ = nullptr;
     std::vector<GridColumn> columns_;

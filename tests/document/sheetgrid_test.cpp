@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -355,10 +356,43 @@ TEST_F(SheetGridTest, FocusFramesOnTheSingleSelectedCellOnlyWhileFocused) {
         EXPECT_EQ(At(img, p), frame) << p.x() << "," << p.y();
     EXPECT_EQ(At(img, r.topLeft() + QPoint(2, 2)), QColor(255, 0, 0));
     EXPECT_EQ(At(img, grid->cellRect(3, 2).topLeft()), QColor(255, 0, 0));
+    // The grid stays its window's focused control while another window is active.
+    {
+        QWidget other;
+        other.resize(50, 50);
+        other.show();
+        other.activateWindow();
+        QApplication::setActiveWindow(&other);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        ASSERT_FALSE(grid->hasFocus());
+        img = Shot();
+        EXPECT_EQ(At(img, r.topLeft()), frame);
+        EXPECT_EQ(At(img, r.topLeft() + QPoint(1, 1)), frame);
+    }
+    Focus();
     grid->clearFocus();
     img = Shot();
     EXPECT_EQ(At(img, r.topLeft()), QColor(255, 0, 0));
     EXPECT_EQ(At(img, r.topLeft() + QPoint(1, 1)), QColor(255, 0, 0));
+
+    // Another control of the same window taking the focus removes the frames.
+    QWidget window;
+    auto* inner = new SheetGrid(&window);
+    auto* edit = new QLineEdit(&window);
+    inner->setColumns({{"a", 60, 0}});
+    inner->setSheet(sheet);
+    inner->setGeometry(0, 0, 200, 100);
+    edit->setGeometry(0, 110, 100, 20);
+    window.resize(220, 140);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    inner->setCurrentCell(1, 1);
+    const QRect ir = inner->cellRect(1, 1);
+    inner->setFocus();
+    EXPECT_EQ(At(inner->viewport()->grab().toImage(), ir.topLeft()), frame);
+    edit->setFocus();
+    EXPECT_EQ(At(inner->viewport()->grab().toImage(), ir.topLeft()), QColor(255, 0, 0));
 }
 
 TEST_F(SheetGridTest, MultiCellSelectionIsInverted) {
