@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -12,6 +13,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QMimeData>
@@ -19,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -396,6 +399,85 @@ TEST_F(FrameFixture, ClosingGoesLastToFirstAndStopsAtCancel) {
     EXPECT_EQ(log, (QStringList{"close:" + dir.filePath("b.rsf"), "close:" + dir.filePath("a.rsf")}));
 }
 
+namespace {
+
+// Takes the addresses the shell would be given.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+    Q_INVOKABLE void Open(const QUrl& url) { urls << url; }
+};
+
+}  // namespace
+
+TEST_F(FrameFixture, NewAndOpenDialogsAndWhatTheyLeadTo) {
+    QList<FileDialogRequest> asked;
+    FileDialogAnswer answer;
+    auto old = SetFileDialogHandler([&](const FileDialogRequest& r) {
+        asked << r;
+        return answer;
+    });
+    UrlCatcher shell;
+    QDesktopServices::setUrlHandler("file", &shell, "Open");
+
+    // New: the kind dialog first; cancelling it asks for no path.
+    QTimer::singleShot(0, [this] { frame->NewDocDialog()->reject(); });
+    frame->NewChild();
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_TRUE(frame->Request().RequestNew);
+
+    QTimer::singleShot(0, [this] { frame->NewDocDialog()->accept(); });
+    answer = {true, dir.filePath("est"), 0};
+    frame->NewChild();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].save);
+    EXPECT_EQ(asked[0].title, "新規作成");
+    EXPECT_EQ(asked[0].folder, dir.path());
+    EXPECT_EQ(asked[0].filter, QStringLiteral("Tavix ﾄﾞｷｭﾒﾝﾄ (*.rsf)|*.rsf|ﾃﾝﾌﾟﾚｰﾄ (*.rst)|*.rst"));
+    EXPECT_EQ(asked[0].filterIndex, 0);
+    ASSERT_EQ(frame->DocumentWindowCount(), 1);
+    EXPECT_EQ(frame->DocumentWindows().last()->FileName(), dir.filePath("est.rsf"));
+    EXPECT_EQ(frame->Request().RequestKind, 0);
+
+    // New onto a path that is open: told, and no window.
+    QTimer::singleShot(0, [this] { frame->NewDocDialog()->accept(); });
+    frame->NewChild();
+    EXPECT_EQ(messages, QStringList{"編集中です。"});
+    EXPECT_EQ(frame->DocumentWindowCount(), 1);
+
+    // Open: its own title and filter; RequestNew cleared; a template is edited as itself.
+    asked.clear();
+    answer = {true, dir.filePath("form.rst"), 1};
+    frame->OpenChild();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_FALSE(asked[0].save);
+    EXPECT_EQ(asked[0].title, "ﾌｧｲﾙを開く");
+    EXPECT_EQ(asked[0].folder, dir.path());
+    EXPECT_EQ(asked[0].filter, QStringLiteral("Tavix ﾄﾞｷｭﾒﾝﾄ (*.rsf)|*.rsf|ﾃﾝﾌﾟﾚｰﾄ (*.rst)|*.rst|"
+                                              "HTML ﾄﾞｷｭﾒﾝﾄ (*.html;*.htm)|*.html;*.htm"));
+    EXPECT_EQ(asked[0].filterIndex, 0);
+    EXPECT_FALSE(frame->Request().RequestNew);
+    EXPECT_EQ(frame->Request().RequestKind, 1);
+    EXPECT_EQ(frame->Request().RequestTemplate, dir.filePath("form.rst"));
+    EXPECT_EQ(frame->DocumentWindowCount(), 2);
+
+    // HTML goes to the shell; the request keeps its kind and template.
+    answer = {true, dir.filePath("page.html"), 2};
+    frame->OpenChild();
+    EXPECT_EQ(frame->DocumentWindowCount(), 2);
+    EXPECT_EQ(shell.urls, QList<QUrl>{QUrl::fromLocalFile(dir.filePath("page.html"))});
+    EXPECT_EQ(frame->Request().RequestFile, dir.filePath("page.html"));
+    EXPECT_EQ(frame->Request().RequestKind, 1);
+
+    // Cancelled: nothing changes.
+    answer = {};
+    frame->OpenChild();
+    EXPECT_EQ(frame->Request().RequestFile, dir.filePath("page.html"));
+    QDesktopServices::unsetUrlHandler("file");
+    SetFileDialogHandler(old);
+}
+
 TEST_F(FrameFixture, NewAsksKindThenPath) {
     FileDialogRequest seen;
     auto old = SetFileDialogHandler([&](const FileDialogRequest& r) {
@@ -466,6 +548,55 @@ TEST_F(FrameFixture, ClientAreaTakesAnyDragAndIgnoresTheDrop) {
     QApplication::sendEvent(area, &overDocument);
     EXPECT_FALSE(overDocument.isAccepted());
     EXPECT_EQ(frame->DocumentWindowCount(), 1);
+}
+
+TEST_F(FrameFixture, ApplicationHookConditions) {
+    frame->OpenPath(dir.filePath("a.rsf"));
+    QApplication::processEvents();
+    auto* doc = static_cast<StandIn*>(frame->DocumentWindows().first());
+    QWidget* elsewhere = frame->MdiArea()->viewport();
+    auto* focusKeeper = new QLineEdit;
+    frame->statusBar()->addWidget(focusKeeper);
+    struct Case {
+        const char* what;
+        QEvent::Type type;
+        Qt::MouseButton button;
+        bool listShown, editorShown, documentActive;
+        bool listGone, editorFocused;
+    } const cases[] = {
+        {"left press in the client area", QEvent::MouseButtonPress, Qt::LeftButton, true, true, true, true, true},
+        {"left press on the caption bar", QEvent::NonClientAreaMouseButtonPress, Qt::LeftButton, true, true, true,
+         true, true},
+        {"right press", QEvent::MouseButtonPress, Qt::RightButton, true, true, true, false, false},
+        {"release", QEvent::MouseButtonRelease, Qt::LeftButton, true, true, true, false, false},
+        {"hidden editor keeps its focus", QEvent::MouseButtonPress, Qt::LeftButton, true, false, true, true, false},
+        {"hidden list is neither destroyed nor forgotten", QEvent::MouseButtonPress, Qt::LeftButton, false, true,
+         true, false, true},
+        {"no active document window", QEvent::MouseButtonPress, Qt::LeftButton, true, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        auto* list = new QWidget(nullptr, Qt::Tool);
+        QPointer<QWidget> guard(list);
+        list->setGeometry(QRect(frame->geometry().topLeft() + QPoint(50, 50), QSize(100, 80)));
+        if (c.listShown) list->show();
+        doc->editor_->setVisible(c.editorShown);
+        frame->MdiArea()->setActiveSubWindow(c.documentActive ? frame->MdiArea()->subWindowList().first() : nullptr);
+        QApplication::processEvents();
+        focusKeeper->setFocus();
+        ASSERT_EQ(frame->focusWidget(), focusKeeper) << c.what;
+        ASSERT_EQ(frame->ActiveDocument() != nullptr, c.documentActive) << c.what;
+        frame->SetDropDownList(list);
+        const QPoint global = frame->geometry().topLeft() + QPoint(400, 300);
+        QWidget* target = c.type == QEvent::NonClientAreaMouseButtonPress ? static_cast<QWidget*>(frame.get()) : elsewhere;
+        QMouseEvent press(c.type, target->mapFromGlobal(global), global, c.button, c.button, {});
+        QApplication::sendEvent(target, &press);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(!guard, c.listGone) << c.what;
+        EXPECT_EQ(frame->DropDownList() == nullptr, c.listGone) << c.what;
+        EXPECT_EQ(frame->focusWidget() == doc->editor_, c.editorFocused) << c.what;
+        frame->SetDropDownList(nullptr);
+        delete guard.data();
+    }
 }
 
 TEST(DropDownHook, RectangleEdgesCountAsInside) {
@@ -596,3 +727,5 @@ TEST(NewDocDialog, ViewButtonsSetBothListsStyleAndReportShowsTheColumns) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.RequestTemplate(), "");
 }
+
+#include "frame_test.moc"
