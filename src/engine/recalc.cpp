@@ -1,6 +1,8 @@
 #include "recalc.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <string>
 
 #include "numbertext.h"
@@ -58,7 +60,13 @@ void Recalc::ComputeRecord(TData* record) {
     if (n > MaxColumns) n = MaxColumns;
     // Columns past the record's cells read as a new record's: no formula.
     if (n > record->CellCount()) n = record->CellCount();
-    for (int i = 0; i < n; ++i) ComputeCell(record, i);
+    // Cells without a formula do nothing, and computing never changes a
+    // cell's attributes, so the mask taken first holds throughout.
+    static_assert(MaxColumns <= 64);
+    if (n <= 0) return;
+    uint64_t m = record->FormulaMask();
+    if (n < 64) m &= (uint64_t(1) << n) - 1;
+    for (; m; m &= m - 1) ComputeCell(record, std::countr_zero(m));
 }
 
 void Recalc::CollectLinkedRows(TData* topSheet) {

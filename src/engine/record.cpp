@@ -57,12 +57,25 @@ const CellFormat* CellFormat::Empty() {
 // ---- TData cells ----
 
 TData::CellSlot& TData::Slot(int i) {
-    if (i >= CellCount()) cells_.resize(i + 1, CellSlot{std::string(), CellFormat::NewRecordDefault()});
+    if (i >= CellCount()) {
+        cells_.resize(i + 1, CellSlot{std::string(), CellFormat::NewRecordDefault()});
+        formulaMaskStale_ = true;
+    }
     return cells_[i];
 }
 
 void TData::Resize(int columns, const CellFormat* fill) {
     cells_.resize(columns, CellSlot{std::string(), fill});
+    formulaMaskStale_ = true;
+}
+
+void TData::RebuildFormulaMask() const {
+    uint64_t m = 0;
+    const size_t n = cells_.size() < 64 ? cells_.size() : 64;
+    for (size_t i = 0; i < n; ++i)
+        if (!cells_[i].Format->Formula.empty()) m |= uint64_t(1) << i;
+    formulaMask_ = m;
+    formulaMaskStale_ = false;
 }
 
 void TData::SetValues(int i, std::string text) {
@@ -73,6 +86,7 @@ void TData::SetValues(int i, std::string text) {
 void TData::SetCell(int i, const CellFormat* format) {
     if (i < 0 || !format) return;
     Slot(i).Format = format;
+    formulaMaskStale_ = true;
 }
 
 void TData::CopyCell(int i, const TData& from) {
@@ -80,6 +94,7 @@ void TData::CopyCell(int i, const TData& from) {
     CellSlot& s = Slot(i);
     s.Value = from.Values(i);
     s.Format = &from.Cell(i);
+    formulaMaskStale_ = true;
 }
 
 template <class F>
@@ -88,7 +103,10 @@ void TData::ChangeFormat(int i, F change) {
     CellSlot& s = Slot(i);
     CellFormat f = *s.Format;
     change(f);
-    if (!(f == *s.Format)) s.Format = CellFormat::Intern(f);
+    if (!(f == *s.Format)) {
+        s.Format = CellFormat::Intern(f);
+        formulaMaskStale_ = true;
+    }
 }
 
 void TData::SetFormulas(int i, std::string t) { ChangeFormat(i, [&](CellFormat& f) { f.Formula = std::move(t); }); }
@@ -112,6 +130,7 @@ void TData::CopyContentFrom(const TData& other) {
     Add = other.Add;
     Leveled = other.Leveled;
     cells_ = other.cells_;
+    formulaMaskStale_ = true;
 }
 
 // ---- Document ----

@@ -93,6 +93,11 @@ struct TData {
     void CopyCell(int i, const TData& from);
     int CellCount() const { return static_cast<int>(cells_.size()); }
     void Resize(int columns, const CellFormat* fill);
+    // Bit i set when cell i (below 64) has a formula; recalculation visits only these.
+    uint64_t FormulaMask() const {
+        if (formulaMaskStale_) [[unlikely]] RebuildFormulaMask();
+        return formulaMask_;
+    }
 
     // Header fields and cells; links are not copied.
     void CopyContentFrom(const TData& other);
@@ -103,6 +108,10 @@ private:
         const CellFormat* Format;
     };
     std::vector<CellSlot> cells_;
+    // Rebuilt on the first read after any cell's attributes change.
+    mutable uint64_t formulaMask_ = 0;
+    mutable bool formulaMaskStale_ = false;
+    void RebuildFormulaMask() const;
     CellSlot& Slot(int i);
     template <class F> void ChangeFormat(int i, F change);
 };

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "record.h"
 
 using namespace tavix;
@@ -71,6 +74,42 @@ TEST(CellAttributes, SharedUntilChanged) {
     EXPECT_EQ(b->Values(10), "");
     EXPECT_EQ(b->Aligns(59), "0");
     EXPECT_EQ(b->Values(-1), "");
+}
+
+// The formula mask must follow every way a cell's attributes change.
+TEST(CellAttributes, FormulaMaskFollowsEveryChange) {
+    auto mask = [](const TData& r) {
+        uint64_t m = 0;
+        for (int i = 0; i < r.CellCount() && i < 64; ++i)
+            if (!r.Formulas(i).empty()) m |= uint64_t(1) << i;
+        return m;
+    };
+    auto a = NewRecord(3), b = NewRecord(70);
+    CellFormat f;
+    f.Formula = "1+1";
+    const CellFormat* withFormula = CellFormat::Intern(f);
+    const std::vector<std::function<void()>> steps = {
+        [&] { a->SetFormulas(1, "数量*単価"); },
+        [&] { a->SetAligns(1, "1"); },                  // another attribute, formula kept
+        [&] { a->SetFormulas(1, ""); },
+        [&] { a->SetFormulas(40, "$PI()"); },           // grows the record
+        [&] { a->SetValues(50, "x"); },                 // grows with defaults
+        [&] { a->SetCell(0, withFormula); },
+        [&] { b->SetFormulas(63, "2"); b->SetFormulas(65, "3"); },  // past 64 is not in the mask
+        [&] { a->CopyCell(2, *a); a->CopyCell(63, *b); },
+        [&] { a->CopyContentFrom(*b); },
+        [&] { a->Resize(5, withFormula); },
+        [&] { a->Resize(8, withFormula); },
+        [&] { a->SetCell(6, CellFormat::Empty()); },
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        steps[i]();
+        ASSERT_EQ(a->FormulaMask(), mask(*a)) << "step " << i;
+        ASSERT_EQ(b->FormulaMask(), mask(*b)) << "step " << i;
+    }
+    EXPECT_EQ(a->FormulaMask(), 0b10100000u);  // cells 5 and 7 from the fill
+    const TData copy = *a;  // a copy carries the mask of its cells
+    EXPECT_EQ(copy.FormulaMask(), a->FormulaMask());
 }
 
 TEST(ColumnIndex, ExactFirstMatchOrZero) {
