@@ -339,21 +339,30 @@ std::string FormulaEngine::Evaluate(const TData* row) {
             stack_.Push(in.Kind, in.Text, in.Column);
             break;
         case TokenClass::Plus: case TokenClass::Minus: case TokenClass::Multiply: case TokenClass::Divide: {
-            stack_.PopTo(b);
-            stack_.PopTo(a);
-            // Read names straight from the row; the operands are not pushed back.
-            const std::string_view ta = a.Kind == ok::Name ? std::string_view(row->Values(ColumnOf(a))) : a.Text;
-            const std::string_view tb = b.Kind == ok::Name ? std::string_view(row->Values(ColumnOf(b))) : b.Text;
-            result_.clear();
-            if (!ta.empty() && !tb.empty()) {
+            // Both operands are read where they lie and names straight from
+            // the row; the result then takes the lower operand's slot.
+            auto text = [&](const Operand* o) -> std::string_view {
+                if (!o) return {};
+                return o->Kind == ok::Name ? std::string_view(row->Values(ColumnOf(*o))) : std::string_view(o->Text);
+            };
+            const std::string_view tb = text(stack_.Peek(0));
+            const std::string_view ta = text(stack_.Peek(1));
+            const bool have = !ta.empty() && !tb.empty();
+            double r = 0;
+            bool divZero = false;
+            if (have) {
                 const double x = ToNumber(ta), y = ToNumber(tb);
-                if (in.Op == TokenClass::Plus) result_ = NumberToText(x + y);
-                else if (in.Op == TokenClass::Minus) result_ = NumberToText(x - y);
-                else if (in.Op == TokenClass::Multiply) result_ = NumberToText(x * y);
-                else if (y == 0) result_ = "0.0";
-                else result_ = NumberToText(x / y);
+                if (in.Op == TokenClass::Plus) r = x + y;
+                else if (in.Op == TokenClass::Minus) r = x - y;
+                else if (in.Op == TokenClass::Multiply) r = x * y;
+                else if (y == 0) divZero = true;
+                else r = x / y;
             }
-            stack_.PushSwap(ok::Number, result_);
+            stack_.Drop(2);
+            std::string* out = stack_.PushText(ok::Number);
+            if (!have) out->clear();
+            else if (divZero) out->assign("0.0");
+            else NumberToText(r, *out);
             break;
         }
         case TokenClass::UnaryMinus:

@@ -50,6 +50,19 @@ public:
     void PushSwap(char kind, std::string& text, int column = -1);
     // Moves the top operand into out (swapping buffers, so nothing allocates).
     void PopTo(Operand& out);
+    // The operand k places below the top; null past the bottom.
+    const Operand* Peek(int k) const { return k < size_ ? &items_[size_ - 1 - k] : nullptr; }
+    // Pops up to n operands.
+    void Drop(int n) { size_ = n < size_ ? size_ - n : 0; }
+    // Pushes an operand whose text the caller fills in, keeping the slot's
+    // buffer; null when the stack is full.
+    std::string* PushText(char kind) {
+        if (size_ >= OperandStackSize) return nullptr;
+        Operand& o = items_[size_++];
+        o.Kind = kind;
+        o.Column = -1;
+        return &o.Text;
+    }
 
 private:
     std::array<Operand, OperandStackSize> items_;

@@ -241,20 +241,21 @@ double ToNumber(std::string_view text) {
     return ToNumberGeneral(text);
 }
 
-std::string NumberToText(double x) {
-    if (std::isnan(x)) return "NAN";
-    if (std::isinf(x)) return x > 0 ? "INF" : "-INF";
-    if (x == 0) return "0";
-    char buf[40];
-    // Most cell values are whole numbers well inside 15 digits.
-    if (std::fabs(x) < 1e15 && x == std::trunc(x)) {
-        auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(x));
-        return std::string(buf, r.ptr);
+namespace {
+
+// The text of the common numbers written to buf; null for the rest. NaN and
+// infinities are the rest.
+char* QuickNumberText(double x, char* buf, size_t size) {
+    if (x == 0) {
+        buf[0] = '0';
+        return buf + 1;
     }
+    // Most cell values are whole numbers well inside 15 digits.
+    if (std::fabs(x) < 1e15 && x == std::trunc(x)) return std::to_chars(buf, buf + size, static_cast<long long>(x)).ptr;
     // Inside the plain range the shortest fixed form has the digits of the
     // shortest scientific one; when there are at most 15 it is the text.
     if (std::fabs(x) >= 1e-5 && std::fabs(x) < 1e15) {
-        auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+        auto r = std::to_chars(buf, buf + size, x, std::chars_format::fixed);
         int significant = 0;
         bool leading = true;
         for (const char* p = buf; p < r.ptr; ++p) {
@@ -262,8 +263,34 @@ std::string NumberToText(double x) {
             leading = false;
             ++significant;
         }
-        if (r.ec == std::errc() && significant <= 15) return std::string(buf, r.ptr);
+        if (r.ec == std::errc() && significant <= 15) return r.ptr;
     }
+    return nullptr;
+}
+
+std::string GeneralNumberText(double x);
+
+}  // namespace
+
+std::string NumberToText(double x) {
+    char buf[40];
+    if (char* end = QuickNumberText(x, buf, sizeof buf)) return std::string(buf, end);
+    return GeneralNumberText(x);
+}
+
+void NumberToText(double x, std::string& out) {
+    char buf[40];
+    if (char* end = QuickNumberText(x, buf, sizeof buf)) out.assign(buf, end);
+    else out = GeneralNumberText(x);
+}
+
+namespace {
+
+std::string GeneralNumberText(double x) {
+    if (std::isnan(x)) return "NAN";
+    if (std::isinf(x)) return x > 0 ? "INF" : "-INF";
+    if (x == 0) return "0";
+    char buf[40];
     char* end = nullptr;
     if (ShortestDigits(x, buf, &end) > 15)
         end = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14).ptr;
@@ -306,8 +333,6 @@ std::string NumberToText(double x) {
     }
     return out;
 }
-
-namespace {
 
 std::string RoundTextImpl(const std::string& value, const std::string& digits, const std::string& mode, bool quick) {
     if (value.empty() || digits.empty()) return {};

@@ -15,6 +15,8 @@ double ToNumber(std::string_view text);
 double ToNumberGeneral(std::string_view text);
 // Shortest form with 15 significant digits; scientific below 1E-5 or past 15 digits.
 std::string NumberToText(double x);
+// The same into out, reusing its buffer.
+void NumberToText(double x, std::string& out);
 // mode "1" round half to even, "2" toward zero, "3" away from zero.
 std::string RoundText(const std::string& value, const std::string& digits, const std::string& mode);
 // RoundText without its quick path for rounding short decimals to units.
