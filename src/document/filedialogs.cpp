@@ -24,8 +24,11 @@ QStringList QtFilters(const QString& windowsFilter) {
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString name = parts[i];
-        QString patterns = parts[i + 1];
-        patterns.replace(';', ' ');
+        QStringList list = parts[i + 1].split(';');
+        // On Windows "*.*" is every file; here it would ask for a dot in the name.
+        for (QString& pattern : list)
+            if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
+        const QString patterns = list.join(' ');
         // Qt reads the patterns from the parentheses; a name without them gets them.
         if (name.contains('(')) {
             int open = name.lastIndexOf('(');

@@ -86,7 +86,9 @@ TEST(DocNames, FramePlacement) {
 
 TEST(FileDialogs, FiltersInQtForm) {
     EXPECT_EQ(QtFilters("Tavix ﾄﾞｷｭﾒﾝﾄ (*.rsf)|*.rsf|HTML ﾄﾞｷｭﾒﾝﾄ (*.html;*.htm)|*.html;*.htm|全てのﾌｧｲﾙ|*.*"),
-              (QStringList{"Tavix ﾄﾞｷｭﾒﾝﾄ (*.rsf)", "HTML ﾄﾞｷｭﾒﾝﾄ (*.html *.htm)", "全てのﾌｧｲﾙ (*.*)"}));
+              (QStringList{"Tavix ﾄﾞｷｭﾒﾝﾄ (*.rsf)", "HTML ﾄﾞｷｭﾒﾝﾄ (*.html *.htm)", "全てのﾌｧｲﾙ (*)"}));
+    // "*.*" means every file, those without a dot in their name too.
+    EXPECT_EQ(QtFilters("A (*.*)|*.*;*.rsf"), QStringList{"A (* *.rsf)"});
 }
 
 namespace {
