@@ -42,19 +42,18 @@ bool QuickDecimal(std::string_view text, double& out) {
     if (negative) ++p;
     if (e - p > 16 || p == e || !IsDigit(*p) || !IsDigit(e[-1])) return false;
     uint64_t m = 0;
-    int digits = 0;
     const char* point = nullptr;
     for (; p < e; ++p) {
-        if (IsDigit(*p)) {
-            m = m * 10 + static_cast<uint64_t>(*p - '0');
-            ++digits;
-        } else if (*p == '.' && !point) {
-            point = p;
+        const unsigned d = static_cast<unsigned char>(*p) - unsigned('0');
+        if (d < 10) {
+            m = m * 10 + d;
         } else {
-            return false;
+            if (*p != '.' || point) return false;
+            point = p;
         }
     }
-    if (digits > 15) return false;
+    // At most 15 digits: 16 characters hold 15 only with the point.
+    if (!point && e - text.data() - negative > 15) return false;
     double v = static_cast<double>(m);
     if (point) v /= Pow10[e - point - 1];
     out = negative ? -v : v;
@@ -263,7 +262,31 @@ char* QuickNumberText(double x, char* buf, size_t size) {
             leading = false;
             ++significant;
         }
-        if (r.ec == std::errc() && significant <= 15) return r.ptr;
+        if (r.ec != std::errc()) return nullptr;
+        if (significant <= 15) return r.ptr;
+        // More digits: rounded to 15 significant ones, as many decimals as
+        // the exponent leaves, then trailing zeros dropped.
+        const char* digits = buf + (buf[0] == '-');
+        int exponent;
+        if (digits[0] != '0') {
+            exponent = -1;
+            for (const char* p = digits; p < r.ptr && *p != '.'; ++p) ++exponent;
+        } else {
+            exponent = -1;
+            for (const char* p = digits + 2; p < r.ptr && *p == '0'; ++p) --exponent;
+        }
+        r = std::to_chars(buf, buf + size, x, std::chars_format::fixed, 14 - exponent);
+        if (r.ec != std::errc()) return nullptr;
+        char* end = r.ptr;
+        if (14 - exponent > 0) {
+            while (end[-1] == '0') --end;
+            if (end[-1] == '.') --end;
+        }
+        // Rounding up into the 16th integer digit leaves the plain range.
+        int intDigits = 0;
+        for (const char* p = digits; p < end && *p != '.'; ++p) ++intDigits;
+        if (intDigits > 15) return nullptr;
+        return end;
     }
     return nullptr;
 }
