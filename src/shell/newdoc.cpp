@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -156,28 +157,38 @@ void TNewDoc::Prepare(const QString& templateFolder) {
     blank->setEditable(false);
     lists_[0].model->appendRow({blank, SubItem(QString(), 1), SubItem(QString(), 2)});
 
+    // A missing folder or a template that cannot be opened ends the listing
+    // there, and nothing gets selected.
     QDir dir(templateFolder);
-    if (dir.exists()) {
-        QFileInfoList files = dir.entryInfoList({QStringLiteral("*.rst")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    bool failed = !dir.exists();
+    if (!failed) {
+        QFileInfoList files = dir.entryInfoList({QStringLiteral("*.rst")}, QDir::Files | QDir::System,
+                                                QDir::Name | QDir::IgnoreCase);
         const QIcon tmplIcon = style()->standardIcon(QStyle::SP_FileDialogDetailedView);
         const QLocale locale = QLocale::system();
         for (const QFileInfo& fi : files) {
             // The glob is case-blind on some systems; the kind rule is not.
             if (!fi.fileName().endsWith(QLatin1String(".rst"))) continue;
+            QFile file(fi.filePath());
+            if (!file.open(QIODevice::ReadOnly)) {
+                failed = true;
+                break;
+            }
+            const qint64 size = file.size();
             auto* item = new QStandardItem(tmplIcon, DocNameOf(fi.fileName()));
             item->setEditable(false);
-            item->setData(fi.size(), Qt::UserRole);
+            item->setData(size, Qt::UserRole);
             QDateTime modified = fi.lastModified();
             QString when = modified.isValid() ? locale.toString(modified.date(), QLocale::ShortFormat) +
                                                     QLatin1Char(' ') +
                                                     locale.toString(modified.time(), QLocale::LongFormat)
                                               : QString();
             lists_[1].model->appendRow(
-                {item, SubItem(SizeText(fi.size()), 1), SubItem(QStringLiteral("QXD ﾌｧｲﾙ"), 2), SubItem(when, 3)});
+                {item, SubItem(SizeText(size), 1), SubItem(QStringLiteral("QXD ﾌｧｲﾙ"), 2), SubItem(when, 3)});
         }
     }
     for (List& l : lists_) {
-        if (l.model->rowCount() == 0) continue;
+        if (failed || l.model->rowCount() == 0) continue;
         l.icons->selectionModel()->setCurrentIndex(l.model->index(0, 0), QItemSelectionModel::ClearAndSelect |
                                                                              QItemSelectionModel::Rows);
     }

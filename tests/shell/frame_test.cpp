@@ -666,6 +666,32 @@ TEST(NewDocDialog, ListsTemplatesSortedWithSizes) {
     EXPECT_EQ(dialog.RequestTemplate(), "");
 }
 
+TEST(NewDocDialog, AListingThatFailsStopsWhereItIsAndSelectsNothing) {
+    QTemporaryDir dir;
+    for (const char* name : {"a.rst", "z.rst"}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(dir.filePath("nowhere"), dir.filePath("gone.rst")));  // cannot be opened
+    const struct {
+        QString folder;
+        QStringList listed;
+    } cases[] = {{dir.path(), {"a"}}, {dir.filePath("missing"), {}}};
+    for (const auto& c : cases) {
+        TNewDoc dialog;
+        dialog.Prepare(c.folder);
+        QStringList names;
+        for (int i = 0; i < dialog.templateItems()->rowCount(); ++i) names << dialog.templateItems()->item(i)->text();
+        EXPECT_EQ(names, c.listed) << c.folder.toStdString();
+        EXPECT_FALSE(dialog.standardList()->selectionModel()->hasSelection()) << c.folder.toStdString();
+        EXPECT_FALSE(dialog.templateList()->selectionModel()->hasSelection()) << c.folder.toStdString();
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == dialog.standardList(); }))
+            << c.folder.toStdString();
+    }
+}
+
 TEST(NewDocDialog, ViewButtonsSetBothListsStyleAndReportShowsTheColumns) {
     QTemporaryDir dir;
     QFile f(dir.filePath("t.rst"));
