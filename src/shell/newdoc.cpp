@@ -158,7 +158,9 @@ void TNewDoc::Prepare(const QString& templateFolder) {
     lists_[0].model->appendRow({blank, SubItem(QString(), 1), SubItem(QString(), 2)});
 
     // A missing folder or a template that cannot be opened ends the listing
-    // there, and nothing gets selected.
+    // there, and no template gets selected. The blank document stays selected
+    // all the same, so that OK still makes one in an installation without
+    // templates.
     QDir dir(templateFolder);
     bool failed = !dir.exists();
     if (!failed) {
@@ -188,7 +190,7 @@ void TNewDoc::Prepare(const QString& templateFolder) {
         }
     }
     for (List& l : lists_) {
-        if (failed || l.model->rowCount() == 0) continue;
+        if ((failed && &l != &lists_[0]) || l.model->rowCount() == 0) continue;
         l.icons->selectionModel()->setCurrentIndex(l.model->index(0, 0), QItemSelectionModel::ClearAndSelect |
                                                                              QItemSelectionModel::Rows);
     }

@@ -666,7 +666,7 @@ TEST(NewDocDialog, ListsTemplatesSortedWithSizes) {
     EXPECT_EQ(dialog.RequestTemplate(), "");
 }
 
-TEST(NewDocDialog, AListingThatFailsStopsWhereItIsAndSelectsNothing) {
+TEST(NewDocDialog, AListingThatFailsStopsWhereItIsAndSelectsNoTemplate) {
     QTemporaryDir dir;
     for (const char* name : {"a.rst", "z.rst"}) {
         QFile f(dir.filePath(name));
@@ -683,12 +683,16 @@ TEST(NewDocDialog, AListingThatFailsStopsWhereItIsAndSelectsNothing) {
         QStringList names;
         for (int i = 0; i < dialog.templateItems()->rowCount(); ++i) names << dialog.templateItems()->item(i)->text();
         EXPECT_EQ(names, c.listed) << c.folder.toStdString();
-        EXPECT_FALSE(dialog.standardList()->selectionModel()->hasSelection()) << c.folder.toStdString();
+        EXPECT_TRUE(dialog.standardList()->selectionModel()->hasSelection()) << c.folder.toStdString();
         EXPECT_FALSE(dialog.templateList()->selectionModel()->hasSelection()) << c.folder.toStdString();
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
         EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == dialog.standardList(); }))
             << c.folder.toStdString();
+        // OK still makes a blank document.
+        QTest::keyClick(dialog.standardList(), Qt::Key_Return);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << c.folder.toStdString();
+        EXPECT_EQ(dialog.RequestTemplate(), QString()) << c.folder.toStdString();
     }
 }
 
