@@ -327,7 +327,16 @@ void FormulaEngine::PushColumnValue(OperandStack& stack, const TData* record, in
 }
 
 std::string FormulaEngine::Evaluate(const TData* row) {
-    if (!row) return {};
+    std::string result;
+    Evaluate(row, result);
+    return result;
+}
+
+void FormulaEngine::Evaluate(const TData* row, std::string& out) {
+    if (!row) {
+        out.clear();
+        return;
+    }
     ++evaluations_;
     stack_.Clear();
     Operand& a = args_[0];
@@ -404,9 +413,7 @@ std::string FormulaEngine::Evaluate(const TData* row) {
     }
     stack_.PopTo(a);
     Resolve(a, row);
-    std::string result;
-    result.swap(a.Text);
-    return result;
+    out.swap(a.Text);
 }
 
 bool FormulaEngine::ConditionHolds(const TData* row, std::string_view maskClass) {

@@ -158,6 +158,8 @@ public:
     int ParseFormula(const CellFormat& cell);
     // Runs the current program against row; empty when row is null.
     std::string Evaluate(const TData* row);
+    // The same into out, which gives its buffer to the machine in exchange.
+    void Evaluate(const TData* row, std::string& out);
     // Whether the condition of the first mask of maskClass gives "1" for row.
     bool ConditionHolds(const TData* row, std::string_view maskClass);
 

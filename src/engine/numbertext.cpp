@@ -359,13 +359,16 @@ std::string GeneralNumberText(double x) {
 
 std::string RoundTextImpl(const std::string& value, const std::string& digits, const std::string& mode, bool quick) {
     if (value.empty() || digits.empty()) return {};
-    if (!IsNumeric(value) || !IsNumeric(digits)) return value;
     double v = 0;
     // Rounding to units of a value of at most 15 digits: the value read is
-    // already its own 15-digit value, so the snap has nothing to do.
+    // already its own 15-digit value, so the snap has nothing to do. Such a
+    // value is numeric.
     const bool shortUnits = quick && digits == "0" && QuickDecimal(value, v);
-    if (!shortUnits) v = ToNumber(value);
-    const double d = ToNumber(digits);
+    if (!shortUnits) {
+        if (!IsNumeric(value) || !IsNumeric(digits)) return value;
+        v = ToNumber(value);
+    }
+    const double d = shortUnits ? 0.0 : ToNumber(digits);
     const int sign = d > 0 ? 1 : (d < 0 ? -1 : 0);
     const double s = sign > 0 ? std::pow(10.0, d) : (sign < 0 ? std::pow(10.0, -d) : 1.0);
     double a = sign > 0 ? v * s : (sign < 0 ? v * (1 / s) : v);

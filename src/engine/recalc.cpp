@@ -49,9 +49,9 @@ void Recalc::ComputeCell(TData* record, int i) {
     const CellFormat& cell = record->Cell(i);
     if (cell.Formula.empty()) return;
     engine_.ParseFormula(cell);  // the result is not checked: whatever compiled runs
-    std::string t = engine_.Evaluate(record);
-    if (IsRoundingMode(cell.Round)) t = RoundCellText(std::move(t), cell.Decimals, cell.Round);
-    record->SetValues(i, std::move(t));
+    engine_.Evaluate(record, text_);
+    if (IsRoundingMode(cell.Round)) text_ = RoundCellText(std::move(text_), cell.Decimals, cell.Round);
+    record->SwapValues(i, text_);
 }
 
 void Recalc::ComputeRecord(TData* record) {

@@ -2,6 +2,7 @@
 // last total row of each breakdown rolls up into the row that owns it.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "formula.h"
@@ -48,6 +49,7 @@ private:
 
     FormulaEngine& engine_;
     const Definitions& defs_;
+    std::string text_;  // result buffer of ComputeCell
 };
 
 }  // namespace tavix

@@ -83,6 +83,11 @@ void TData::SetValues(int i, std::string text) {
     Slot(i).Value = std::move(text);
 }
 
+void TData::SwapValues(int i, std::string& text) {
+    if (i < 0) return;
+    Slot(i).Value.swap(text);
+}
+
 void TData::SetCell(int i, const CellFormat* format) {
     if (i < 0 || !format) return;
     Slot(i).Format = format;

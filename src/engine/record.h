@@ -76,6 +76,8 @@ struct TData {
     int32_t FontColors(int i) const { return Cell(i).FontColor; }
 
     void SetValues(int i, std::string text);
+    // Sets the value by exchanging buffers with text, which gets the old value.
+    void SwapValues(int i, std::string& text);
     void SetFormulas(int i, std::string text);
     void SetAligns(int i, std::string text);
     void SetLocks(int i, std::string text);
