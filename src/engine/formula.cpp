@@ -349,18 +349,25 @@ void FormulaEngine::Evaluate(const TData* row, std::string& out) {
             break;
         case TokenClass::Plus: case TokenClass::Minus: case TokenClass::Multiply: case TokenClass::Divide: {
             // Both operands are read where they lie and names straight from
-            // the row; the result then takes the lower operand's slot.
-            auto text = [&](const Operand* o) -> std::string_view {
-                if (!o) return {};
-                return o->Kind == ok::Name ? std::string_view(row->Values(ColumnOf(*o))) : std::string_view(o->Text);
+            // the row, as its remembered numbers; the result then takes the
+            // lower operand's slot. An empty operand gives an empty result.
+            auto number = [&](const Operand* o, double& v) {
+                if (!o) return false;
+                if (o->Kind == ok::Name) {
+                    const int c = ColumnOf(*o);
+                    if (row->Values(c).empty()) return false;
+                    v = row->Number(c);
+                    return true;
+                }
+                if (o->Text.empty()) return false;
+                v = ToNumber(o->Text);
+                return true;
             };
-            const std::string_view tb = text(stack_.Peek(0));
-            const std::string_view ta = text(stack_.Peek(1));
-            const bool have = !ta.empty() && !tb.empty();
+            double x = 0, y = 0;
+            const bool have = number(stack_.Peek(1), x) && number(stack_.Peek(0), y);
             double r = 0;
             bool divZero = false;
             if (have) {
-                const double x = ToNumber(ta), y = ToNumber(tb);
                 if (in.Op == TokenClass::Plus) r = x + y;
                 else if (in.Op == TokenClass::Minus) r = x - y;
                 else if (in.Op == TokenClass::Multiply) r = x * y;

@@ -106,7 +106,7 @@ void FnSum(FunctionContext& c) {
     const int col = c.Engine.ColumnOf(c.Args[0]);
     double sum = 0;
     for (const TData* p = owner->Rows; p; p = p->Next)
-        if (p->Add) sum += ToNumber(p->Values(col));
+        if (p->Add) sum += p->Number(col);
     PushNumber(c, sum);
 }
 
@@ -115,7 +115,7 @@ void FnRange(FunctionContext& c) {
     const int col = c.Engine.ColumnOf(c.Args[0]);
     double sum = 0;
     for (const TData* p = c.Row->Prev; p && p->Leveled != 2; p = p->Prev)
-        if (p->Add) sum += ToNumber(p->Values(col));
+        if (p->Add) sum += p->Number(col);
     PushNumber(c, sum);
 }
 
@@ -210,7 +210,7 @@ void FnGroup(FunctionContext& c) {
     const std::string& x = c.Args[2].Text;
     double sum = 0;
     auto add = [&](const TData* p) {
-        if (p->Add && p->Values(k) == x) sum += ToNumber(p->Values(s));
+        if (p->Add && p->Values(k) == x) sum += p->Number(s);
         return true;
     };
     if (IsCurrentScope(c.Args[3])) {

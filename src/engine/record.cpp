@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "numbertext.h"
+
 namespace tavix {
 
 namespace {
@@ -78,14 +80,23 @@ void TData::RebuildFormulaMask() const {
     formulaMaskStale_ = false;
 }
 
+double TData::RememberNumber(const CellSlot& s) {
+    s.Number = ToNumber(s.Value);
+    return s.Number;
+}
+
 void TData::SetValues(int i, std::string text) {
     if (i < 0) return;
-    Slot(i).Value = std::move(text);
+    CellSlot& s = Slot(i);
+    s.Value = std::move(text);
+    s.Number = std::numeric_limits<double>::quiet_NaN();
 }
 
 void TData::SwapValues(int i, std::string& text) {
     if (i < 0) return;
-    Slot(i).Value.swap(text);
+    CellSlot& s = Slot(i);
+    s.Value.swap(text);
+    s.Number = std::numeric_limits<double>::quiet_NaN();
 }
 
 void TData::SetCell(int i, const CellFormat* format) {
@@ -98,6 +109,7 @@ void TData::CopyCell(int i, const TData& from) {
     if (i < 0) return;
     CellSlot& s = Slot(i);
     s.Value = from.Values(i);
+    s.Number = std::numeric_limits<double>::quiet_NaN();
     s.Format = &from.Cell(i);
     formulaMaskStale_ = true;
 }

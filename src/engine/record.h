@@ -1,7 +1,9 @@
 // The document record TData and the small operations on records and lists.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <deque>
 #include <memory>
 #include <string>
@@ -64,6 +66,8 @@ struct TData {
     // Cell access by catalogue index. Reading a column beyond the record's
     // cells gives the attributes of a new record; writing grows the cells.
     const std::string& Values(int i) const;
+    // ToNumber(Values(i)), remembered until the value changes.
+    double Number(int i) const;
     const std::string& Formulas(int i) const { return Cell(i).Formula; }
     const std::string& Aligns(int i) const { return Cell(i).Align; }
     const std::string& Locks(int i) const { return Cell(i).Lock; }
@@ -108,7 +112,10 @@ private:
     struct CellSlot {
         std::string Value;
         const CellFormat* Format;
+        // ToNumber(Value) once asked for; NaN until then (ToNumber never gives NaN).
+        mutable double Number = std::numeric_limits<double>::quiet_NaN();
     };
+    static double RememberNumber(const CellSlot& s);
     std::vector<CellSlot> cells_;
     // Rebuilt on the first read after any cell's attributes change.
     mutable uint64_t formulaMask_ = 0;
@@ -128,6 +135,15 @@ inline const std::string& TData::Values(int i) const {
     if (static_cast<unsigned>(i) < cells_.size()) [[likely]] return cells_[i].Value;
     static const std::string empty;
     return empty;
+}
+
+inline double TData::Number(int i) const {
+    if (static_cast<unsigned>(i) < cells_.size()) [[likely]] {
+        const CellSlot& s = cells_[i];
+        if (!std::isnan(s.Number)) [[likely]] return s.Number;
+        return RememberNumber(s);
+    }
+    return 0;  // an empty value
 }
 
 // A document's records and what belongs to them. The DataList owns every

@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "numbertext.h"
 #include "record.h"
 
 using namespace tavix;
@@ -110,6 +111,44 @@ TEST(CellAttributes, FormulaMaskFollowsEveryChange) {
     EXPECT_EQ(a->FormulaMask(), 0b10100000u);  // cells 5 and 7 from the fill
     const TData copy = *a;  // a copy carries the mask of its cells
     EXPECT_EQ(copy.FormulaMask(), a->FormulaMask());
+}
+
+// The remembered number must follow every way a value changes.
+TEST(CellValues, RememberedNumberFollowsTheValue) {
+    auto a = NewRecord(3), b = NewRecord(3);
+    b->SetValues(1, "12.5");
+    auto check = [&](const TData& r, const char* step) {
+        for (int i = -1; i < r.CellCount() + 2; ++i) {
+            ASSERT_EQ(r.Number(i), ToNumber(r.Values(i))) << step << " cell " << i;
+            ASSERT_EQ(r.Number(i), ToNumber(r.Values(i))) << step << " cell " << i << " again";
+        }
+    };
+    check(*a, "new");
+    a->SetValues(0, "7");
+    check(*a, "set");
+    a->SetValues(0, "-0.25");
+    check(*a, "set again");
+    a->SetValues(0, "abc");
+    check(*a, "text");
+    std::string t = "99";
+    a->SwapValues(0, t);
+    check(*a, "swap");
+    EXPECT_EQ(t, "abc");
+    a->CopyCell(0, *b);
+    a->CopyCell(1, *b);
+    check(*a, "copy cell");
+    a->SetValues(6, "3");  // grows
+    check(*a, "grown");
+    b->CopyContentFrom(*a);
+    check(*b, "copy content");
+    a->SetValues(6, "4");
+    check(*a, "after copy");
+    check(*b, "copy keeps its own");
+    a->Resize(2, CellFormat::NewRecordDefault());
+    a->Resize(8, CellFormat::NewRecordDefault());
+    check(*a, "resized");
+    EXPECT_EQ(b->Number(6), 3);
+    EXPECT_EQ(b->Number(1), 12.5);
 }
 
 TEST(ColumnIndex, ExactFirstMatchOrZero) {
