@@ -35,7 +35,9 @@ void OperandStack::PopTo(Operand& out) {
     Operand& o = items_[--size_];
     out.Kind = o.Kind;
     out.Column = o.Column;
-    out.Text.swap(o.Text);
+    // Short texts copy faster than strings swap.
+    if (o.Text.size() <= 15) out.Text.assign(o.Text);
+    else out.Text.swap(o.Text);
 }
 
 // ---- classification ----
@@ -420,7 +422,8 @@ void FormulaEngine::Evaluate(const TData* row, std::string& out) {
     }
     stack_.PopTo(a);
     Resolve(a, row);
-    out.swap(a.Text);
+    if (a.Text.size() <= 15) out.assign(a.Text);
+    else out.swap(a.Text);
 }
 
 bool FormulaEngine::ConditionHolds(const TData* row, std::string_view maskClass) {

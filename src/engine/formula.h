@@ -48,7 +48,8 @@ public:
     void Push(char kind, std::string_view text, int column = -1);
     // Pushes text by swapping it in; text gets some other buffer back.
     void PushSwap(char kind, std::string& text, int column = -1);
-    // Moves the top operand into out (swapping buffers, so nothing allocates).
+    // Moves the top operand into out; short texts are copied and long ones
+    // swapped, so nothing allocates.
     void PopTo(Operand& out);
     // The operand k places below the top; null past the bottom.
     const Operand* Peek(int k) const { return k < size_ ? &items_[size_ - 1 - k] : nullptr; }
@@ -158,7 +159,7 @@ public:
     int ParseFormula(const CellFormat& cell);
     // Runs the current program against row; empty when row is null.
     std::string Evaluate(const TData* row);
-    // The same into out, which gives its buffer to the machine in exchange.
+    // The same into out, reusing its buffer.
     void Evaluate(const TData* row, std::string& out);
     // Whether the condition of the first mask of maskClass gives "1" for row.
     bool ConditionHolds(const TData* row, std::string_view maskClass);

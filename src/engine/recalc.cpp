@@ -51,7 +51,7 @@ void Recalc::ComputeCell(TData* record, int i) {
     engine_.ParseFormula(cell);  // the result is not checked: whatever compiled runs
     engine_.Evaluate(record, text_);
     if (IsRoundingMode(cell.Round)) text_ = RoundCellText(std::move(text_), cell.Decimals, cell.Round);
-    record->SwapValues(i, text_);
+    record->AssignValues(i, text_);
 }
 
 void Recalc::ComputeRecord(TData* record) {

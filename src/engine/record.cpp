@@ -92,10 +92,10 @@ void TData::SetValues(int i, std::string text) {
     s.Number = std::numeric_limits<double>::quiet_NaN();
 }
 
-void TData::SwapValues(int i, std::string& text) {
+void TData::AssignValues(int i, std::string_view text) {
     if (i < 0) return;
     CellSlot& s = Slot(i);
-    s.Value.swap(text);
+    s.Value.assign(text.data(), text.size());
     s.Number = std::numeric_limits<double>::quiet_NaN();
 }
 

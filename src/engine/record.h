@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalogue.h"
@@ -80,8 +81,8 @@ struct TData {
     int32_t FontColors(int i) const { return Cell(i).FontColor; }
 
     void SetValues(int i, std::string text);
-    // Sets the value by exchanging buffers with text, which gets the old value.
-    void SwapValues(int i, std::string& text);
+    // SetValues copying into the cell's own buffer.
+    void AssignValues(int i, std::string_view text);
     void SetFormulas(int i, std::string text);
     void SetAligns(int i, std::string text);
     void SetLocks(int i, std::string text);

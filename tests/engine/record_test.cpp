@@ -130,10 +130,9 @@ TEST(CellValues, RememberedNumberFollowsTheValue) {
     check(*a, "set again");
     a->SetValues(0, "abc");
     check(*a, "text");
-    std::string t = "99";
-    a->SwapValues(0, t);
-    check(*a, "swap");
-    EXPECT_EQ(t, "abc");
+    a->AssignValues(0, "99");
+    check(*a, "assign");
+    EXPECT_EQ(a->Values(0), "99");
     a->CopyCell(0, *b);
     a->CopyCell(1, *b);
     check(*a, "copy cell");
