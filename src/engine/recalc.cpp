@@ -147,6 +147,8 @@ void Recalc::RecalcTree(TData* firstRow, TData* firstTotal) {
             stack.push_back({p->Rows, p->TotalRows, p->Rows, false});
             continue;
         }
+        // Rows live apart in memory; the next one's cells are fetched meanwhile.
+        if (p->Next) p->Next->PrefetchCells();
         ComputeRecord(p);
         f.Cur = p->Next;
         f.Descended = false;

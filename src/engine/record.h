@@ -99,6 +99,12 @@ struct TData {
     // Copies value and attributes of column i from another record.
     void CopyCell(int i, const TData& from);
     int CellCount() const { return static_cast<int>(cells_.size()); }
+    // Asks the processor to fetch the first cells ahead of their use.
+    void PrefetchCells() const {
+        const char* p = reinterpret_cast<const char*>(cells_.data());
+        const size_t bytes = cells_.size() * sizeof(CellSlot);
+        for (size_t k = 0; k < bytes && k < 512; k += 64) __builtin_prefetch(p + k);
+    }
     void Resize(int columns, const CellFormat* fill);
     // Bit i set when cell i (below 64) has a formula; recalculation visits only these.
     uint64_t FormulaMask() const {
