@@ -251,10 +251,48 @@ char* QuickNumberText(double x, char* buf, size_t size) {
     }
     // Most cell values are whole numbers well inside 15 digits.
     if (std::fabs(x) < 1e15 && x == std::trunc(x)) return std::to_chars(buf, buf + size, static_cast<long long>(x)).ptr;
-    // Inside the plain range the shortest fixed form has the digits of the
-    // shortest scientific one; when there are at most 15 it is the text.
-    if (std::fabs(x) >= 1e-5 && std::fabs(x) < 1e15) {
+    // Inside the plain range the text is x rounded to 15 significant digits
+    // (see ShortestDigits), trailing zeros dropped.
+    const double ax = std::fabs(x);
+    if (ax >= 1e-5 && ax < 1e15) {
+        static constexpr double Pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                           1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+        // The decimal exponent; a guess off by one near a power of ten shows
+        // in the digit count below.
+        int exponent = 14;
+        while (exponent > -5 && ax < (exponent >= 0 ? Pow10[exponent] : 1 / Pow10[-exponent])) --exponent;
+        const int decimals = 14 - exponent;  // 0 to 19
+        // One rounding: y is within 2^-4 of the exact product, as y < 2^50.
+        const double y = ax * Pow10[decimals];
+        const double whole = std::floor(y);
+        const double frac = y - whole;
+        if (std::fabs(frac - 0.5) > 0.125) {
+            const uint64_t n = static_cast<uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
+            if (n > 100000000000000ull && n < 1000000000000000ull) {
+                char digits[16];
+                std::to_chars(digits, digits + sizeof digits, n);  // 15 digits
+                int last = 14;
+                while (last >= 15 - decimals && digits[last] == '0') --last;  // trailing zeros of the fraction
+                char* p = buf;
+                if (x < 0) *p++ = '-';
+                if (exponent >= 0) {
+                    const int intDigits = exponent + 1;
+                    for (int k = 0; k < intDigits; ++k) *p++ = digits[k];
+                    if (last >= intDigits) {
+                        *p++ = '.';
+                        for (int k = intDigits; k <= last; ++k) *p++ = digits[k];
+                    }
+                } else {
+                    *p++ = '0';
+                    *p++ = '.';
+                    for (int k = 0; k < -exponent - 1; ++k) *p++ = '0';
+                    for (int k = 0; k <= last; ++k) *p++ = digits[k];
+                }
+                return p;
+            }
+        }
         auto r = std::to_chars(buf, buf + size, x, std::chars_format::fixed);
+        if (r.ec != std::errc()) return nullptr;
         int significant = 0;
         bool leading = true;
         for (const char* p = buf; p < r.ptr; ++p) {
@@ -262,31 +300,7 @@ char* QuickNumberText(double x, char* buf, size_t size) {
             leading = false;
             ++significant;
         }
-        if (r.ec != std::errc()) return nullptr;
         if (significant <= 15) return r.ptr;
-        // More digits: rounded to 15 significant ones, as many decimals as
-        // the exponent leaves, then trailing zeros dropped.
-        const char* digits = buf + (buf[0] == '-');
-        int exponent;
-        if (digits[0] != '0') {
-            exponent = -1;
-            for (const char* p = digits; p < r.ptr && *p != '.'; ++p) ++exponent;
-        } else {
-            exponent = -1;
-            for (const char* p = digits + 2; p < r.ptr && *p == '0'; ++p) --exponent;
-        }
-        r = std::to_chars(buf, buf + size, x, std::chars_format::fixed, 14 - exponent);
-        if (r.ec != std::errc()) return nullptr;
-        char* end = r.ptr;
-        if (14 - exponent > 0) {
-            while (end[-1] == '0') --end;
-            if (end[-1] == '.') --end;
-        }
-        // Rounding up into the 16th integer digit leaves the plain range.
-        int intDigits = 0;
-        for (const char* p = digits; p < end && *p != '.'; ++p) ++intDigits;
-        if (intDigits > 15) return nullptr;
-        return end;
     }
     return nullptr;
 }

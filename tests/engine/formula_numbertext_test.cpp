@@ -53,6 +53,26 @@ TEST(NumberToTextQuickPaths, EqualTheFifteenDigitRounding) {
         xs.push_back(static_cast<double>(rng() % 100000) * (rng() % 1000) / 100);  // quantity × price
         xs.push_back(std::trunc(unit(rng) * 1e16));
     }
+    // Around every power of ten of the plain range, and 15-digit values with a
+    // half in the 16th digit, where the rounding is closest to a tie.
+    for (int k = -6; k <= 16; ++k) {
+        double p = std::pow(10.0, k);
+        for (int step = 0; step < 40; ++step) {
+            xs.push_back(p);
+            xs.push_back(-p);
+            p = std::nextafter(p, 0.0);
+        }
+        p = std::pow(10.0, k);
+        for (int step = 0; step < 40; ++step) xs.push_back(p = std::nextafter(p, 1e300));
+    }
+    for (int i = 0; i < 100000; ++i) {
+        const int e = static_cast<int>(rng() % 21) - 6;
+        const double n = static_cast<double>(100000000000000ull + rng() % 900000000000000ull);
+        const double t = (n + 0.5) * std::pow(10.0, e - 14);
+        xs.push_back(t);
+        xs.push_back(std::nextafter(t, 0.0));
+        xs.push_back(std::nextafter(t, 1e300));
+    }
     for (double x : xs) ASSERT_EQ(NumberToText(x), Reference(x)) << x;
 }
 
