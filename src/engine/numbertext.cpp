@@ -1,5 +1,6 @@
 #include "numbertext.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -257,10 +258,23 @@ char* QuickNumberText(double x, char* buf, size_t size) {
     if (ax >= 1e-5 && ax < 1e15) {
         static constexpr double Pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
                                            1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
-        // The decimal exponent; a guess off by one near a power of ten shows
-        // in the digit count below.
-        int exponent = 14;
-        while (exponent > -5 && ax < (exponent >= 0 ? Pow10[exponent] : 1 / Pow10[-exponent])) --exponent;
+        // The decimal exponent: from the digits of the whole part, or for a
+        // fraction from powers that are not exact, so that a guess off by one
+        // near a power of ten shows in the digit count below.
+        int exponent;
+        if (ax >= 1) {
+            static constexpr uint64_t Whole10[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull,
+                                                   10000000ull, 100000000ull, 1000000000ull, 10000000000ull,
+                                                   100000000000ull, 1000000000000ull, 10000000000000ull,
+                                                   100000000000000ull, 1000000000000000ull};
+            const uint64_t w = static_cast<uint64_t>(ax);
+            const int t = (std::bit_width(w) * 1233) >> 12;  // log10 of w, or one more
+            exponent = t - (w < Whole10[t] ? 1 : 0);
+        } else {
+            static constexpr double Fraction10[] = {1e-1, 1e-2, 1e-3, 1e-4, 1e-5};
+            exponent = -1;
+            while (exponent > -5 && ax < Fraction10[-exponent - 1]) --exponent;
+        }
         const int decimals = 14 - exponent;  // 0 to 19
         // One rounding: y is within 2^-4 of the exact product, as y < 2^50.
         const double y = ax * Pow10[decimals];
