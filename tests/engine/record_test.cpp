@@ -238,7 +238,7 @@ TEST(TreeCaption, SeparatorsAndTrimming) {
     LinkRecords(doc);
     struct Case {
         const char* name;
-        const char* spec;
+        const char* standard;
         const char* caption;
     } cases[] = {
         {"  石膏ボード\t", " t=12.5 ", "石膏ボード t=12.5"},
@@ -248,8 +248,8 @@ TEST(TreeCaption, SeparatorsAndTrimming) {
     };
     for (const Case& c : cases) {
         row->SetValues(0, c.name);
-        row->SetValues(1, c.spec);
-        EXPECT_EQ(TreeCaption(d, row), c.caption) << c.name << "|" << c.spec;
+        row->SetValues(1, c.standard);
+        EXPECT_EQ(TreeCaption(d, row), c.caption) << c.name << "|" << c.standard;
     }
     EXPECT_EQ(TreeCaption(d, nullptr), "");
     top->Serial = 5;  // a tree class that does not exist

@@ -108,14 +108,14 @@ struct Builder {
     }
 
     TData* Item(TData* sheet, const std::string& group, const std::string& code, const std::string& name,
-                const std::string& spec, const std::string& qty, const std::string& unit, const std::string& price) {
+                const std::string& standard, const std::string& qty, const std::string& unit, const std::string& price) {
         return Row(sheet, "明細",
-                   {{"区分", group}, {"コード", code}, {"品名", name}, {"規格", spec}, {"数量", qty}, {"単位", unit},
+                   {{"区分", group}, {"コード", code}, {"品名", name}, {"規格", standard}, {"数量", qty}, {"単位", unit},
                     {"単価", price}});
     }
 
-    TData* Section(TData* sheet, const std::string& name, const std::string& spec = std::string()) {
-        TData* s = Row(sheet, "工種", {{"品名", name}, {"規格", spec}});
+    TData* Section(TData* sheet, const std::string& name, const std::string& standard = std::string()) {
+        TData* s = Row(sheet, "工種", {{"品名", name}, {"規格", standard}});
         Totals(s, "内訳");
         return s;
     }
