@@ -145,6 +145,7 @@ DeleteResult DataDelete(const EditContext& ctx, TData* sheet, const RowSelection
     TData* l = f;
     int count = 1;
     for (int limit = std::max(1, sel.Bottom - sel.Top + 1); count < limit && l->Next; ++count) l = l->Next;
+    const auto shown = ShownSheets(f, l);
     for (TData* p = f;; p = p->Next) {
         if (p->TreeNode && ctx.Tree) ctx.Tree->RemoveNode(p->TreeNode);
         if (p == l) break;
@@ -154,7 +155,7 @@ DeleteResult DataDelete(const EditContext& ctx, TData* sheet, const RowSelection
     else if (f->Owner) f->Owner->Rows = after;
     if (after) after->Prev = f->Prev;
 
-    ctx.Undo.RecordUndo(f, l, undokind::Deleted, ctx.Undo.NewGroup(), true, &ctx.Doc, ctx.Tree);
+    ctx.Undo.RecordUndo(f, l, undokind::Deleted, ctx.Undo.NewGroup(), true, &ctx.Doc, ctx.Tree, &shown);
     for (TData* p = f;; p = p->Next) {
         ClearTreeNodes(p);
         if (p == l) break;

@@ -83,14 +83,13 @@ bool FotterCreateClick(const EditContext& ctx, TData* selectedSheet, int templat
     return FotterCreate(ctx, selectedSheet, templateIndex);
 }
 
-bool SheetDelete(const EditContext& ctx, TData* firstRow) {
+bool SheetDelete(const EditContext& ctx, TData* firstRow, const std::unordered_set<const TData*>* shown) {
     if (!firstRow) return false;
     TData* last = firstRow;
-    for (TData* p = firstRow; p; p = p->Next) {
-        ClearTreeNodes(p);
-        last = p;
-    }
-    ctx.Undo.RecordUndo(firstRow, last, undokind::Deleted, ctx.Undo.NewGroup(), true, &ctx.Doc, ctx.Tree);
+    while (last->Next) last = last->Next;
+    const auto own = shown ? *shown : ShownSheets(firstRow, last);
+    for (TData* p = firstRow; p; p = p->Next) ClearTreeNodes(p);
+    ctx.Undo.RecordUndo(firstRow, last, undokind::Deleted, ctx.Undo.NewGroup(), true, &ctx.Doc, ctx.Tree, &own);
     ResetRef(ctx.Doc);
     return true;
 }
@@ -98,6 +97,7 @@ bool SheetDelete(const EditContext& ctx, TData* firstRow) {
 bool SheetDeleteClick(const EditContext& ctx, TData* current) {
     if (!current || current->Kind != 0) return false;
     TData* rows = current->Rows;
+    const auto shown = rows ? ShownSheets(rows, nullptr) : std::unordered_set<const TData*>();
     // The sheet stops being shown before its rows go, so that the widget
     // never holds a node of a journaled record.
     if (current->TreeNode && ctx.Tree) ctx.Tree->RemoveNode(current->TreeNode);
@@ -105,7 +105,7 @@ bool SheetDeleteClick(const EditContext& ctx, TData* current) {
     current->Rows = nullptr;
     if (rows) {
         // The journal finds the sheet through its rows' owner.
-        SheetDelete(ctx, rows);
+        SheetDelete(ctx, rows, &shown);
     }
     return true;
 }

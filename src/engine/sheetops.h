@@ -43,8 +43,10 @@ bool FotterCreateClick(const EditContext& ctx, TData* selectedSheet, int templat
 
 // Journals the whole chain from firstRow (the rows of one sheet, already
 // detached from it) as one deletion and drops links into it. False when
-// there was nothing to journal.
-bool SheetDelete(const EditContext& ctx, TData* firstRow);
+// there was nothing to journal. `shown`: the records below that showed a
+// sheet, when their nodes are already gone.
+bool SheetDelete(const EditContext& ctx, TData* firstRow,
+                 const std::unordered_set<const TData*>* shown = nullptr);
 // "下位シート削除": the lower sheet of `current` (a row of the selected sheet)
 // loses its rows and its node; it keeps its total rows. False when current
 // is no row.

@@ -45,14 +45,14 @@ std::vector<std::unique_ptr<TData>> TakeRecords(Document& doc, const RecordSet& 
     return taken;
 }
 
-// Gives every node-less record that owns rows, from `start` down, a node in
+// Gives every node-less record that owns rows or showed a sheet, from `start` down, a node in
 // row order: a sheet before the sheets below it.
-void RebuildNodes(SheetNodes* tree, const Definitions& defs, TData* start) {
+void RebuildNodes(SheetNodes* tree, const Definitions& defs, TData* start, const RecordSet& shown) {
     std::deque<TData*> queue{start};
     while (!queue.empty()) {
         TData* p = queue.front();
         queue.pop_front();
-        if (!p->Rows) continue;
+        if (!p->Rows && !shown.count(p)) continue;
         if (!p->TreeNode && !PlaceNode(tree, defs, p)) continue;
         for (TData* q = p->Rows; q; q = q->Next) queue.push_back(q);
     }
@@ -91,8 +91,15 @@ TData* UndoSelection::Last() const {
 
 UndoStack::~UndoStack() = default;
 
+std::unordered_set<const TData*> ShownSheets(TData* first, TData* last) {
+    RecordSet shown;
+    for (const TData* r : ChainAndBelow(first, last))
+        if (r->TreeNode) shown.insert(r);
+    return shown;
+}
+
 bool UndoStack::RecordUndo(TData* first, TData* last, int kind, int group, bool selectOwner, Document* window,
-                           SheetNodes* tree) {
+                           SheetNodes* tree, const std::unordered_set<const TData*>* shown) {
     if (!first || !window) return false;
     if (Count() >= MaxEntries) DropOldest();
     auto e = std::make_unique<UndoEntry>();
@@ -111,6 +118,7 @@ bool UndoStack::RecordUndo(TData* first, TData* last, int kind, int group, bool 
     } else if (kind == undokind::Deleted) {
         std::vector<TData*> records = ChainAndBelow(first, e->Last);
         e->OwnerTotals = first->Owner ? first->Owner->TotalRows : nullptr;
+        e->Shown = shown ? *shown : ShownSheets(first, e->Last);
         e->Held = TakeRecords(*window, RecordSet(records.begin(), records.end()));
     }
     entries_.push_back(std::move(e));
@@ -227,7 +235,7 @@ void UndoStack::UndoOne(UndoEntry& e, const Definitions& defs, TData*& select) {
         }
         if (e.Tree && owner) {
             EnsureNode(e.Tree, defs, owner);
-            for (TData* p = first; p; p = p->Next) RebuildNodes(e.Tree, defs, p);
+            for (TData* p = first; p; p = p->Next) RebuildNodes(e.Tree, defs, p, e.Shown);
         }
     } else if (e.EntryKind == undokind::Added) {
         std::vector<TData*> records = ChainAndBelow(first, e.Last);

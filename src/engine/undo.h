@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "record.h"
@@ -48,6 +49,9 @@ struct UndoEntry {
     // Deleted: the owner's total rows when the chain was removed, so that a
     // sheet dissolved in between gets them back with its rows.
     TData* OwnerTotals = nullptr;
+    // Deleted: the held records that showed a sheet, rows or not; their
+    // nodes come back on undo.
+    std::unordered_set<const TData*> Shown;
 };
 
 // The records added by the current action; First and Last span them.
@@ -95,8 +99,10 @@ public:
     // Changed entry copies First's cells; a Deleted entry takes the records
     // First..Last and everything below them out of window's DataList. False
     // (nothing recorded) when first or window is missing.
+    // `shown` names the deleted records that showed a sheet when their nodes
+    // were removed before the call; without it the records' nodes tell.
     bool RecordUndo(TData* first, TData* last, int kind, int group, bool selectOwner, Document* window,
-                    SheetNodes* tree);
+                    SheetNodes* tree, const std::unordered_set<const TData*>* shown = nullptr);
     // An Added entry over Selection; false when Selection is empty.
     bool RecordSelection(int group, bool selectOwner, Document* window, SheetNodes* tree);
 
@@ -123,6 +129,9 @@ private:
     std::vector<std::unique_ptr<UndoEntry>> entries_;
     int lastGroup_ = 0;
 };
+
+// The records of first..last and of the sheets below them that have a node.
+std::unordered_set<const TData*> ShownSheets(TData* first, TData* last);
 
 // Links whose target is no longer in the document's tree are dropped (Link
 // stays and is still written); run after deletions and undo.

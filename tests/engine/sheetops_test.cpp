@@ -205,6 +205,26 @@ TEST_F(SheetOpsTest, UndoRevivesADissolvedBreakdown) {
     EXPECT_EQ(Picture(), before);  // rows, node and total rows
 }
 
+TEST_F(SheetOpsTest, UndoingARowDeletionShowsItsRowlessSheetAgain) {
+    // r5 owns a fresh sheet (total rows, no rows yet); r4 only keeps the
+    // total rows of a sheet deleted earlier and shows none.
+    SheetCreate(ctx, T, R(4), 0);
+    SheetDeleteClick(ctx, R(4));
+    SheetCreate(ctx, T, R(5), 0);
+    ASSERT_EQ(tree.Shape(), "総括(r2(r2a),r5,r8);共有");
+    RowSelection sel;
+    sel.Top = 4;
+    sel.Bottom = 6;
+    sel.CurrentRow = 4;
+    sel.Visible = 20;
+    ASSERT_EQ(DataDelete(ctx, T, sel).Deleted, 3);
+    EXPECT_EQ(tree.Shape(), "総括(r2(r2a),r8);共有");
+    undo.UndoLast(defs, &calc);
+    EXPECT_EQ(tree.Shape(), "総括(r2(r2a),r5,r8);共有");
+    EXPECT_NE(R(5)->TreeNode, nullptr);
+    EXPECT_EQ(R(4)->TreeNode, nullptr);
+}
+
 TEST_F(SheetOpsTest, MovingUpAndDown) {
     EXPECT_EQ(UpperSheet(R(2)), T);
     EXPECT_EQ(UpperSheet(R(2)->Rows), R(2));
