@@ -59,8 +59,12 @@ void TMDIChild::ConnectEditing() {
 
     edtFInp->OnEnter = [this] { formVisit_ = true; };
     edtFInp->OnExit = [this] {
-        // Text typed into the form is kept when the focus goes elsewhere.
-        if (formVisit_) edtFInpExit();
+        // Leaving the form commits the visit; the commit empties the editor,
+        // which still covers its field, so it shows the stored value again.
+        if (!formVisit_) return;
+        edtFInpExit();
+        RecalcForm();
+        edtFInpEnter();
     };
     edtFInp->OnKeyDown = [this](QKeyEvent* k) { return edtFInpKeyDown(k) || edtFInpKeyPress(k); };
     edtFInp->OnKeyUp = [this](QKeyEvent* k) { return edtFInpKeyUp(k); };

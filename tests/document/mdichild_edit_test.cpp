@@ -508,6 +508,33 @@ TEST_F(MdiChildEditTest, SummaryFieldsWrapCommitOnEveryVisitAndUndoStepByStep) {
     EXPECT_EQ(w->Outline1->TopNode(0)->text(0), "総括書");
 }
 
+TEST_F(MdiChildEditTest, TheSummaryEditorShowsTheStoredValueAfterTheFocusLeavesTheForm) {
+    Installation inst;
+    auto w = OpenEstimate(inst);
+    ASSERT_TRUE(w);
+    w->tabHead->setCurrentIndex(0);
+    QApplication::processEvents();
+    TData* summary = w->SummarySheet();
+    QTest::mouseClick(w->FormTexts[0], Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(w->edtFInp->hasFocus());
+    const int before = inst.undo.Count();
+    Key(w->edtFInp, Qt::Key_End);
+    Type(w->edtFInp, "B");
+    // Leaving the form commits the visit; the editor still covers the field and shows its value.
+    w->Outline1->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(summary->Values(Name), "総括書B");
+    EXPECT_EQ(inst.undo.Count(), before + 1);
+    EXPECT_EQ(w->edtFInp->text(), "総括書B");
+    EXPECT_EQ(w->FormTexts[0]->text(), "総括書B");
+    w->tabHead->setCurrentIndex(1);
+    QApplication::processEvents();
+    w->tabHead->setCurrentIndex(0);
+    QApplication::processEvents();
+    EXPECT_EQ(w->edtFInp->text(), "総括書B");
+}
+
 TEST_F(MdiChildEditTest, TitleFieldCommitsAndHandsOverToTheGridAfterTheLastField) {
     Installation inst;
     auto w = OpenEstimate(inst);
