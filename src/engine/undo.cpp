@@ -194,7 +194,9 @@ UndoResult UndoStack::UndoLast(const Definitions& defs, Recalc* calc) {
 void UndoStack::UndoOne(UndoEntry& e, const Definitions& defs, TData*& select) {
     TData* first = e.First;
     TData* owner = first->Owner;
-    select = e.SelectOwner ? owner : (first->TreeNode ? first : nullptr);
+    // A record that shows no sheet selects nothing: the selection stays.
+    if (e.SelectOwner) select = owner;
+    else if (first->TreeNode) select = first;
 
     if (e.EntryKind == undokind::Deleted) {
         if (owner) {

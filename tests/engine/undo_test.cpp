@@ -138,6 +138,16 @@ TEST_F(UndoTest, AGroupIsUndoneAsOneStep) {
     EXPECT_EQ(undo.UndoLast(defs).Window, nullptr);  // empty: nothing
 }
 
+TEST_F(UndoTest, AnEntryWhoseRecordShowsNoSheetKeepsTheGroupsSelection) {
+    // Undone newest first: B's node is chosen, then A (no node) chooses none.
+    const int g = undo.NewGroup();
+    undo.RecordUndo(A, A, undokind::Changed, g, false, &b.doc, &tree);
+    undo.RecordUndo(B, B, undokind::Changed, g, false, &b.doc, &tree);
+    UndoResult r = undo.UndoLast(defs);
+    EXPECT_EQ(r.EntriesUndone, 2);
+    EXPECT_EQ(r.Select, B);
+}
+
 TEST_F(UndoTest, OldestDeletionAgesOutAndIsFreed) {
     // 122 single-row deletions; the first row deleted is mirrored by s1.
     for (int i = 0; i < 122; ++i) Row(T, "r" + std::to_string(i));
