@@ -308,7 +308,8 @@ bool TMDIChild::edtInpKeyDown(QKeyEvent* e) {
             edtInp->setCursorPosition(static_cast<int>(edtInp->text().size()));
             return true;
         }
-        if (edtInp->cursorPosition() == 0 && !edtInp->hasSelectedText()) {
+        // A selection's caret position is its start, whichever way it was made.
+        if ((edtInp->hasSelectedText() ? edtInp->selectionStart() : edtInp->cursorPosition()) == 0) {
             LeaveForGrid(this);
             PostKey(Grid, Qt::Key_Left);
             return true;

@@ -279,6 +279,18 @@ TEST_F(MdiChildEditTest, ArrowKeysInTheEditor) {
     EXPECT_FALSE(w->EditorOpen());
     EXPECT_EQ(w->Grid->currentCell(), QPoint(1, 1));
 
+    // With part of the text selected from its start, the caret counts as at position 0.
+    w->Grid->setCurrentCell(3, 1);  // 金額 "1200"
+    Key(w->Grid, Qt::Key_F2);
+    Key(w->edtInp, Qt::Key_Left);
+    Key(w->edtInp, Qt::Key_Left);
+    Key(w->edtInp, Qt::Key_Home, Qt::ShiftModifier);
+    ASSERT_EQ(w->edtInp->selectedText(), "120");
+    Key(w->edtInp, Qt::Key_Left);
+    EXPECT_FALSE(w->EditorOpen());
+    EXPECT_EQ(w->Grid->currentCell(), QPoint(2, 1));
+    w->Grid->setCurrentCell(1, 1);
+
     // Right at the end of the text leaves to the next cell; Up from the first row wraps to the last.
     Key(w->Grid, Qt::Key_F2);
     Key(w->edtInp, Qt::Key_End);
