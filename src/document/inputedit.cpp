@@ -37,7 +37,8 @@ bool TInputEdit::event(QEvent* e) {
             QCoreApplication::postEvent(list, new QMouseEvent(QEvent::MouseButtonPress, QPointF(local),
                                                               QPointF(QCursor::pos()), Qt::LeftButton,
                                                               Qt::LeftButton, Qt::NoModifier));
-        } else if (t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::ShortcutOverride) {
+        } else if (t == QEvent::KeyPress || t == QEvent::ShortcutOverride) {
+            // Releases stay the editor's: a released Tab still moves on.
             auto* k = static_cast<QKeyEvent*>(e);
             if (k->key() == 0) return QLineEdit::event(e);
             if (k->key() != Qt::Key_Escape && t != QEvent::ShortcutOverride)

@@ -593,8 +593,13 @@ TEST(InputEdit, AnOpenDropDownListTakesTheKeysButNotEsc) {
     list.show();
     TInputEdit::SetDropDownList(&list);
     int downs = 0;
+    QList<int> ups;
     edit.OnKeyDown = [&](QKeyEvent*) {
         ++downs;
+        return false;
+    };
+    edit.OnKeyUp = [&](QKeyEvent* k) {
+        ups << k->key();
         return false;
     };
     QTest::keyClicks(&edit, "ab");
@@ -602,6 +607,10 @@ TEST(InputEdit, AnOpenDropDownListTakesTheKeysButNotEsc) {
     EXPECT_EQ(edit.text(), "");
     EXPECT_EQ(list.text(), "ab");
     EXPECT_EQ(downs, 0);
+    // Releases are the editor's own: a released Tab still moves on.
+    QTest::keyClick(&edit, Qt::Key_Tab);
+    EXPECT_EQ(ups, (QList<int>{Qt::Key_A, Qt::Key_B, Qt::Key_Escape, Qt::Key_Tab}));
+    EXPECT_EQ(list.text(), "ab");
     TInputEdit::SetDropDownList(nullptr);
     QTest::keyClicks(&edit, "c");
     EXPECT_EQ(edit.text(), "c");
