@@ -279,6 +279,7 @@ void TMDIChild::MoveByEnter(bool inEditor) {
 }
 
 // Leaves the editor for the grid: the commit runs, the grid has the focus.
+// Keys handed on to the grid keep the modifiers still held down.
 static void LeaveForGrid(TMDIChild* w) {
     w->edtInpExit();
     w->Grid->setFocus(Qt::OtherFocusReason);
@@ -299,7 +300,7 @@ bool TMDIChild::edtInpKeyDown(QKeyEvent* e) {
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
         LeaveForGrid(this);
-        PostKey(Grid, e->key());
+        PostKey(Grid, e->key(), e->modifiers());
         return true;
     case Qt::Key_Left:
         if (edtInp->selectedText() == edtInp->text()) {
@@ -311,14 +312,14 @@ bool TMDIChild::edtInpKeyDown(QKeyEvent* e) {
         // A selection's caret position is its start, whichever way it was made.
         if ((edtInp->hasSelectedText() ? edtInp->selectionStart() : edtInp->cursorPosition()) == 0) {
             LeaveForGrid(this);
-            PostKey(Grid, Qt::Key_Left);
+            PostKey(Grid, Qt::Key_Left, e->modifiers());
             return true;
         }
         return false;
     case Qt::Key_Right:
         if (!edtInp->hasSelectedText() && edtInp->cursorPosition() == static_cast<int>(edtInp->text().size())) {
             LeaveForGrid(this);
-            PostKey(Grid, Qt::Key_Right);
+            PostKey(Grid, Qt::Key_Right, e->modifiers());
             return true;
         }
         return false;

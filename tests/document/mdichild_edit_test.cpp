@@ -302,6 +302,20 @@ TEST_F(MdiChildEditTest, ArrowKeysInTheEditor) {
     EXPECT_FALSE(w->EditorOpen());
     EXPECT_EQ(w->Grid->currentCell(), QPoint(2, w->Grid->rowCount() - 1));
 
+    // The keys the editor hands on to the grid keep their modifiers: Shift extends the selection.
+    w->Grid->setCurrentCell(2, 1);
+    Key(w->Grid, Qt::Key_F2);
+    Key(w->edtInp, Qt::Key_PageDown, Qt::ShiftModifier);
+    EXPECT_FALSE(w->EditorOpen());
+    EXPECT_EQ(w->Grid->selection().top(), 1);
+    EXPECT_GT(w->Grid->selection().bottom(), 1);
+    w->Grid->setCurrentCell(2, 1);
+    Key(w->Grid, Qt::Key_F2);
+    Key(w->edtInp, Qt::Key_End);
+    Key(w->edtInp, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_FALSE(w->EditorOpen());
+    EXPECT_EQ(w->Grid->selection(), QRect(QPoint(2, 1), QPoint(3, 1)));
+
     // Ctrl with any key does nothing in the grid.
     w->Grid->setCurrentCell(1, 1);
     Key(w->Grid, Qt::Key_A, Qt::ControlModifier);
