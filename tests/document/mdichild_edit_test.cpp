@@ -534,6 +534,55 @@ TEST_F(MdiChildEditTest, SummaryFieldsWrapCommitOnEveryVisitAndUndoStepByStep) {
     EXPECT_EQ(w->Outline1->TopNode(0)->text(0), "総括書");
 }
 
+TEST_F(MdiChildEditTest, FieldNavigationByTabShiftTabUpAndEnter) {
+    Installation inst;
+    auto w = OpenEstimate(inst);
+    ASSERT_TRUE(w);
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int field;  // -1: the grid took the focus
+    };
+    // Summary form: Tab and Shift+Tab wrap both ways.
+    w->tabHead->setCurrentIndex(0);
+    QApplication::processEvents();
+    QTest::mouseClick(w->FormTexts[0], Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(w->edtFInp->hasFocus());
+    int undo = inst.undo.Count();
+    const Step form[] = {{Qt::Key_Tab, {}, 1},
+                         {Qt::Key_Tab, {}, 0},
+                         {Qt::Key_Tab, Qt::ShiftModifier, 1},
+                         {Qt::Key_Tab, Qt::ShiftModifier, 0}};
+    for (const Step& s : form) {
+        Key(w->edtFInp, s.key, s.mods);
+        EXPECT_EQ(w->edtFInp->property("Tag").toInt(), s.field) << s.key << " " << s.mods;
+        EXPECT_TRUE(w->edtFInp->hasFocus());
+        EXPECT_EQ(inst.undo.Count(), ++undo);
+    }
+    EXPECT_EQ(w->edtFInp->text(), "総括書");
+
+    // Title fields (one here): Up and Shift+Tab wrap onto it, Enter and Tab hand over to the grid.
+    Select(*w, "躯体");
+    const Step title[] = {{Qt::Key_Up, {}, 0},
+                          {Qt::Key_Tab, Qt::ShiftModifier, 0},
+                          {Qt::Key_Return, {}, -1},
+                          {Qt::Key_Tab, {}, -1}};
+    for (const Step& s : title) {
+        if (!w->edtTInp->hasFocus()) {
+            QTest::mouseClick(w->TitleTexts[0], Qt::LeftButton);
+            QApplication::processEvents();
+            ASSERT_TRUE(w->edtTInp->hasFocus());
+        }
+        undo = inst.undo.Count();
+        Key(w->edtTInp, s.key, s.mods);
+        EXPECT_EQ(w->Grid->hasFocus(), s.field < 0) << s.key << " " << s.mods;
+        EXPECT_EQ(w->edtTInp->hasFocus(), s.field >= 0);
+        EXPECT_EQ(w->edtTInp->text(), "躯体");
+        EXPECT_EQ(inst.undo.Count(), undo + 1);
+    }
+}
+
 TEST_F(MdiChildEditTest, TheSummaryEditorShowsTheStoredValueAfterTheFocusLeavesTheForm) {
     Installation inst;
     auto w = OpenEstimate(inst);
