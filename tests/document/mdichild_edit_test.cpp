@@ -7,6 +7,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -581,6 +582,48 @@ TEST_F(MdiChildEditTest, FieldNavigationByTabShiftTabUpAndEnter) {
         EXPECT_EQ(w->edtTInp->text(), "躯体");
         EXPECT_EQ(inst.undo.Count(), undo + 1);
     }
+}
+
+TEST_F(MdiChildEditTest, AFieldPressWhileADropDownListIsOpenDoesNothing) {
+    Installation inst;
+    auto w = OpenEstimate(inst);
+    ASSERT_TRUE(w);
+    w->tabHead->setCurrentIndex(0);
+    QApplication::processEvents();
+    QTest::mouseClick(w->FormTexts[0], Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(w->edtFInp->hasFocus());
+    const int undo = inst.undo.Count();
+    const auto openList = [] {
+        auto* list = new QLineEdit;
+        list->show();
+        TInputEdit::SetDropDownList(list);
+        return QPointer<QLineEdit>(list);
+    };
+    QPointer<QLineEdit> list = openList();
+    w->FStaticMouseDown(w->FormTexts[1]);
+    EXPECT_EQ(w->edtFInp->property("Tag").toInt(), 0);
+    EXPECT_TRUE(w->edtFInp->hasFocus());
+    // The grid taking the focus closes the list.
+    Select(*w, "躯体");
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(list.isNull());
+    EXPECT_EQ(TInputEdit::DropDownList(), nullptr);
+    w->tabHead->setCurrentIndex(1);
+    QApplication::processEvents();
+    ASSERT_TRUE(w->edtTInp->isVisible());
+    list = openList();
+    w->TStaticMouseDown(w->TitleTexts[0]);
+    EXPECT_FALSE(w->edtTInp->hasFocus());
+    delete list.data();
+    TInputEdit::SetDropDownList(nullptr);
+    EXPECT_EQ(inst.undo.Count(), undo + 1);  // only the form's own focus loss
+    // Without the list the press moves as usual.
+    QApplication::setActiveWindow(w.get());
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get(), 2000));
+    w->TStaticMouseDown(w->TitleTexts[0]);
+    EXPECT_TRUE(w->edtTInp->hasFocus());
 }
 
 TEST_F(MdiChildEditTest, TheSummaryEditorShowsTheStoredValueAfterTheFocusLeavesTheForm) {
