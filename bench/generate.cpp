@@ -12,7 +12,7 @@ const char* const BaseColumns[] = {"DOCUMENT", "品名", "規格", "数量", "�
 const char* const Items[] = {"石膏ボード張り", "クロス貼り", "軽量鉄骨天井下地", "ビニル床タイル", "巾木取付",
                              "塗装工事", "間仕切壁", "天井ボード", "防音シート", "カーペット敷き",
                              "ソフト巾木", "ガラス工事", "建具取付", "養生費", "廃材処分費"};
-const char* const Specs[] = {"t=12.5mm", "t=9.5mm", "@300", "W=600", "EP-G 2回塗", "不燃 準耳付", "～H2700",
+const char* const Standards[] = {"t=12.5mm", "t=9.5mm", "@300", "W=600", "EP-G 2回塗", "不燃 準耳付", "～H2700",
                              "ＬＧＳ 65形", "ﾀｲﾙｶｰﾍﾟｯﾄ 500角", "ｱﾙﾐ製"};
 const char* const Units[] = {"㎡", "ｍ", "式", "箇所", "枚", "本", "人工"};
 const char* const Classes[] = {"材料", "労務", "機械経費", "外注"};
@@ -136,7 +136,7 @@ GeneratedEstimate GenerateEstimate(const GenerateOptions& o) {
 
     const TClassDef& cd = g.defs.ClassDef;
     const int n = cd.ColumnCount();
-    const int cName = ColumnIndex(cd, "品名"), cSpec = ColumnIndex(cd, "規格"), cQty = ColumnIndex(cd, "数量"),
+    const int cName = ColumnIndex(cd, "品名"), cStandard = ColumnIndex(cd, "規格"), cQty = ColumnIndex(cd, "数量"),
               cUnit = ColumnIndex(cd, "単位"), cPrice = ColumnIndex(cd, "単価"), cAmount = ColumnIndex(cd, "金額"),
               cRun = ColumnIndex(cd, "累計"), cNote = ColumnIndex(cd, "備考"), cClass = ColumnIndex(cd, "区分"),
               cCode = ColumnIndex(cd, "コード"), cDoc = ColumnIndex(cd, "DOCUMENT");
@@ -163,7 +163,7 @@ GeneratedEstimate GenerateEstimate(const GenerateOptions& o) {
         r->Leveled = 1;
         for (int i = 0; i < n; ++i) r->SetCell(i, f.text);
         r->SetValues(cName, pick(Items));
-        r->SetValues(cSpec, pick(Specs));
+        r->SetValues(cStandard, pick(Standards));
         r->SetCell(cQty, f.quantity);
         r->SetValues(cQty, std::to_string(1 + rng() % 500) + "." + std::to_string(rng() % 100));
         r->SetValues(cUnit, pick(Units));

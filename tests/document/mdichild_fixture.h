@@ -91,7 +91,7 @@ public:
 };
 
 // Columns: 0 名称, 1 規格, 2 数量, 3 単価, 4 金額, 5 備考.
-enum Col { Name = 0, Spec = 1, Qty = 2, Price = 3, Amount = 4, Note = 5 };
+enum Col { Name = 0, Standard = 1, Qty = 2, Price = 3, Amount = 4, Note = 5 };
 
 inline std::unique_ptr<TData> Template(const std::string& name, const std::string& formula = {}) {
     auto r = NewRecord(6);
@@ -131,7 +131,7 @@ inline std::unique_ptr<TDefinitionSet> MakeDefinitions(int treeClasses = 3) {
         TTreeClass t;
         t.Name = titles[i];
         t.Title = titles[i];
-        t.CaptionCols = i == 1 ? std::vector<int>{Name, Spec} : std::vector<int>{Name};
+        t.CaptionCols = i == 1 ? std::vector<int>{Name, Standard} : std::vector<int>{Name};
         d.TreeClasses.push_back(t);
     }
     TSmfPair pair;
@@ -260,7 +260,7 @@ inline bool WriteEstimate(const TDefinitionSet& defs, const QString& path, bool 
     TData* total = b.Add(20, 1, 1, {{Name, "総合計"}, {Qty, "3"}, {Amount, "1234567"}});
     total->SetFormats(Amount, "#,##0");
     b.Add(2, 0, 0, {{Name, "共有"}}, 2);
-    b.Add(9, 2, 0, {{Name, "足場"}, {Spec, "単管"}});
+    b.Add(9, 2, 0, {{Name, "足場"}, {Standard, "単管"}});
     b.Add(11, 9, 0, {{Name, "足場材"}});
     if (withSpare) b.Add(10, 0, 0, {{Name, "予備"}}, 3);
     return b.Write(defs, path);
