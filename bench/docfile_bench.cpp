@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "docfile.h"
+#include "engine/docfile.h"
 #include "generate.h"
 
 using namespace tavix;

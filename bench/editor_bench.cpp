@@ -13,17 +13,17 @@
 #include <cstdio>
 #include <vector>
 
-#include "appcontext.h"
-#include "formula.h"
-#include "frmvalue.h"
+#include "document/appcontext.h"
+#include "engine/formula.h"
+#include "document/frmvalue.h"
 #include "generate.h"
-#include "loader.h"
-#include "mdichild.h"
-#include "mdiform.h"
-#include "recalc.h"
-#include "sheetgrid.h"
-#include "sheettree.h"
-#include "startup.h"
+#include "definitions/loader.h"
+#include "document/mdichild.h"
+#include "shell/mdiform.h"
+#include "engine/recalc.h"
+#include "document/sheetgrid.h"
+#include "document/sheettree.h"
+#include "shell/startup.h"
 
 using namespace tavix;
 

@@ -17,26 +17,7 @@ const char* const Standards[] = {"t=12.5mm", "t=9.5mm", "@300", "W=600", "EP-G 2
 const char* const Units[] = {"㎡", "ｍ", "式", "箇所", "枚", "本", "人工"};
 const char* const Classes[] = {"材料", "労務", "機械経費", "外注"};
 
-TData* NewChild(Document& doc, TData* owner, int kind, int columns) {
-    auto r = NewRecord(columns);
-    r->Kind = kind;
-    r->Seq = ++doc.MaxSeq;
-    r->ParentSeq = owner ? owner->Seq : 0;
-    r->Owner = owner;
-    TData* p = doc.Append(std::move(r));
-    if (owner) {
-        TData*& head = kind == 0 ? owner->Rows : owner->TotalRows;
-        if (!head) {
-            head = p;
-        } else {
-            TData* last = head;
-            while (last->Next) last = last->Next;
-            last->Next = p;
-            p->Prev = last;
-        }
-    }
-    return p;
-}
+TData* NewChild(Document& doc, TData* owner, int kind, int columns) { return AppendChild(doc, owner, kind, columns); }
 
 struct Formats {
     const CellFormat* text;

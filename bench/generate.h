@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "catalogue.h"
-#include "docfile.h"
-#include "record.h"
+#include "engine/catalogue.h"
+#include "engine/docfile.h"
+#include "engine/record.h"
 
 namespace tavix::bench {
 

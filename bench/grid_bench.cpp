@@ -12,7 +12,7 @@
 #include <QImage>
 
 #include "generate.h"
-#include "sheetgrid.h"
+#include "document/sheetgrid.h"
 
 using namespace tavix;
 using Clock = std::chrono::steady_clock;

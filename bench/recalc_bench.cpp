@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "formula.h"
+#include "engine/formula.h"
 #include "generate.h"
-#include "recalc.h"
+#include "engine/recalc.h"
 
 using namespace tavix;
 using Clock = std::chrono::steady_clock;

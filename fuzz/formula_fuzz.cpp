@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "catalogue.h"
-#include "formula.h"
-#include "recalc.h"
-#include "record.h"
-#include "templates.h"
-#include "tokenizer.h"
+#include "engine/catalogue.h"
+#include "engine/formula.h"
+#include "engine/recalc.h"
+#include "engine/record.h"
+#include "engine/templates.h"
+#include "engine/tokenizer.h"
 
 namespace {
 
@@ -33,27 +33,9 @@ struct World {
     TData* scratch = nullptr;
 
     TData* Add(TData* owner, int kind) {
-        auto r = NewRecord(defs.ColumnCount());
-        r->Seq = ++doc.MaxSeq;
-        r->Kind = kind;
-        r->Add = r->Seq % 3 != 0;
-        r->Leveled = r->Seq % 4 == 0 ? 2 : 1;
-        if (owner) {
-            r->ParentSeq = owner->Seq;
-            r->Owner = owner;
-        }
-        TData* p = doc.Append(std::move(r));
-        if (owner) {
-            TData*& head = kind == 0 ? owner->Rows : owner->TotalRows;
-            if (!head) {
-                head = p;
-            } else {
-                TData* last = head;
-                while (last->Next) last = last->Next;
-                last->Next = p;
-                p->Prev = last;
-            }
-        }
+        TData* p = AppendChild(doc, owner, kind, defs.ColumnCount());
+        p->Add = p->Seq % 3 != 0;
+        p->Leveled = p->Seq % 4 == 0 ? 2 : 1;
         rows.push_back(p);
         return p;
     }

@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "catalogue.h"
-#include "encoding.h"
-#include "layout.h"
-#include "record.h"
-#include "tokenizer.h"
+#include "engine/catalogue.h"
+#include "engine/encoding.h"
+#include "definitions/layout.h"
+#include "engine/record.h"
+#include "engine/tokenizer.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <QList>
 #include <QString>
 
-#include "profile.h"
-#include "settings.h"
+#include "definitions/profile.h"
+#include "definitions/settings.h"
 
 namespace {
 

@@ -5,16 +5,16 @@
 #include <QTabBar>
 #include <QTimer>
 
-#include "appcontext.h"
-#include "formula.h"
-#include "frmvalue.h"
-#include "loader.h"
-#include "mdichild.h"
-#include "mdiform.h"
-#include "recalc.h"
-#include "settings.h"
-#include "startup.h"
-#include "undo.h"
+#include "document/appcontext.h"
+#include "engine/formula.h"
+#include "document/frmvalue.h"
+#include "definitions/loader.h"
+#include "document/mdichild.h"
+#include "shell/mdiform.h"
+#include "engine/recalc.h"
+#include "definitions/settings.h"
+#include "shell/startup.h"
+#include "engine/undo.h"
 
 using namespace tavix;
 

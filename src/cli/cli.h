@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue.h"
+#include "engine/catalogue.h"
 
 namespace tavix::cli {
 

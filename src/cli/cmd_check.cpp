@@ -7,10 +7,10 @@
 #include <ostream>
 #include <set>
 
-#include "formula.h"
-#include "installation.h"
-#include "templates.h"
-#include "tokenizer.h"
+#include "engine/formula.h"
+#include "cli/installation.h"
+#include "engine/templates.h"
+#include "engine/tokenizer.h"
 
 namespace tavix::cli {
 

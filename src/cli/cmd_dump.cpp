@@ -1,10 +1,10 @@
 #include <iostream>
 #include <sstream>
 
-#include "cli.h"
-#include "docfile.h"
-#include "numbertext.h"
-#include "record.h"
+#include "cli/cli.h"
+#include "engine/docfile.h"
+#include "engine/numbertext.h"
+#include "engine/record.h"
 
 namespace tavix::cli {
 

@@ -3,9 +3,9 @@
 
 #include <ostream>
 
-#include "formula.h"
-#include "installation.h"
-#include "numbertext.h"
+#include "engine/formula.h"
+#include "cli/installation.h"
+#include "engine/numbertext.h"
 
 namespace tavix::cli {
 

@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "installation.h"
+#include "cli/installation.h"
 
 namespace tavix::cli {
 

@@ -5,9 +5,9 @@
 #include <map>
 #include <ostream>
 
-#include "docfile.h"
-#include "installation.h"
-#include "templates.h"
+#include "engine/docfile.h"
+#include "cli/installation.h"
+#include "engine/templates.h"
 
 namespace tavix::cli {
 

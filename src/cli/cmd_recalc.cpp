@@ -2,10 +2,10 @@
 // then a save.
 #include <ostream>
 
-#include "docfile.h"
-#include "formula.h"
-#include "installation.h"
-#include "recalc.h"
+#include "engine/docfile.h"
+#include "engine/formula.h"
+#include "cli/installation.h"
+#include "engine/recalc.h"
 
 namespace tavix::cli {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "cli.h"
-#include "loader.h"
-#include "settings.h"
+#include "cli/cli.h"
+#include "definitions/loader.h"
+#include "definitions/settings.h"
 
 namespace tavix::cli {
 

@@ -1,8 +1,8 @@
 #include <cstring>
 #include <iostream>
 
-#include "cli.h"
-#include "installation.h"
+#include "cli/cli.h"
+#include "cli/installation.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "imemode.h"
+#include "definitions/imemode.h"
 
 namespace tavix {
 

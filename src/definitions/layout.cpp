@@ -1,14 +1,14 @@
-#include "layout.h"
+#include "definitions/layout.h"
 
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
 
-#include "catalogue.h"
-#include "encoding.h"
-#include "imemode.h"
-#include "record.h"
-#include "tokenizer.h"
+#include "engine/catalogue.h"
+#include "engine/encoding.h"
+#include "definitions/imemode.h"
+#include "engine/record.h"
+#include "engine/tokenizer.h"
 
 namespace tavix {
 
@@ -74,15 +74,6 @@ ParseInt ParseInteger(std::string_view s, int64_t low, int64_t high, int64_t& va
     if (overflow || v < low || v > high) return ParseInt::OutOfRange;
     value = v;
     return ParseInt::Ok;
-}
-
-bool IsOperatorChar(char c) {
-    switch (c) {
-    case '(': case ')': case '*': case '+': case ',': case '-': case '/': case ':': case ';': case '=':
-        return true;
-    default:
-        return false;
-    }
 }
 
 // Why the tokenizer stopped before the end of text: the quote or bracket of a

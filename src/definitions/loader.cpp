@@ -1,4 +1,4 @@
-#include "loader.h"
+#include "definitions/loader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,11 +12,11 @@
 #include <iterator>
 #include <limits>
 
-#include "encoding.h"
-#include "imemode.h"
-#include "numbertext.h"
-#include "profile.h"
-#include "tokenizer.h"
+#include "engine/encoding.h"
+#include "definitions/imemode.h"
+#include "engine/numbertext.h"
+#include "definitions/profile.h"
+#include "engine/tokenizer.h"
 
 namespace tavix {
 

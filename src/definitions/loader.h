@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "catalogue.h"
-#include "database.h"
-#include "docfile.h"
-#include "layout.h"
-#include "settings.h"
-#include "templates.h"
-#include "views.h"
+#include "engine/catalogue.h"
+#include "definitions/database.h"
+#include "engine/docfile.h"
+#include "definitions/layout.h"
+#include "definitions/settings.h"
+#include "engine/templates.h"
+#include "definitions/views.h"
 
 namespace tavix {
 

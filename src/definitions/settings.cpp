@@ -1,7 +1,7 @@
-#include "settings.h"
+#include "definitions/settings.h"
 
-#include "database.h"
-#include "profile.h"
+#include "definitions/database.h"
+#include "definitions/profile.h"
 
 #include <QFileInfo>
 

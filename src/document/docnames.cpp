@@ -1,4 +1,4 @@
-#include "docnames.h"
+#include "document/docnames.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "documentframe.h"
+#include "document/documentframe.h"
 
 namespace tavix {
 

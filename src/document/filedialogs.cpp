@@ -1,4 +1,4 @@
-#include "filedialogs.h"
+#include "document/filedialogs.h"
 
 #include <QFileDialog>
 

@@ -1,4 +1,4 @@
-#include "frmvalue.h"
+#include "document/frmvalue.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -6,8 +6,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "loader.h"
-#include "messagebox.h"
+#include "definitions/loader.h"
+#include "document/messagebox.h"
 
 namespace tavix {
 

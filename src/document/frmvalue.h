@@ -7,7 +7,7 @@
 #include <QDialog>
 #include <QSqlDatabase>
 
-#include "templates.h"
+#include "engine/templates.h"
 
 class QComboBox;
 

@@ -1,4 +1,4 @@
-#include "inputedit.h"
+#include "document/inputedit.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -8,7 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "imemode.h"
+#include "definitions/imemode.h"
 
 namespace tavix {
 

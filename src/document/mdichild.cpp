@@ -1,6 +1,6 @@
 // Construction of the document window and the refresh glue between the
 // records, the forms, the grid and the frame.
-#include "mdichild.h"
+#include "document/mdichild.h"
 
 #include <QApplication>
 #include <QFile>
@@ -18,20 +18,20 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "celledit.h"
-#include "docnames.h"
-#include "inputedit.h"
-#include "loader.h"
-#include "messagebox.h"
-#include "numbertext.h"
-#include "recalc.h"
-#include "sheetgrid.h"
-#include "sheettree.h"
-#include "statuspanel.h"
-#include "statuspanels.h"
-#include "summaryform.h"
-#include "undo.h"
-#include "views.h"
+#include "engine/celledit.h"
+#include "document/docnames.h"
+#include "document/inputedit.h"
+#include "definitions/loader.h"
+#include "document/messagebox.h"
+#include "engine/numbertext.h"
+#include "engine/recalc.h"
+#include "document/sheetgrid.h"
+#include "document/sheettree.h"
+#include "document/statuspanel.h"
+#include "document/statuspanels.h"
+#include "document/summaryform.h"
+#include "engine/undo.h"
+#include "definitions/views.h"
 
 namespace tavix {
 
@@ -264,9 +264,7 @@ bool TMDIChild::FormInit() {
     } else {
         std::string error;
         ParameterPrompt* prompt = ctx_.Prompt;
-        struct NoPrompt : ParameterPrompt {
-            std::optional<std::string> Ask(const std::string&, bool) override { return std::string(); }
-        } none;
+        EmptyPrompt none;
         if (!BuildNewDocument(set, Doc, Header, prompt ? *prompt : none, &error)) {
             // An abandoned parameter abandons the new document, without a message.
             return false;

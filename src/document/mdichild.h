@@ -13,14 +13,14 @@
 #include <QPointer>
 #include <QRect>
 
-#include "appcontext.h"
-#include "docfile.h"
-#include "documentframe.h"
-#include "documentwindow.h"
-#include "gridrows.h"
-#include "inputedit.h"
-#include "record.h"
-#include "rowops.h"
+#include "document/appcontext.h"
+#include "engine/docfile.h"
+#include "document/documentframe.h"
+#include "document/documentwindow.h"
+#include "engine/gridrows.h"
+#include "document/inputedit.h"
+#include "engine/record.h"
+#include "engine/rowops.h"
 
 class QAction;
 class QFrame;

@@ -8,15 +8,15 @@
 #include <QStyle>
 #include <QToolButton>
 
-#include "celledit.h"
-#include "inputedit.h"
-#include "loader.h"
-#include "mdichild.h"
-#include "settings.h"
-#include "sheetgrid.h"
-#include "sheettree.h"
-#include "summaryform.h"
-#include "views.h"
+#include "engine/celledit.h"
+#include "document/inputedit.h"
+#include "definitions/loader.h"
+#include "document/mdichild.h"
+#include "definitions/settings.h"
+#include "document/sheetgrid.h"
+#include "document/sheettree.h"
+#include "document/summaryform.h"
+#include "definitions/views.h"
 
 namespace tavix {
 

@@ -2,14 +2,14 @@
 // that moves from field to field; every visit is committed as one undo step.
 #include <QKeyEvent>
 
-#include "celledit.h"
-#include "inputedit.h"
-#include "layout.h"
-#include "loader.h"
-#include "mdichild.h"
-#include "sheetgrid.h"
-#include "summaryform.h"
-#include "wincolor.h"
+#include "engine/celledit.h"
+#include "document/inputedit.h"
+#include "definitions/layout.h"
+#include "definitions/loader.h"
+#include "document/mdichild.h"
+#include "document/sheetgrid.h"
+#include "document/summaryform.h"
+#include "document/wincolor.h"
 
 namespace tavix {
 

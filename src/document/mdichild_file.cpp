@@ -3,15 +3,15 @@
 #include <QCloseEvent>
 #include <QFile>
 
-#include "docnames.h"
-#include "filedialogs.h"
-#include "loader.h"
-#include "mdichild.h"
-#include "messagebox.h"
-#include "settings.h"
-#include "sheettree.h"
-#include "statuspanels.h"
-#include "undo.h"
+#include "document/docnames.h"
+#include "document/filedialogs.h"
+#include "definitions/loader.h"
+#include "document/mdichild.h"
+#include "document/messagebox.h"
+#include "definitions/settings.h"
+#include "document/sheettree.h"
+#include "document/statuspanels.h"
+#include "engine/undo.h"
 
 namespace tavix {
 

@@ -5,10 +5,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 
-#include "loader.h"
-#include "mdichild.h"
-#include "sheetgrid.h"
-#include "sheettree.h"
+#include "definitions/loader.h"
+#include "document/mdichild.h"
+#include "document/sheetgrid.h"
+#include "document/sheettree.h"
 
 namespace tavix {
 

@@ -4,24 +4,19 @@
 #include <QAction>
 #include <QMenu>
 
-#include "celledit.h"
-#include "inputedit.h"
-#include "loader.h"
-#include "mdichild.h"
-#include "messagebox.h"
-#include "sheetgrid.h"
-#include "sheetops.h"
-#include "sheettree.h"
-#include "undo.h"
+#include "engine/celledit.h"
+#include "document/inputedit.h"
+#include "definitions/loader.h"
+#include "document/mdichild.h"
+#include "document/messagebox.h"
+#include "document/sheetgrid.h"
+#include "engine/sheetops.h"
+#include "document/sheettree.h"
+#include "engine/undo.h"
 
 namespace tavix {
 
 namespace {
-
-// Without an application prompt every parameter is left empty.
-struct EmptyPrompt : ParameterPrompt {
-    std::optional<std::string> Ask(const std::string&, bool) override { return std::string(); }
-};
 
 bool InRows(const TData* sheet, const TData* row) {
     for (const TData* p = sheet ? sheet->Rows : nullptr; p; p = p->Next)

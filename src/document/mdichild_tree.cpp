@@ -4,11 +4,11 @@
 #include <QStackedWidget>
 #include <QTabBar>
 
-#include "docnames.h"
-#include "inputedit.h"
-#include "mdichild.h"
-#include "sheetgrid.h"
-#include "sheettree.h"
+#include "document/docnames.h"
+#include "document/inputedit.h"
+#include "document/mdichild.h"
+#include "document/sheetgrid.h"
+#include "document/sheettree.h"
 
 namespace tavix {
 

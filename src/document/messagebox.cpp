@@ -1,4 +1,4 @@
-#include "messagebox.h"
+#include "document/messagebox.h"
 
 #include <QMessageBox>
 

@@ -1,4 +1,4 @@
-#include "sheetgrid.h"
+#include "document/sheetgrid.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,9 +14,9 @@
 #include <QScrollBar>
 #include <QStyle>
 
-#include "numbertext.h"
-#include "record.h"
-#include "wincolor.h"
+#include "engine/numbertext.h"
+#include "engine/record.h"
+#include "document/wincolor.h"
 
 namespace tavix {
 

@@ -13,7 +13,7 @@
 #include <QRect>
 #include <QString>
 
-#include "gridrows.h"
+#include "engine/gridrows.h"
 
 namespace tavix {
 

@@ -1,10 +1,10 @@
-#include "sheettree.h"
+#include "document/sheettree.h"
 
 #include <QHeaderView>
 #include <QIcon>
 #include <QPainter>
 
-#include "sheetgrid.h"
+#include "document/sheetgrid.h"
 
 namespace tavix {
 

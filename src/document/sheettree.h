@@ -7,9 +7,9 @@
 #include <QPixmap>
 #include <QTreeWidget>
 
-#include "record.h"
-#include "templates.h"
-#include "undo.h"
+#include "engine/record.h"
+#include "engine/templates.h"
+#include "engine/undo.h"
 
 namespace tavix {
 

@@ -1,10 +1,10 @@
-#include "statuspanel.h"
+#include "document/statuspanel.h"
 
 #include <QPainter>
 
-#include "catalogue.h"
-#include "numbertext.h"
-#include "record.h"
+#include "engine/catalogue.h"
+#include "engine/numbertext.h"
+#include "engine/record.h"
 
 namespace tavix {
 

@@ -1,4 +1,4 @@
-#include "statuspanels.h"
+#include "document/statuspanels.h"
 
 #include <QPainter>
 #include <QStyleOption>

@@ -1,9 +1,9 @@
-#include "summaryform.h"
+#include "document/summaryform.h"
 
 #include <QMouseEvent>
 
-#include "layout.h"
-#include "wincolor.h"
+#include "definitions/layout.h"
+#include "document/wincolor.h"
 
 namespace tavix {
 

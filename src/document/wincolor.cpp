@@ -1,4 +1,4 @@
-#include "wincolor.h"
+#include "document/wincolor.h"
 
 #include <QGuiApplication>
 

@@ -1,6 +1,6 @@
-#include "celledit.h"
+#include "engine/celledit.h"
 
-#include "gridrows.h"
+#include "engine/gridrows.h"
 
 namespace tavix {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "rowops.h"
+#include "engine/rowops.h"
 
 namespace tavix {
 

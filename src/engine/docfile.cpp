@@ -1,4 +1,4 @@
-#include "docfile.h"
+#include "engine/docfile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,8 +9,8 @@
 #include <unistd.h>
 #include <unordered_map>
 
-#include "encoding.h"
-#include "numbertext.h"
+#include "engine/encoding.h"
+#include "engine/numbertext.h"
 
 namespace tavix {
 

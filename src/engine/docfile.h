@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "catalogue.h"
-#include "record.h"
+#include "engine/catalogue.h"
+#include "engine/record.h"
 
 namespace tavix {
 

@@ -1,4 +1,4 @@
-#include "encoding.h"
+#include "engine/encoding.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "formula.h"
+#include "engine/formula.h"
 
 #include <utility>
 
-#include "encoding.h"
-#include "numbertext.h"
+#include "engine/encoding.h"
+#include "engine/numbertext.h"
 
 namespace tavix {
 

@@ -10,9 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "catalogue.h"
-#include "record.h"
-#include "tokenizer.h"
+#include "engine/catalogue.h"
+#include "engine/record.h"
+#include "engine/tokenizer.h"
 
 namespace tavix {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "formula.h"
-#include "numbertext.h"
+#include "engine/formula.h"
+#include "engine/numbertext.h"
 
 namespace tavix {
 

@@ -1,8 +1,8 @@
-#include "gridrows.h"
+#include "engine/gridrows.h"
 
 #include <algorithm>
 
-#include "record.h"
+#include "engine/record.h"
 
 namespace tavix {
 

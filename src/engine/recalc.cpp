@@ -1,11 +1,11 @@
-#include "recalc.h"
+#include "engine/recalc.h"
 
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <string>
 
-#include "numbertext.h"
+#include "engine/numbertext.h"
 
 namespace tavix {
 

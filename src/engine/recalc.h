@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "formula.h"
-#include "record.h"
+#include "engine/formula.h"
+#include "engine/record.h"
 
 namespace tavix {
 

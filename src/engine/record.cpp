@@ -1,11 +1,11 @@
-#include "record.h"
+#include "engine/record.h"
 
 #include <functional>
 #include <new>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "numbertext.h"
+#include "engine/numbertext.h"
 
 namespace tavix {
 
@@ -156,6 +156,27 @@ TData* Document::Append(std::unique_ptr<TData> record) {
     TData* p = record.get();
     if (p && p->Seq > MaxSeq) MaxSeq = p->Seq;
     DataList.push_back(std::move(record));
+    return p;
+}
+
+TData* AppendChild(Document& doc, TData* owner, int kind, int columns) {
+    std::unique_ptr<TData> r = NewRecord(columns);
+    r->Kind = kind;
+    r->Seq = doc.MaxSeq + 1;
+    r->ParentSeq = owner ? owner->Seq : 0;
+    r->Owner = owner;
+    TData* p = doc.Append(std::move(r));
+    if (owner) {
+        TData*& head = kind == 0 ? owner->Rows : owner->TotalRows;
+        if (!head) {
+            head = p;
+        } else {
+            TData* last = head;
+            while (last->Next) last = last->Next;
+            last->Next = p;
+            p->Prev = last;
+        }
+    }
     return p;
 }
 

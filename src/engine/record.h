@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "catalogue.h"
+#include "engine/catalogue.h"
 
 namespace tavix {
 
@@ -169,6 +169,9 @@ struct Document {
 
 // A record with the default attributes for `columns` cells.
 std::unique_ptr<TData> NewRecord(int columns);
+// A new record of kind (0 row, 1 total row) in doc, holding the next Seq,
+// appended to owner's rows or total rows (a top sheet when owner is null).
+TData* AppendChild(Document& doc, TData* owner, int kind, int columns);
 
 int CountList(const TData* first);
 int CountRows(const TData* record);

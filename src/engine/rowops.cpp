@@ -1,15 +1,11 @@
-#include "rowops.h"
+#include "engine/rowops.h"
 
 #include <algorithm>
 
-#include "gridrows.h"
-#include "recalc.h"
+#include "engine/gridrows.h"
+#include "engine/recalc.h"
 
 namespace tavix {
-
-void EditContext::CalcExecute(TData* sheet) const {
-    if (Calc && sheet) Calc->RecalcAfterEdit(Doc, sheet);
-}
 
 const TData* RowTemplate(const Definitions& defs, int index) {
     if (index < 0 || index >= static_cast<int>(defs.RowDefs.size())) return nullptr;

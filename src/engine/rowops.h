@@ -5,31 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "record.h"
-#include "templates.h"
-#include "undo.h"
+#include "engine/editcontext.h"
+#include "engine/record.h"
+#include "engine/templates.h"
+#include "engine/undo.h"
 
 namespace tavix {
-
-class Recalc;
-
-// What an editing operation works on: one document window's records and
-// tree, and the process-wide journal, prompt and recalculation.
-struct EditContext {
-    Document& Doc;
-    const Definitions& Defs;
-    UndoStack& Undo;
-    ParameterPrompt& Prompt;
-    SheetNodes* Tree = nullptr;  // null: no tree to keep in step
-    Recalc* Calc = nullptr;      // null: the caller recalculates
-    bool* Modified = nullptr;    // the window's flag; null: not tracked
-
-    void SetModified() const {
-        if (Modified) *Modified = true;
-    }
-    // What the window's CalcExecute does to the records.
-    void CalcExecute(TData* sheet) const;
-};
 
 // Templates[0] of RowDefs[index]; null when there is none.
 const TData* RowTemplate(const Definitions& defs, int index);

@@ -1,4 +1,4 @@
-#include "sheetops.h"
+#include "engine/sheetops.h"
 
 #include <memory>
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "gridrows.h"
-#include "rowops.h"
+#include "engine/gridrows.h"
+#include "engine/rowops.h"
 
 namespace tavix {
 

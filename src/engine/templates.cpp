@@ -1,10 +1,10 @@
-#include "templates.h"
+#include "engine/templates.h"
 
 #include <new>
 #include <vector>
 
-#include "encoding.h"
-#include "tokenizer.h"
+#include "engine/encoding.h"
+#include "engine/tokenizer.h"
 
 namespace tavix {
 

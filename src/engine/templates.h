@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "record.h"
+#include "engine/record.h"
 
 namespace tavix {
 

@@ -1,6 +1,6 @@
-#include "tokenizer.h"
+#include "engine/tokenizer.h"
 
-#include "encoding.h"
+#include "engine/encoding.h"
 
 namespace tavix {
 
@@ -8,14 +8,6 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsOperatorChar(char c) {
-    switch (c) {
-    case '(': case ')': case '*': case '+': case ',': case '-': case '/': case ':': case ';': case '=':
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -29,6 +21,15 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
+
+bool IsOperatorChar(char c) {
+    switch (c) {
+    case '(': case ')': case '*': case '+': case ',': case '-': case '/': case ':': case ';': case '=':
+        return true;
+    default:
+        return false;
+    }
+}
 
 bool Tokenizer::StartTokens(std::string_view text) {
     std::string_view loaded = Utf8Prefix(text, MaxFormulaLength);

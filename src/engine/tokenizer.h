@@ -26,6 +26,9 @@ struct Token {
     bool Quoted = false;
 };
 
+// The characters that are tokens of their own: ( ) * + , - / : ; =
+bool IsOperatorChar(char c);
+
 inline constexpr size_t MaxFormulaLength = 515;  // characters
 inline constexpr size_t MaxTokenLength = 512;    // characters
 

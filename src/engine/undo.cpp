@@ -1,11 +1,11 @@
-#include "undo.h"
+#include "engine/undo.h"
 
 #include <algorithm>
 #include <deque>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "recalc.h"
+#include "engine/recalc.h"
 
 namespace tavix {
 

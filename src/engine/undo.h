@@ -7,8 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "record.h"
-#include "templates.h"
+#include "engine/record.h"
+#include "engine/templates.h"
 
 namespace tavix {
 

@@ -1,4 +1,4 @@
-#include "logindialog.h"
+#include "shell/logindialog.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "database.h"
+#include "definitions/database.h"
 
 namespace tavix {
 

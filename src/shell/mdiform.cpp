@@ -1,4 +1,4 @@
-#include "mdiform.h"
+#include "shell/mdiform.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,13 +16,13 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include "docnames.h"
-#include "documentwindow.h"
-#include "filedialogs.h"
-#include "messagebox.h"
-#include "newdoc.h"
-#include "splash.h"
-#include "statuspanels.h"
+#include "document/docnames.h"
+#include "document/documentwindow.h"
+#include "document/filedialogs.h"
+#include "document/messagebox.h"
+#include "shell/newdoc.h"
+#include "shell/splash.h"
+#include "document/statuspanels.h"
 
 namespace tavix {
 

@@ -9,8 +9,8 @@
 #include <QPointer>
 #include <QSet>
 
-#include "documentframe.h"
-#include "settings.h"
+#include "document/documentframe.h"
+#include "definitions/settings.h"
 
 class QMdiArea;
 class QMdiSubWindow;

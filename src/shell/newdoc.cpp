@@ -1,4 +1,4 @@
-#include "newdoc.h"
+#include "shell/newdoc.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -19,7 +19,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "docnames.h"
+#include "document/docnames.h"
 
 namespace tavix {
 

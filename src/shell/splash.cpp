@@ -1,4 +1,4 @@
-#include "splash.h"
+#include "shell/splash.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -13,7 +13,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "settings.h"
+#include "definitions/settings.h"
 
 namespace tavix {
 

@@ -1,15 +1,15 @@
-#include "startup.h"
+#include "shell/startup.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "loader.h"
-#include "logindialog.h"
-#include "mdiform.h"
-#include "messagebox.h"
-#include "splash.h"
+#include "definitions/loader.h"
+#include "shell/logindialog.h"
+#include "shell/mdiform.h"
+#include "document/messagebox.h"
+#include "shell/splash.h"
 
 namespace tavix {
 

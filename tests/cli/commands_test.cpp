@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "docfile.h"
-#include "encoding.h"
-#include "installation.h"
+#include "engine/docfile.h"
+#include "engine/encoding.h"
+#include "cli/installation.h"
 
 namespace tavix::cli {
 namespace {

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "cli.h"
+#include "cli/cli.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "database.h"
+#include "definitions/database.h"
 
-#include "settings.h"
+#include "definitions/settings.h"
 
 #include <QDir>
 #include <QFile>

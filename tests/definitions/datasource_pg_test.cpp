@@ -4,9 +4,9 @@
 //   TAVIX_PG_DRIVER_CONNECT  connect text naming the driver, server and port
 //   TAVIX_DB_PASSWORD        the login's password (never stored)
 // Without them the tests skip.
-#include "database.h"
+#include "definitions/database.h"
 
-#include "settings.h"
+#include "definitions/settings.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "layout.h"
+#include "definitions/layout.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 #include <fstream>
 #include <functional>
 
-#include "catalogue.h"
-#include "encoding.h"
-#include "imemode.h"
-#include "record.h"
-#include "tokenizer.h"
+#include "engine/catalogue.h"
+#include "engine/encoding.h"
+#include "definitions/imemode.h"
+#include "engine/record.h"
+#include "engine/tokenizer.h"
 
 namespace tavix {
 namespace {

@@ -1,4 +1,4 @@
-#include "loader.h"
+#include "definitions/loader.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "encoding.h"
+#include "engine/encoding.h"
 #include "qstring_printer.h"
 
 namespace tavix {

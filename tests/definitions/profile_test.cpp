@@ -1,6 +1,6 @@
-#include "profile.h"
+#include "definitions/profile.h"
 
-#include "encoding.h"
+#include "engine/encoding.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "settings.h"
+#include "definitions/settings.h"
 
-#include "encoding.h"
-#include "profile.h"
+#include "engine/encoding.h"
+#include "definitions/profile.h"
 
 #include <QDir>
 #include <QFile>

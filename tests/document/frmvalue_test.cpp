@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "frmvalue.h"
-#include "messagebox.h"
+#include "document/frmvalue.h"
+#include "document/messagebox.h"
 
 using namespace tavix;
 

@@ -12,13 +12,13 @@
 #include <QTest>
 
 #include "../qt_printers.h"
-#include "inputedit.h"
-#include "mdichild.h"
+#include "document/inputedit.h"
+#include "document/mdichild.h"
 #include "mdichild_fixture.h"
-#include "messagebox.h"
-#include "sheetgrid.h"
-#include "sheettree.h"
-#include "summaryform.h"
+#include "document/messagebox.h"
+#include "document/sheetgrid.h"
+#include "document/sheettree.h"
+#include "document/summaryform.h"
 
 using namespace tavix;
 using namespace tavix::testing;

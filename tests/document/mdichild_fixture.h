@@ -14,18 +14,18 @@
 #include <QHash>
 #include <QTemporaryDir>
 
-#include "appcontext.h"
-#include "docfile.h"
-#include "documentframe.h"
-#include "formula.h"
-#include "layout.h"
-#include "loader.h"
-#include "recalc.h"
-#include "settings.h"
-#include "statuspanels.h"
-#include "templates.h"
-#include "undo.h"
-#include "views.h"
+#include "document/appcontext.h"
+#include "engine/docfile.h"
+#include "document/documentframe.h"
+#include "engine/formula.h"
+#include "definitions/layout.h"
+#include "definitions/loader.h"
+#include "engine/recalc.h"
+#include "definitions/settings.h"
+#include "document/statuspanels.h"
+#include "engine/templates.h"
+#include "engine/undo.h"
+#include "definitions/views.h"
 
 namespace tavix::testing {
 

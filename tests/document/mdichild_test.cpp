@@ -15,13 +15,13 @@
 #include <QTimer>
 
 #include "../qt_printers.h"
-#include "filedialogs.h"
-#include "mdichild.h"
+#include "document/filedialogs.h"
+#include "document/mdichild.h"
 #include "mdichild_fixture.h"
-#include "messagebox.h"
-#include "sheetgrid.h"
-#include "sheettree.h"
-#include "summaryform.h"
+#include "document/messagebox.h"
+#include "document/sheetgrid.h"
+#include "document/sheettree.h"
+#include "document/summaryform.h"
 
 using namespace tavix;
 using namespace tavix::testing;

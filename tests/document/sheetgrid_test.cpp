@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "catalogue.h"
-#include "record.h"
-#include "sheetgrid.h"
-#include "statuspanel.h"
-#include "wincolor.h"
+#include "engine/catalogue.h"
+#include "engine/record.h"
+#include "document/sheetgrid.h"
+#include "document/statuspanel.h"
+#include "document/wincolor.h"
 
 using namespace tavix;
 

@@ -1,7 +1,7 @@
 // Commits of the cell editor and of the summary and title fields.
 #include <gtest/gtest.h>
 
-#include "celledit.h"
+#include "engine/celledit.h"
 #include "edit_fixture.h"
 
 using namespace tavix;

@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "docfile.h"
-#include "encoding.h"
+#include "engine/docfile.h"
+#include "engine/encoding.h"
 
 using namespace tavix;
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "docfile.h"
-#include "formula.h"
+#include "engine/docfile.h"
+#include "engine/formula.h"
 #include "formula_fixture.h"
-#include "recalc.h"
-#include "rowops.h"
-#include "undo.h"
+#include "engine/recalc.h"
+#include "engine/rowops.h"
+#include "engine/undo.h"
 
 namespace tavix::testing {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "encoding.h"
+#include "engine/encoding.h"
 
 using namespace tavix;
 

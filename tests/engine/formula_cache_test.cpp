@@ -1,9 +1,9 @@
 // Programs kept by formula text must behave exactly like a fresh compile.
 #include <gtest/gtest.h>
 
-#include "formula.h"
+#include "engine/formula.h"
 #include "formula_fixture.h"
-#include "recalc.h"
+#include "engine/recalc.h"
 
 using namespace tavix;
 using tavix::testing::DocBuilder;

@@ -1,7 +1,7 @@
 // Classification, compilation and the stack machine.
 #include <gtest/gtest.h>
 
-#include "formula.h"
+#include "engine/formula.h"
 #include "formula_fixture.h"
 
 using namespace tavix;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "catalogue.h"
-#include "record.h"
+#include "engine/catalogue.h"
+#include "engine/record.h"
 
 namespace tavix::testing {
 
@@ -52,22 +52,8 @@ struct DocBuilder {
         return doc.Append(std::move(r));
     }
     TData* Add(TData* owner, int kind = 0, bool add = true) {
-        auto r = NewRecord(defs.ColumnCount());
-        r->Seq = ++doc.MaxSeq;
-        r->ParentSeq = owner->Seq;
-        r->Kind = kind;
-        r->Add = add ? 1 : 0;
-        r->Owner = owner;
-        TData* p = doc.Append(std::move(r));
-        TData*& head = kind == 0 ? owner->Rows : owner->TotalRows;
-        if (!head) {
-            head = p;
-        } else {
-            TData* last = head;
-            while (last->Next) last = last->Next;
-            last->Next = p;
-            p->Prev = last;
-        }
+        TData* p = AppendChild(doc, owner, kind, defs.ColumnCount());
+        p->Add = add ? 1 : 0;
         return p;
     }
     TData* Total(TData* owner) { return Add(owner, 1, false); }

@@ -1,7 +1,7 @@
 // The $ functions against a small three-level document.
 #include <gtest/gtest.h>
 
-#include "formula.h"
+#include "engine/formula.h"
 #include "formula_fixture.h"
 
 using namespace tavix;

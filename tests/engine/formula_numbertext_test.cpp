@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "numbertext.h"
+#include "engine/numbertext.h"
 
 using namespace tavix;
 

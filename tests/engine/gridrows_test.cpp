@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "gridrows.h"
-#include "record.h"
+#include "engine/gridrows.h"
+#include "engine/record.h"
 
 using namespace tavix;
 

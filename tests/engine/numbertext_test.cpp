@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "numbertext.h"
+#include "engine/numbertext.h"
 
 using namespace tavix;
 

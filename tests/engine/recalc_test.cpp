@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "formula_fixture.h"
-#include "numbertext.h"
-#include "recalc.h"
+#include "engine/numbertext.h"
+#include "engine/recalc.h"
 
 using namespace tavix;
 using tavix::testing::DocBuilder;

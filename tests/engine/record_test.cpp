@@ -3,8 +3,8 @@
 #include <functional>
 #include <vector>
 
-#include "numbertext.h"
-#include "record.h"
+#include "engine/numbertext.h"
+#include "engine/record.h"
 
 using namespace tavix;
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "edit_fixture.h"
-#include "sheetops.h"
+#include "engine/sheetops.h"
 
 using namespace tavix;
 using tavix::testing::EditTest;

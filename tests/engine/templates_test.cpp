@@ -4,9 +4,9 @@
 #include <deque>
 #include <optional>
 
-#include "formula.h"
+#include "engine/formula.h"
 #include "formula_fixture.h"
-#include "templates.h"
+#include "engine/templates.h"
 
 using namespace tavix;
 using tavix::testing::DocBuilder;

@@ -1,9 +1,9 @@
 // The undo journal: entries of each kind, groups, the size limit, windows.
 #include <gtest/gtest.h>
 
-#include "celledit.h"
+#include "engine/celledit.h"
 #include "edit_fixture.h"
-#include "sheetops.h"
+#include "engine/sheetops.h"
 
 using namespace tavix;
 using tavix::testing::EditTest;

@@ -26,13 +26,13 @@
 #include <QToolButton>
 
 #include "../qt_printers.h"
-#include "docnames.h"
-#include "documentwindow.h"
-#include "filedialogs.h"
-#include "mdiform.h"
-#include "messagebox.h"
-#include "newdoc.h"
-#include "settings.h"
+#include "document/docnames.h"
+#include "document/documentwindow.h"
+#include "document/filedialogs.h"
+#include "shell/mdiform.h"
+#include "document/messagebox.h"
+#include "shell/newdoc.h"
+#include "definitions/settings.h"
 
 using namespace tavix;
 

@@ -14,11 +14,11 @@
 
 #include "../document/mdichild_fixture.h"
 #include "../qt_printers.h"
-#include "mdichild.h"
-#include "mdiform.h"
-#include "messagebox.h"
-#include "sheetgrid.h"
-#include "sheettree.h"
+#include "document/mdichild.h"
+#include "shell/mdiform.h"
+#include "document/messagebox.h"
+#include "document/sheetgrid.h"
+#include "document/sheettree.h"
 
 using namespace tavix;
 using namespace tavix::testing;

@@ -15,13 +15,13 @@
 
 #include "../document/mdichild_fixture.h"
 #include "../qt_printers.h"
-#include "loader.h"
-#include "mdichild.h"
-#include "messagebox.h"
-#include "numbertext.h"
-#include "sheetgrid.h"
-#include "sheettree.h"
-#include "statuspanel.h"
+#include "definitions/loader.h"
+#include "document/mdichild.h"
+#include "document/messagebox.h"
+#include "engine/numbertext.h"
+#include "document/sheetgrid.h"
+#include "document/sheettree.h"
+#include "document/statuspanel.h"
 
 #ifdef TAVIX_SAMPLE_DIR
 

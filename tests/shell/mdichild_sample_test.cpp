@@ -10,12 +10,12 @@
 
 #include "../document/mdichild_fixture.h"
 #include "../qt_printers.h"
-#include "loader.h"
-#include "mdichild.h"
-#include "messagebox.h"
-#include "sheetgrid.h"
-#include "sheettree.h"
-#include "summaryform.h"
+#include "definitions/loader.h"
+#include "document/mdichild.h"
+#include "document/messagebox.h"
+#include "document/sheetgrid.h"
+#include "document/sheettree.h"
+#include "document/summaryform.h"
 
 #ifdef TAVIX_SAMPLE_DIR
 

@@ -14,17 +14,17 @@
 #include <QToolButton>
 
 #include "../qt_printers.h"
-#include "appcontext.h"
-#include "encoding.h"
-#include "formula.h"
-#include "loader.h"
-#include "mdichild.h"
-#include "mdiform.h"
-#include "messagebox.h"
-#include "recalc.h"
-#include "splash.h"
-#include "startup.h"
-#include "statuspanels.h"
+#include "document/appcontext.h"
+#include "engine/encoding.h"
+#include "engine/formula.h"
+#include "definitions/loader.h"
+#include "document/mdichild.h"
+#include "shell/mdiform.h"
+#include "document/messagebox.h"
+#include "engine/recalc.h"
+#include "shell/splash.h"
+#include "shell/startup.h"
+#include "document/statuspanels.h"
 
 #ifdef TAVIX_SAMPLE_DIR
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "docfile.h"
-#include "formula.h"
-#include "loader.h"
-#include "recalc.h"
-#include "templates.h"
+#include "engine/docfile.h"
+#include "engine/formula.h"
+#include "definitions/loader.h"
+#include "engine/recalc.h"
+#include "engine/templates.h"
 
 using namespace tavix;
 

@@ -1,0 +1,25 @@
+#include "engine/editcontext.h"
+
+#include "engine/recalc.h"
+
+namespace tavix {
+
+void EditContext::CalcExecute(TData* sheet) const {
+    if (Calc && sheet) Calc->RecalcAfterEdit(Doc, sheet);
+}
+
+void EditResult::Merge(const EditResult& later) {
+    if (!Doc) Doc = later.Doc;
+    Changed.insert(Changed.end(), later.Changed.begin(), later.Changed.end());
+    Added.insert(Added.end(), later.Added.begin(), later.Added.end());
+    Removed.insert(Removed.end(), later.Removed.begin(), later.Removed.end());
+    TreeChanged = TreeChanged || later.TreeChanged;
+    if (later.Show) Show = later.Show;
+    Recalculated = Recalculated || later.Recalculated;
+    Modified = Modified || later.Modified;
+    Beep = Beep || later.Beep;
+    if (!later.Message.empty()) Message = later.Message;
+    if (later.GridRow) GridRow = later.GridRow;
+}
+
+}  // namespace tavix
