@@ -18,7 +18,9 @@
 #include "document/frmvalue.h"
 #include "generate.h"
 #include "definitions/loader.h"
+#include "document/inspection.h"
 #include "document/mdichild.h"
+#include "engine/undo.h"
 #include "shell/mdiform.h"
 #include "engine/recalc.h"
 #include "document/sheetgrid.h"
@@ -46,7 +48,8 @@ int main(int argc, char** argv) {
     FormulaEngine engine(dataModule.Defs().Defs);
     Recalc recalc(engine);
     TfrmValue prompt([&dataModule] { return dataModule.Db().UserDb(); }, &frame);
-    AppContext ctx{&settings, &dataModule.Defs(), &engine, &recalc, &prompt};
+    UndoStack undo;
+    AppContext ctx{&settings, &dataModule.Defs(), &engine, &recalc, &prompt, &undo};
     frame.SetWindowFactory([&ctx](TMDIForm& f) -> DocumentWindow* { return TMDIChild::Create(f, ctx); });
     frame.resize(1280, 900);
     frame.show();
@@ -68,11 +71,11 @@ int main(int argc, char** argv) {
     if (!child) return 1;
 
     // The sheet with 1,000 rows and its total rows, scrolled a page at a time.
-    TData* top = child->SummarySheet();
-    QTreeWidgetItem* first = child->Outline1->topLevelItem(0);
-    if (first && first->childCount() > 0) child->Outline1->setCurrentItem(first->child(0));
+    TData* top = Inspect(child).SummarySheet();
+    QTreeWidgetItem* first = Inspect(child).Tree()->topLevelItem(0);
+    if (first && first->childCount() > 0) Inspect(child).Tree()->setCurrentItem(first->child(0));
     QApplication::processEvents();
-    SheetGrid* grid = child->Grid;
+    SheetGrid* grid = Inspect(child).Grid();
     std::vector<double> paints;
     for (int k = 0; k < 200; ++k) {
         clock.restart();
@@ -97,17 +100,17 @@ int main(int argc, char** argv) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + 1 + k % 9, Qt::NoModifier, digit);
         QApplication::sendEvent(grid, &press);
         QApplication::processEvents();
-        if (!child->EditorOpen()) continue;
+        if (!Inspect(child).EditorOpen()) continue;
         clock.restart();
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(child->edtInp, &enter);
+        QApplication::sendEvent(Inspect(child).CellEditor(), &enter);
         grid->viewport()->repaint();
         commits.push_back(clock.nsecsElapsed() / 1e6);
     }
     std::sort(commits.begin(), commits.end());
     std::printf("start-up to a ready frame        %.0f ms (target <= 1000)\n", startup);
     std::printf("open 10,000-row document         %.0f ms (target <= 1000), %zu records\n", open,
-                child->Doc.DataList.size());
+                Inspect(child).Doc().DataList.size());
     std::printf("scroll + repaint, median         %.2f ms (90th %.2f ms, max %.2f ms)\n", paints[paints.size() / 2],
                 paints[paints.size() * 9 / 10], paints.back());
     if (!commits.empty())
@@ -116,7 +119,7 @@ int main(int argc, char** argv) {
     else
         std::printf("commit a cell: no editable quantity column\n");
     (void)top;
-    child->Modified = false;  // no save question on the way out
+    Inspect(child).SetModified(false);  // no save question on the way out
     frame.CloseAllDocuments();
     QFile::remove(path);
     return 0;

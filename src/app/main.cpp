@@ -20,10 +20,6 @@ using namespace tavix;
 
 namespace {
 
-// Commands whose windows exist in this build; the frame keeps the others disabled.
-const char* const AvailableCommands[] = {"New",      "Open",     "Save",  "btnView", "RowInsert",
-                                         "RowDelete", "btnSheet", "btnChild", "Parent"};
-
 // Saves pictures of the frame with the first document on its sheet page and
 // on its summary page, then quits (for the documentation's screenshots).
 void GrabAndQuit(TMDIForm& frame, const QString& prefix) {
@@ -75,7 +71,6 @@ int main(int argc, char** argv) {
     ctx.Recalculation = &recalc;
     ctx.Prompt = &frmValue;
     ctx.Undo = &journal;
-    for (const char* c : AvailableCommands) frame.SetAvailable(c, true);
     frame.SetWindowFactory([&ctx](TMDIForm& f) -> DocumentWindow* { return TMDIChild::Create(f, ctx); });
 
     frame.show();

@@ -33,4 +33,15 @@ struct TViewList {
     int ViewCount() const { return static_cast<int>(Views.size()); }
 };
 
+// The views offered on a sheet of tree class treeClass (0-based) at level
+// (0 for a top sheet): Tree 0 or treeClass + 1, Level 0 or level + 1, in order.
+inline std::vector<int> ViewsForSheet(const std::vector<TView>& views, int treeClass, int level) {
+    std::vector<int> out;
+    for (int i = 0; i < static_cast<int>(views.size()); ++i) {
+        const TView& v = views[i];
+        if ((v.Tree == 0 || v.Tree == treeClass + 1) && (v.Level == 0 || v.Level == level + 1)) out.push_back(i);
+    }
+    return out;
+}
+
 }  // namespace tavix

@@ -2,19 +2,17 @@
 // implements it; tests may use a stand-in.
 #pragma once
 
-#include <QString>
 #include <QSize>
-#include <QStringList>
+#include <QString>
 
-class QMenu;
 class QWidget;
 
 namespace tavix {
 
+class CommandTable;
 class DocumentWindow;
 class StatusPanels;
 struct Document;
-class TMDIChild;
 
 // The frame's request that the next document window takes over while it is created.
 struct DocumentRequest {
@@ -24,18 +22,16 @@ struct DocumentRequest {
     bool RequestNew = false;
 };
 
-// The toolbar buttons a document window enables on activation, and the
-// ones it disables on closing.
-QStringList DocumentButtonsOnActivate();
-QStringList DocumentButtonsOnClose();
-
 class DocumentFrame {
 public:
     virtual ~DocumentFrame() = default;
     virtual const DocumentRequest& Request() const = 0;
-    virtual void SetButtonEnabled(const QString& name, bool enabled) = 0;
-    virtual bool ButtonEnabled(const QString& name) const = 0;
-    virtual void SetButtonChecked(const QString& name, bool checked) = 0;
+    // The commands: one action each, shared by every menu and the tool bar.
+    virtual CommandTable& Commands() = 0;
+    // The window the commands act on; null when none is active.
+    virtual DocumentWindow* ActiveDocumentWindow() const = 0;
+    // The open window holding doc; null when none does.
+    virtual DocumentWindow* WindowOf(const Document* doc) const = 0;
     virtual StatusPanels* Panels() = 0;
     virtual void SetWindowMenuVisible(bool visible) = 0;
     virtual bool ToolBarVisible() const = 0;
@@ -45,10 +41,15 @@ public:
     // Size of the area document windows live in.
     virtual QSize ClientSize() const = 0;
     virtual int DocumentWindowCount() const = 0;
-    // The frame's new, open and close commands, for the window's own menus.
+    // The frame's own commands.
     virtual void NewChild() = 0;
     virtual void OpenChild() = 0;
     virtual void CloseFrame() = 0;
+    virtual void TileWindows() {}
+    virtual void CascadeWindows() {}
+    virtual void ShowHelp() {}
+    virtual void ShowHomePage() {}
+    virtual void ShowAbout() {}
     // The document window's menus changed (activation, closing): rebuild the menu bar.
     virtual void MenusChanged() = 0;
     // Brings the window holding doc to the front (top of the window order,

@@ -10,6 +10,8 @@ class QMenu;
 
 namespace tavix {
 
+struct CommandRow;
+struct CommandState;
 struct Document;
 
 class DocumentWindow : public QWidget {
@@ -25,8 +27,10 @@ public:
     // drop-down list: the summary form's editor on the summary page, else
     // the grid's cell editor. Null when the window has none.
     virtual QWidget* DropDownReturnEditor() const = 0;
-    // A toolbar button or drop-down item forwarded to the active window.
-    virtual void FrameCommand(const QString& button, int tag) = 0;
+    // Runs a document command of the command table in this window.
+    virtual void RunCommand(const CommandRow& row, int tag) = 0;
+    // Fills in what the enabled rules need to know of this window.
+    virtual void DescribeState(CommandState& state) const { (void)state; }
     // Activation by the frame (the window became the active MDI child).
     virtual void FormActivate() = 0;
     // Whether doc is the document this window holds (undo entries name it).
@@ -34,6 +38,8 @@ public:
         (void)doc;
         return false;
     }
+    // True from the moment a close was accepted: commands no longer see it.
+    virtual bool Closing() const { return false; }
 
 signals:
     // Emitted when the window has really closed (not when the close was cancelled).

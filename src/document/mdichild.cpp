@@ -18,20 +18,22 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "engine/celledit.h"
+#include "definitions/loader.h"
+#include "definitions/views.h"
+#include "document/commands/commandtable.h"
 #include "document/docnames.h"
 #include "document/inputedit.h"
-#include "definitions/loader.h"
 #include "document/messagebox.h"
-#include "engine/numbertext.h"
-#include "engine/recalc.h"
 #include "document/sheetgrid.h"
 #include "document/sheettree.h"
 #include "document/statuspanel.h"
 #include "document/statuspanels.h"
 #include "document/summaryform.h"
+#include "engine/celledit.h"
+#include "engine/numbertext.h"
+#include "engine/recalc.h"
+#include "engine/sheetops.h"
 #include "engine/undo.h"
-#include "definitions/views.h"
 
 namespace tavix {
 
@@ -73,7 +75,8 @@ void BlackText(QWidget* w) {
 }  // namespace
 
 TMDIChild* TMDIChild::Create(DocumentFrame& frame, const AppContext& context, QWidget* parent) {
-    if (!context.Defs) return nullptr;
+    // Undo entries name their window's document: one journal serves every window.
+    if (!context.Defs || !context.Undo) return nullptr;
     auto* w = new TMDIChild(frame, context, parent);
     if (!w->FormInit()) {
         delete w;
@@ -91,6 +94,8 @@ TMDIChild::TMDIChild(DocumentFrame& frame, const AppContext& context, QWidget* p
 }
 
 TMDIChild::~TMDIChild() {
+    // Commands must not look at a window being taken apart.
+    closed_ = true;
     // Entries of this window must not outlive its records and tree.
     Journal().DropWindowUndo(&Doc);
     // The status bar may still call this window's painter.
@@ -229,6 +234,7 @@ void TMDIChild::BuildControls() {
     connect(Outline1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (PopupMenu3) PopupMenu3->popup(Outline1->viewport()->mapToGlobal(pos));
     });
+    connect(Grid, &SheetGrid::CurrentChanged, this, [this] { UpdateCommands(); });
 }
 
 void TMDIChild::EditEnabled() { edtInp->move(-2 * edtInp->width(), edtInp->y()); }
@@ -238,22 +244,22 @@ bool TMDIChild::FormInit() {
     const DocumentRequest& request = frame_.Request();
     const TDefinitionSet& set = *ctx_.Defs;
 
-    // 2. Template items of the row and sheet kinds.
+    // Hidden items for every row and sheet kind; SetMenuItems shows the ones that apply.
     AddTemplateItems();
 
-    // 3. What the frame asked for.
+    // What the frame asked for.
     Doc.MaxSeq = 1;
     fileName_ = request.RequestFile;
     DocKind = request.RequestKind;
     SavePath = request.RequestTemplate.isEmpty() ? request.RequestFile : request.RequestTemplate;
     IsNew = request.RequestNew;
 
-    // 4-7. Summary form and title panel.
+    // The summary form and the title panel with their editors.
     BuildSummaryForm();
     BuildTitlePanel();
     ConnectEditing();
 
-    // 8-9. The records.
+    // The records: read from the file, or made new from the tree classes.
     if (!request.RequestNew || !request.RequestTemplate.isEmpty()) {
         Doc.MaxSeq = 0;
         ReadResult read = ReadDocument(LocalPath(SavePath), Doc, Header, Defs().ClassDef);
@@ -272,7 +278,7 @@ bool TMDIChild::FormInit() {
     }
     LinkRecords(Doc);
 
-    // 10. The tree: every top sheet and every record that owns rows.
+    // The tree: every top sheet and every record that owns rows.
     Outline1->blockSignals(true);
     for (auto& r : Doc.DataList) {
         TData* p = r.get();
@@ -285,25 +291,25 @@ bool TMDIChild::FormInit() {
     Outline1->UpdateImages();
     Outline1->blockSignals(false);
 
-    // 11. First node selected and expanded; a tree of one node is hidden.
+    // First node selected and expanded; a tree of one node is hidden.
     if (TSheetNode* first = Outline1->TopNode(0)) {
         Outline1->setCurrentItem(first);
         first->setExpanded(true);
     }
     if (Outline1->NodeCount() < 2) TreeClick();
 
-    // 12. Links.
+    // Linked rows find their targets.
     ResolveLinks(Doc);
 
-    // 13.
+    // The window menu lists document windows.
     frame_.SetWindowMenuVisible(true);
 
-    // 14. Names and caption.
+    // Names and caption.
     DocName = DocNameOf(request.RequestFile);
     SavePath = SavePathOf(request.RequestFile, DocKind);
     setWindowTitle(DocKind == 1 ? DocName + QStringLiteral(".rst") : DocName);
 
-    // 15.
+    // First view, summary page, editors on their first fields, values shown.
     ViewIndex = 0;
     Notebook1->setCurrentIndex(0);
     if (edtTInp) edtTInp->setProperty("Tag", 0);
@@ -313,10 +319,10 @@ bool TMDIChild::FormInit() {
     RecalcForm();
     Timer2Timer();
 
-    // 16.
+    // A new document counts as changed, an opened one as unchanged.
     Modified = IsNew;
 
-    // 17. Opened documents start on the sheet page.
+    // Opened documents start on the sheet page.
     if (!IsNew) {
         tabHead->blockSignals(true);
         tabHead->setCurrentIndex(tabHead->count() - 1);
@@ -324,7 +330,7 @@ bool TMDIChild::FormInit() {
     }
     tabHeadChange();
 
-    // 18-19.
+    // View tabs, menu items and the grid for the first sheet.
     SetTabs();
     SetMenuItems();
     ViewRefresh(SelectedNode());
@@ -458,15 +464,10 @@ void TMDIChild::SetTabs() {
     TSheetNode* node = SelectedNode();
     TData* sheet = node ? node->Data() : nullptr;
     if (!sheet) return;
-    const int c = TreeClassIndex(sheet);
-    const int l = NodeLevel(node);
-    pnlTitle->setVisible(c == 0);
-    std::vector<int> list;
-    for (int i = 0; i < static_cast<int>(Views().size()); ++i) {
-        const TView& v = Views()[i];
-        if ((v.Tree == 0 || v.Tree == c + 1) && (v.Level == 0 || v.Level == l + 1)) list.push_back(i);
-    }
+    pnlTitle->setVisible(TreeClassIndex(sheet) == 0);
+    std::vector<int> list = ViewsForSheet(Views(), TreeClassIndex(sheet), SheetLevel(sheet));
     if (list == TabViews) return;
+    // None applying offers all of them.
     if (list.empty())
         for (int i = 0; i < static_cast<int>(Views().size()); ++i) list.push_back(i);
     TabViews = list;
@@ -479,41 +480,25 @@ void TMDIChild::SetTabs() {
     FormDisplay();
 }
 
-QList<QAction*> TMDIChild::TemplateItems(const QString& parent) const {
-    QMenu* m = subMenus_.value(parent);
-    return m ? m->actions() : QList<QAction*>();
-}
 
 void TMDIChild::SetMenuItems() {
     TSheetNode* node = SelectedNode();
     TData* sheet = node ? node->Data() : nullptr;
     if (!sheet) return;
-    const int c = TreeClassIndex(sheet);
-    const int l = NodeLevel(node);
     for (const char* m : {"RowIns1", "RowIns2", "KN2", "KN3", "K1", "N15", "N16"})
         for (QAction* a : TemplateItems(QString::fromLatin1(m))) a->setVisible(false);
-    auto applies = [c](int tree) { return tree == 0 || tree == c + 1; };
-
-    std::vector<int> rows;
-    const auto& rowDefs = Defs().RowDefs;
-    for (int i = 0; i < static_cast<int>(rowDefs.size()); ++i) {
-        if (!applies(rowDefs[i].Tree) || (rowDefs[i].Level != 0 && rowDefs[i].Level != l + 1)) continue;
-        TemplateItems("RowIns1").value(i)->setVisible(true);
-        TemplateItems("RowIns2").value(i)->setVisible(true);
-        rows.push_back(i);
-    }
-    if (rows.empty()) rows.push_back(RowItems.empty() ? 0 : RowItems.front());
-    RowItems = rows;
-
-    const auto& sheetDefs = Defs().SheetDefs;
-    for (int i = 0; i < static_cast<int>(sheetDefs.size()); ++i) {
-        if (!applies(sheetDefs[i].Tree)) continue;
-        const int level = sheetDefs[i].Level;
-        if (level == 0 || level == l + 2)
-            for (const char* m : {"KN2", "KN3", "N16"}) TemplateItems(QString::fromLatin1(m)).value(i)->setVisible(true);
-        if (level == 0 || level == l + 1)
-            for (const char* m : {"K1", "N15"}) TemplateItems(QString::fromLatin1(m)).value(i)->setVisible(true);
-    }
+    auto show = [this](std::initializer_list<const char*> menus, const std::vector<int>& kinds) {
+        for (const char* m : menus) {
+            const QList<QAction*> items = TemplateItems(QString::fromLatin1(m));
+            for (int i : kinds)
+                if (QAction* a = items.value(i)) a->setVisible(true);
+        }
+    };
+    const std::vector<int> rows = OfferedRowTemplates(Defs(), sheet);
+    show({"RowIns1", "RowIns2"}, rows);
+    RowItems = rows.empty() ? std::vector<int>{DefaultRowTemplate()} : rows;
+    show({"KN2", "KN3", "N16"}, LowerSheetTemplates(Defs(), sheet));
+    show({"K1", "N15"}, OwnSheetTemplates(Defs(), sheet));
 }
 
 void TMDIChild::RecalcForm() {
@@ -540,11 +525,6 @@ void TMDIChild::ViewRefresh(QTreeWidgetItem* node) {
     else Grid->refresh();
 }
 
-void TMDIChild::CalcExecute(TData* sheet) {
-    if (ctx_.Recalculation) ctx_.Recalculation->RecalcAfterEdit(SummarySheet(), sheet);
-    RefreshAfterCalc();
-}
-
 void TMDIChild::RefreshAfterCalc() {
     RecalcForm();
     PlaceFormEditor();
@@ -552,36 +532,59 @@ void TMDIChild::RefreshAfterCalc() {
     SetStatus();
 }
 
-void TMDIChild::ResetRef() {
-    if (!ctx_.Recalculation) return;
-    ctx_.Recalculation->CollectLinkedRows(SummarySheet());
-    // A target counts as present while it is in the tree of any top sheet.
-    const std::vector<TData*> tops = Doc.TopSheets();
-    for (TData* row : ctx_.Recalculation->LinkedRows) {
-        if (!row->LinkTarget) continue;
-        bool present = false;
-        for (TData* top : tops) present = present || IsInTree(row->LinkTarget, top);
-        if (!present) row->LinkTarget = nullptr;
-    }
-}
-
 void TMDIChild::SetStatus() {
     if (StatusPanels* p = frame_.Panels()) p->Refresh();
 }
 
+FocusRole TMDIChild::FocusRoleOf(const QWidget* w) const {
+    if (!w || !isAncestorOf(w)) return FocusRole::None;
+    if (w == edtInp) return FocusRole::CellEditor;
+    if (w == edtFInp) return FocusRole::SummaryField;
+    if (w == edtTInp) return FocusRole::TitleField;
+    if (w == Grid || Grid->isAncestorOf(w)) return FocusRole::Grid;
+    if (w == Outline1 || Outline1->isAncestorOf(w)) return FocusRole::Tree;
+    return FocusRole::Other;
+}
+
 GridRowRef TMDIChild::GetData(int row) const {
-    QWidget* focus = QApplication::focusWidget();
-    if (focus && isAncestorOf(focus) && focus->objectName().contains(QLatin1String("edtFInp")))
-        return {SummarySheet(), false};
+    if (FocusRoleOf(QApplication::focusWidget()) == FocusRole::SummaryField) return {SummarySheet(), false};
     return Grid->recordAt(row);
 }
 
 TData* TMDIChild::GetData2() const {
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus || !isAncestorOf(focus)) return nullptr;
-    if (focus->objectName().contains(QLatin1String("edtFInp"))) return SummarySheet();
-    if (focus->objectName().contains(QLatin1String("edtTInp"))) return SelectedSheet();
-    return nullptr;
+    switch (FocusRoleOf(QApplication::focusWidget())) {
+    case FocusRole::SummaryField: return SummarySheet();
+    case FocusRole::TitleField: return SelectedSheet();
+    default: return nullptr;
+    }
+}
+
+void TMDIChild::DescribeState(CommandState& s) const {
+    s.Focus = FocusRoleOf(QApplication::focusWidget());
+    s.EditorOpen = EditorOpen();
+    s.SheetPage = tabHead->currentIndex() == tabHead->count() - 1;
+    TSheetNode* node = SelectedNode();
+    s.HasUpperSheet = node && node->parent();
+    s.RowAtCursor = LowerSheetEnabled(GetData(Grid->currentCell().y()));
+    s.TreeShown = !pnlTree->isHidden();
+}
+
+void TMDIChild::UpdateCommands() {
+    if (!closed_) frame_.Commands().UpdateState();
+}
+
+void TMDIChild::ApplyResult(const EditResult& r) {
+    if (r.Modified) Modified = true;
+    if (r.TreeChanged) Outline1->UpdateImages();
+    if (r.Show && NodeOf(r.Show)) SelectSheet(r.Show);
+    const bool rows = !r.Added.empty() || !r.Removed.empty() || r.TreeChanged;
+    if (rows) Grid->refresh();
+    if (r.GridRow > 0) Grid->setCurrentCell(std::max(SheetGrid::FixedCols, Grid->currentCell().x()), r.GridRow);
+    if (r.Recalculated) RefreshAfterCalc();
+    if (rows || r.Recalculated || !r.Changed.empty()) Grid->repaintBody();
+    if (!r.Message.empty()) ShowMessage(this, QString::fromStdString(r.Message), MsgIcon::Information);
+    if (r.Beep) QApplication::beep();
+    UpdateCommands();
 }
 
 void TMDIChild::StatusBarDrawPanel(QPainter& painter, int panel, const QRect& rect) {
@@ -591,11 +594,8 @@ void TMDIChild::StatusBarDrawPanel(QPainter& painter, int panel, const QRect& re
 }
 
 void TMDIChild::FormActivate() {
-    if (QAction* v1 = MenuItem("V1")) v1->setChecked(!pnlTree->isHidden());
-    for (const QString& b : DocumentButtonsOnActivate()) frame_.SetButtonEnabled(b, true);
-    TSheetNode* node = SelectedNode();
-    frame_.SetButtonEnabled(QStringLiteral("Parent"), node && node->parent());
-    frame_.SetButtonChecked(QStringLiteral("btnView"), !pnlTree->isHidden());
+    // The tool bar follows the active window: its commands and their checks.
+    UpdateCommands();
     if (StatusPanels* p = frame_.Panels()) {
         p->Clear();
         const int unit = FontHeight(Grid->font()) - 4;

@@ -1,6 +1,10 @@
 // The window of one open document: the summary form page, the sheet page
 // with the sheet tree, the title panel, the grid and the view tabs, and the
 // window's own menus. It owns every record of its document.
+//
+// Commands reach it through the command table (RunCommand); what an engine
+// operation changed comes back as an EditResult and is applied by ApplyResult,
+// the window's one refresh path. Tests look inside through DocumentInspection.
 #pragma once
 
 #include <functional>
@@ -14,40 +18,35 @@
 #include <QRect>
 
 #include "document/appcontext.h"
-#include "engine/docfile.h"
+#include "document/commands/command.h"
 #include "document/documentframe.h"
 #include "document/documentwindow.h"
+#include "engine/docfile.h"
+#include "engine/editcontext.h"
 #include "engine/gridrows.h"
-#include "document/inputedit.h"
 #include "engine/record.h"
-#include "engine/rowops.h"
 
 class QAction;
 class QFrame;
-class QLabel;
-class QLineEdit;
+class QKeyEvent;
+class QMenu;
 class QSplitter;
 class QStackedWidget;
 class QTabBar;
 class QTimer;
-class QTreeWidgetItem;
-class QKeyEvent;
 class QToolButton;
+class QTreeWidgetItem;
 
 namespace tavix {
 
 class SheetGrid;
-class TInputEdit;
-class UndoStack;
 class StatusPanels;
+class TFieldText;
+class TInputEdit;
 class TSheetNode;
 class TSheetTree;
-struct TCtrl;
+class UndoStack;
 struct TView;
-
-// A value field of the summary form or the title panel; its Tag is the
-// layout control it was built from.
-class TFieldText;
 
 // Fonts of the window: "ＭＳ ゴシック" height -13, and "ＭＳ Ｐゴシック" -12
 // for the view tabs. The program maps both names to installed fonts.
@@ -69,36 +68,82 @@ public:
     QString FileName() const override { return fileName_; }
     QList<QMenu*> MergeMenus() const override;
     QWidget* DropDownReturnEditor() const override;
-    void FrameCommand(const QString& button, int tag) override;
+    void RunCommand(const CommandRow& row, int tag) override;
+    void DescribeState(CommandState& state) const override;
     void FormActivate() override;
     bool HoldsDocument(const Document* doc) const override { return doc == &Doc; }
+    bool Closing() const override { return closed_; }
 
-    // Construction and refresh.
+    // The rows of the command table (they reach the window's handlers).
+    static const std::vector<CommandRow>& CommandTableRows();
+
+    // The font dialog; tests answer it. No value: cancelled.
+    using FontDialogHandler = std::function<std::optional<QFont>(const QFont& initial)>;
+    static FontDialogHandler SetFontDialogHandler(FontDialogHandler handler);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class DocumentInspection;
+
+    TMDIChild(DocumentFrame& frame, const AppContext& context, QWidget* parent);
+
+    // Construction.
+    bool FormInit();
+    void BuildControls();
+    void BuildMenus();
+    void BuildSummaryForm();
+    void BuildTitlePanel();
+    void BuildEditors();
+    void ConnectEditing();
+    void AddTemplateItems();
     void FormDisplay();
     void SetTabs();
     void SetMenuItems();
-    void RecalcForm();
-    void ViewRefresh(QTreeWidgetItem* node);
-    void CalcExecute(TData* sheet);
-    void ResetRef();
-    void SetStatus();
     void FormResize();
     void EditEnabled();
+    void FormClose(QCloseEvent* event);
+
+    // Refresh.
+    // Applies what an operation changed: the tree, the grid, the forms, the
+    // status bar, the sheet shown, Modified and the command states.
+    void ApplyResult(const EditResult& result);
+    void RecalcForm();
+    void ViewRefresh(QTreeWidgetItem* node);
+    // The forms, editors and status bar after the records were recalculated.
+    void RefreshAfterCalc();
+    void SetStatus();
+    void StatusBarDrawPanel(QPainter& painter, int panel, const QRect& rect);
+    void Timer2Timer();
+    void UpdateCommands();
+
+    // What is where.
     // The record on a grid row and whether the row is in the band of total rows.
     GridRowRef GetData(int row) const;
     // The record behind the focused form editor, or none.
     TData* GetData2() const;
-    void StatusBarDrawPanel(QPainter& painter, int panel, const QRect& rect);
+    FocusRole FocusRoleOf(const QWidget* widget) const;
+    TSheetNode* SelectedNode() const;
+    TData* SelectedSheet() const;
+    TData* SummarySheet() const;
+    const TView* CurrentView() const;
+    const Definitions& Defs() const;
+    const std::vector<TView>& Views() const;
+    UndoStack& Journal() const;
+    // What the editing operations work on.
+    EditContext Edit();
+    int DefaultRowTemplate() const { return RowItems.empty() ? 0 : RowItems.front(); }
 
     // Sheet tree and tabs.
     void Outline1Changing(TSheetNode* node);
     void Outline1Change(TSheetNode* node);
     void tabHeadChange();
     void TabSet1Change(int newTab);
-    void Timer2Timer();
-    TSheetNode* SelectedNode() const;
-    TData* SelectedSheet() const;
-    TData* SummarySheet() const;
+    // Selects the node of sheet and shows it, also when it is selected already.
+    void SelectSheet(TData* sheet);
 
     // In-place cell editing.
     void GridEditorMode(bool open);
@@ -114,71 +159,74 @@ public:
     void GridEnter();
     // Open while it is placed inside the window.
     bool EditorOpen() const;
-    QString CommEditMask(const TData* record, int column) const;
     // Enter in the grid (inEditor false) or in the editor moves the current cell.
     void MoveByEnter(bool inEditor);
+    // Leaves the editor for the grid: the commit runs, the grid has the focus.
+    void LeaveForGrid();
+    void PopupAtCell(QMenu* menu);
+    bool GridMouseHook(QEvent* event);
 
     // Summary form and title editors.
+    void PlaceFormEditor();
+    void PlaceTitleEditor();
     void edtFInpEnter();
     void edtFInpExit();
     bool edtFInpKeyDown(QKeyEvent* key);
     bool edtFInpKeyUp(QKeyEvent* key);
     bool edtFInpKeyPress(QKeyEvent* key);
     void FStaticMouseDown(TFieldText* field);
+    void MoveFormField(int tag);
     void edtTInpEnter();
     void edtTInpExit();
     bool edtTInpKeyDown(QKeyEvent* key);
     bool edtTInpKeyUp(QKeyEvent* key);
     bool edtTInpKeyPress(QKeyEvent* key);
     void TStaticMouseDown(TFieldText* field);
+    void MoveTitleField(int tag);
 
-    // Row operations on the selected sheet.
-    TData* DataAppend(TSheetNode* node, const TData* source);
-    TData* DataInsert(TSheetNode* node, const TData* source);
+    // Commands on rows and sheets.
     void InsertMenuClick(int templateIndex);
     void InsertShareClick(TData* sharedRow);
     void DataDelete();
     // Rebuilds the items under both "共有" items.
     void RebuildShareMenus();
     void PopupMenu1Popup();
-
-    // Sheet operations.
     void SheetCreate(int templateIndex);
     void FotterCreateClick(int templateIndex);
-    void SheetDeleteClick();
     void K2Click();
     void KUPClick();
     void KDOWNClick();
-    void Find1Click();
     void GridTopLeftChanged();
-    // Selects the node of sheet and shows it, also when it is selected already.
-    void SelectSheet(TData* sheet);
-
-    // Undo: the newest group of the journal, in whichever window it belongs to.
+    // Undo: the newest group of the journal, in whichever windows it belongs to.
     void UndoClick();
-    // Undoes the newest group, which belongs to this window.
-    void UndoLast();
-    UndoStack& Journal();
-    // What the editing operations work on.
-    EditContext Edit();
 
-    // View menu toggles.
-    void ToolBarClick();
-    void StatusBarClick();
+    // View and file commands.
     void TreeClick();
     void FontClick();
-
-    // File commands. Both return whether the document was written.
+    void Close1Click();
+    // Both return whether the document was written.
     bool Save();
     bool SaveAs();
+    bool WriteTo(const QString& path);
 
-    // Menu items by name (e.g. "V1", "KN2", "Save1").
-    QAction* MenuItem(const QString& name) const { return items_.value(name); }
+    // Menus.
+    QAction* Command(const char* name) const;
+    QMenu* AddSubMenu(QMenu* menu, const QString& name, const QString& caption);
     QList<QAction*> TemplateItems(const QString& parent) const;
 
-    // The font dialog; tests answer it. No value: cancelled.
-    using FontDialogHandler = std::function<std::optional<QFont>(const QFont& initial)>;
-    static FontDialogHandler SetFontDialogHandler(FontDialogHandler handler);
+    DocumentFrame& frame_;
+    AppContext ctx_;
+    QString fileName_;
+    bool placed_ = false;
+    bool closed_ = false;
+    int formTop_ = 0, formBottom_ = 0;  // smallest top and largest bottom of the summary form
+    bool formHasControls_ = false;
+    QList<QMenu*> mainMenu_;
+    QHash<QString, QMenu*> subMenus_;
+    QPointer<StatusPanels> boundPanels_;
+    std::unique_ptr<ParameterPrompt> noPrompt_;   // without an application prompt
+    int editCol_ = 1, editRow_ = 1;               // the cell the editor was opened on
+    bool formVisit_ = false, titleVisit_ = false; // a field is being visited (commit pending)
 
     // Document state.
     Document Doc;  // DataList and MaxSeq
@@ -195,7 +243,6 @@ public:
     std::vector<TFieldText*> TitleTexts;
     int MouseState = 0;
     QRect SelRect;
-    int LastMouseX = 0, LastMouseY = 0;
     int LastVisibleRow = 0;
     QString EditOrigText;
     bool EditKeyGuard = false;
@@ -227,55 +274,6 @@ public:
     QMenu* PopupMenu1 = nullptr;
     QMenu* PopupMenu2 = nullptr;
     QMenu* PopupMenu3 = nullptr;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    TMDIChild(DocumentFrame& frame, const AppContext& context, QWidget* parent);
-    bool FormInit();
-    void FormClose(QCloseEvent* event);
-    void BuildControls();
-    void BuildMenus();
-    void BuildSummaryForm();
-    void BuildTitlePanel();
-    void AddTemplateItems();
-    void PlaceFormEditor();
-    void PlaceTitleEditor();
-    void BuildEditors();
-    void ConnectEditing();
-    // The forms, editors and status bar after the records were recalculated.
-    void RefreshAfterCalc();
-    void MoveFormField(int tag);
-    void MoveTitleField(int tag);
-    void PopupAtCell(QMenu* menu);
-    void SetEditMenuState();
-    bool WriteTo(const QString& path);
-    const TView* CurrentView() const;
-    const Definitions& Defs() const;
-    const std::vector<TView>& Views() const;
-
-    QAction* AddItem(QMenu* menu, const QString& name, const QString& caption, bool live,
-                     const QKeySequence& key = {});
-    QMenu* AddSubMenu(QMenu* menu, const QString& name, const QString& caption);
-
-    DocumentFrame& frame_;
-    AppContext ctx_;
-    QString fileName_;
-    bool placed_ = false;
-    bool closed_ = false;
-    int formTop_ = 0, formBottom_ = 0;  // smallest top and largest bottom of the summary form
-    bool formHasControls_ = false;
-    QList<QMenu*> mainMenu_;
-    QHash<QString, QAction*> items_;
-    QHash<QString, QMenu*> subMenus_;
-    QPointer<StatusPanels> boundPanels_;
-    std::unique_ptr<UndoStack> ownUndo_;          // without an application journal
-    std::unique_ptr<ParameterPrompt> noPrompt_;   // without an application prompt
-    int editCol_ = 1, editRow_ = 1;               // the cell the editor was opened on
-    bool formVisit_ = false, titleVisit_ = false; // a field is being visited (commit pending)
 };
 
 }  // namespace tavix

@@ -80,21 +80,7 @@ void TMDIChild::ConnectEditing() {
     Grid->setAttribute(Qt::WA_InputMethodEnabled, true);
     Grid->setInputHook([this](QEvent* e) {
         if (e->type() == QEvent::KeyPress) return CommKeyDown(static_cast<QKeyEvent*>(e));
-        if (e->type() == QEvent::MouseButtonPress) {
-            // A press on the row numbers selects whole rows (Shift extends).
-            auto* m = static_cast<QMouseEvent*>(e);
-            const QPoint cell = Grid->cellAt(m->position().toPoint());
-            if (m->button() == Qt::LeftButton && cell.x() == 0 && cell.y() >= SheetGrid::FixedRows) {
-                GridEditorMode(false);
-                const int last = Grid->columnCount() - 1;
-                const QRect sel = Grid->selection();
-                const int from = (m->modifiers() & Qt::ShiftModifier) && sel.left() == 0 ? sel.top() : cell.y();
-                Grid->setSelection(QRect(QPoint(0, std::min(from, cell.y())), QPoint(last, std::max(from, cell.y()))));
-                SelRect = Grid->selection();
-                return true;
-            }
-        }
-        return false;
+        return GridMouseHook(e);
     });
     Grid->installEventFilter(this);
     connect(Grid, &SheetGrid::SelectCell, this, &TMDIChild::GridSelectCell);
@@ -111,14 +97,24 @@ void TMDIChild::ConnectEditing() {
         menu->popup(Grid->viewport()->mapToGlobal(pos));
     });
     connect(Outline1, &TSheetTree::CurrentRemoved, this, [this] { Outline1Change(SelectedNode()); });
-    SetEditMenuState();
+}
+
+bool TMDIChild::GridMouseHook(QEvent* e) {
+    if (e->type() != QEvent::MouseButtonPress) return false;
+    // A press on the row numbers selects whole rows (Shift extends).
+    auto* m = static_cast<QMouseEvent*>(e);
+    const QPoint cell = Grid->cellAt(m->position().toPoint());
+    if (m->button() != Qt::LeftButton || cell.x() != 0 || cell.y() < SheetGrid::FixedRows) return false;
+    GridEditorMode(false);
+    const int last = Grid->columnCount() - 1;
+    const QRect sel = Grid->selection();
+    const int from = (m->modifiers() & Qt::ShiftModifier) && sel.left() == 0 ? sel.top() : cell.y();
+    Grid->setSelection(QRect(QPoint(0, std::min(from, cell.y())), QPoint(last, std::max(from, cell.y()))));
+    SelRect = Grid->selection();
+    return true;
 }
 
 bool TMDIChild::EditorOpen() const { return edtInp->x() >= 0; }
-
-QString TMDIChild::CommEditMask(const TData* record, int column) const {
-    return record ? QString::fromStdString(record->EditMasks(column)) : QString();
-}
 
 void TMDIChild::GridEditorMode(bool open) {
     if (!open) {
@@ -144,6 +140,7 @@ void TMDIChild::GridEditorMode(bool open) {
     edtInp->setFocus(Qt::OtherFocusReason);
     // Without an active window there is no focus change to announce it.
     if (!edtInp->hasFocus()) edtInpEnter();
+    UpdateCommands();
 }
 
 void TMDIChild::edtInpEnter() {
@@ -191,16 +188,12 @@ void TMDIChild::edtInpExit() {
             edit.Text = text.toStdString();
             edit.OrigText = EditOrigText.toStdString();
             edit.DefaultTemplate = RowItems.empty() ? 0 : RowItems.front();
-            const CellCommit done = CommitCell(Edit(), edit);
-            if (done.Appended > 0) {
-                Grid->refresh();
-                Outline1->UpdateImages();
-            }
-            if (done.Stored || done.Appended > 0) RefreshAfterCalc();
+            ApplyResult(CommitCell(Edit(), edit));
         }
     }
     EditOrigText = text;
     Grid->repaintBody();
+    UpdateCommands();
 }
 
 bool TMDIChild::CommKeyDown(QKeyEvent* e) {
@@ -278,11 +271,10 @@ void TMDIChild::MoveByEnter(bool inEditor) {
     Grid->setCurrentCell(col, row);
 }
 
-// Leaves the editor for the grid: the commit runs, the grid has the focus.
 // Keys handed on to the grid keep the modifiers still held down.
-static void LeaveForGrid(TMDIChild* w) {
-    w->edtInpExit();
-    w->Grid->setFocus(Qt::OtherFocusReason);
+void TMDIChild::LeaveForGrid() {
+    edtInpExit();
+    Grid->setFocus(Qt::OtherFocusReason);
 }
 
 bool TMDIChild::edtInpKeyDown(QKeyEvent* e) {
@@ -290,16 +282,16 @@ bool TMDIChild::edtInpKeyDown(QKeyEvent* e) {
     const int lastRow = Grid->rowCount() - 1;
     switch (e->key()) {
     case Qt::Key_Down:
-        LeaveForGrid(this);
+        LeaveForGrid();
         Grid->setCurrentCell(cur.x(), cur.y() < lastRow ? cur.y() + 1 : SheetGrid::FixedRows);
         return true;
     case Qt::Key_Up:
-        LeaveForGrid(this);
+        LeaveForGrid();
         Grid->setCurrentCell(cur.x(), cur.y() > SheetGrid::FixedRows ? cur.y() - 1 : lastRow);
         return true;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
-        LeaveForGrid(this);
+        LeaveForGrid();
         PostKey(Grid, e->key(), e->modifiers());
         return true;
     case Qt::Key_Left:
@@ -311,14 +303,14 @@ bool TMDIChild::edtInpKeyDown(QKeyEvent* e) {
         }
         // A selection's caret position is its start, whichever way it was made.
         if ((edtInp->hasSelectedText() ? edtInp->selectionStart() : edtInp->cursorPosition()) == 0) {
-            LeaveForGrid(this);
+            LeaveForGrid();
             PostKey(Grid, Qt::Key_Left, e->modifiers());
             return true;
         }
         return false;
     case Qt::Key_Right:
         if (!edtInp->hasSelectedText() && edtInp->cursorPosition() == static_cast<int>(edtInp->text().size())) {
-            LeaveForGrid(this);
+            LeaveForGrid();
             PostKey(Grid, Qt::Key_Right, e->modifiers());
             return true;
         }
@@ -334,7 +326,7 @@ bool TMDIChild::edtInpKeyDown(QKeyEvent* e) {
 bool TMDIChild::edtInpKeyPress(QKeyEvent* e) {
     if ((e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) || !EditKeyGuard) return false;
     EditKeyGuard = false;
-    LeaveForGrid(this);
+    LeaveForGrid();
     MoveByEnter(true);
     EditKeyGuard = true;
     return true;
@@ -343,7 +335,7 @@ bool TMDIChild::edtInpKeyPress(QKeyEvent* e) {
 bool TMDIChild::edtInpKeyUp(QKeyEvent* e) {
     if ((e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab) || !EditKeyGuard) return false;
     EditKeyGuard = false;
-    LeaveForGrid(this);
+    LeaveForGrid();
     MoveByEnter(true);
     EditKeyGuard = true;
     return true;

@@ -75,7 +75,7 @@ void TMDIChild::edtFInpExit() {
     const int tag = edtFInp->property("Tag").toInt();
     if (record && tag >= 0 && tag < static_cast<int>(FormTexts.size())) {
         const std::string& name = FormTexts[tag]->Tag->Field;
-        CommitField(Edit(), record, name, FieldText(edtFInp, record, Defs().ColumnIndex(name)));
+        ApplyResult(CommitField(Edit(), record, name, FieldText(edtFInp, record, Defs().ColumnIndex(name))));
     }
     edtFInp->setInputMask(QString());
     edtFInp->clear();
@@ -144,7 +144,7 @@ void TMDIChild::edtTInpExit() {
     const int tag = edtTInp->property("Tag").toInt();
     if (record && tag >= 0 && tag < static_cast<int>(TitleTexts.size())) {
         const std::string& name = TitleTexts[tag]->Tag->Field;
-        CommitField(Edit(), record, name, FieldText(edtTInp, record, Defs().ColumnIndex(name)));
+        ApplyResult(CommitField(Edit(), record, name, FieldText(edtTInp, record, Defs().ColumnIndex(name))));
     }
     if (edtTInp->hasFocus()) {
         edtTInp->setInputMask(QString());

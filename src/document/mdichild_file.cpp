@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QFile>
 
+#include "document/commands/commandtable.h"
 #include "document/docnames.h"
 #include "document/filedialogs.h"
 #include "definitions/loader.h"
@@ -81,7 +82,6 @@ void TMDIChild::FormClose(QCloseEvent* event) {
             return;
         }
     }
-    for (const QString& b : DocumentButtonsOnClose()) frame_.SetButtonEnabled(b, false);
     if (StatusPanels* p = frame_.Panels()) {
         p->Clear();
         if (boundPanels_ == p) p->SetPainter({});
@@ -89,6 +89,8 @@ void TMDIChild::FormClose(QCloseEvent* event) {
     boundPanels_ = nullptr;
     if (frame_.DocumentWindowCount() <= 1) frame_.SetWindowMenuVisible(false);
     closed_ = true;
+    // The commands no longer see this window: the tool bar's document buttons go off.
+    frame_.Commands().UpdateState();
     Journal().DropWindowUndo(&Doc);
     event->accept();
     emit Closed(this);

@@ -1,4 +1,4 @@
-// The sheet tree's selection, the page and view tabs, and the View toggles.
+// The sheet tree's selection, the page and view tabs, and the tree toggle.
 #include <QAction>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -9,6 +9,7 @@
 #include "document/mdichild.h"
 #include "document/sheetgrid.h"
 #include "document/sheettree.h"
+#include "engine/sheetops.h"
 
 namespace tavix {
 
@@ -16,16 +17,8 @@ void TMDIChild::Outline1Changing(TSheetNode* node) {
     EditEnabled();
     SelRect = QRect(Grid->leftCol(), 1, 1, 1);
     Grid->setSelection(SelRect);
-    TData* sheet = node ? node->Data() : nullptr;
-    // An empty breakdown stops being a sheet once it is left; its record stays a
-    // plain row of its owner, its total rows stay in the DataList unsaved.
-    if (sheet && sheet->ParentSeq != 0 && !sheet->Rows) {
-        sheet->Rows = nullptr;
-        sheet->TotalRows = nullptr;
-        Outline1->DeleteNode(node);
-        sheet->TreeNode = nullptr;
-        Grid->viewport()->update();
-    }
+    // An empty breakdown stops being a sheet once it is left.
+    if (DissolveEmptySheet(Edit(), node ? node->Data() : nullptr)) Grid->viewport()->update();
 }
 
 void TMDIChild::Outline1Change(TSheetNode* node) {
@@ -35,7 +28,6 @@ void TMDIChild::Outline1Change(TSheetNode* node) {
     for (QTreeWidgetItem* p = node; p && p->parent(); p = p->parent())
         path = path.isEmpty() ? p->text(0) : p->text(0) + QLatin1Char('/') + path;
     setWindowTitle(WindowCaption(DocKind, DocName, path));
-    frame_.SetButtonEnabled(QStringLiteral("Parent"), node->parent() != nullptr);
     Outline1->SetLines(Outline1->NodeCount() >= 2);
     const QPoint cur = Grid->currentCell();
     if (cur.y() < SheetGrid::FixedRows) Grid->setCurrentCell(cur.x(), SheetGrid::FixedRows);
@@ -45,39 +37,32 @@ void TMDIChild::Outline1Change(TSheetNode* node) {
     SetTabs();
     SetMenuItems();
     ViewRefresh(node);
+    UpdateCommands();
 }
 
 void TMDIChild::tabHeadChange() {
-    EditEnabled();
+    // What was typed into the cell is kept, as when the cell is left.
+    GridEditorMode(false);
     const int page = tabHead->currentIndex();
     if (page >= 0 && page < Notebook1->count()) Notebook1->setCurrentIndex(page);
     pnlFoot->setVisible(page != tabHead->count() - 1);
+    UpdateCommands();
 }
 
 void TMDIChild::TabSet1Change(int newTab) {
     if (newTab < 0) return;
-    EditEnabled();
+    // Committed under the view it was typed in.
+    GridEditorMode(false);
     ViewIndex = newTab;
     FormDisplay();
     ViewRefresh(SelectedNode());
 }
 
-void TMDIChild::ToolBarClick() { frame_.SetToolBarVisible(!frame_.ToolBarVisible()); }
-
-void TMDIChild::StatusBarClick() {
-    QAction* s1 = MenuItem("S1");
-    // The item's own check has already flipped when it was triggered.
-    frame_.SetStatusBarVisible(s1->isChecked());
-}
-
 void TMDIChild::TreeClick() {
-    QAction* v1 = MenuItem("V1");
-    // The toggle flips the mark whether it came from the menu or elsewhere.
     const bool show = pnlTree->isHidden();
-    v1->setChecked(show);
     pnlTree->setVisible(show);
-    frame_.SetButtonChecked(QStringLiteral("btnView"), show);
     if (!show) Grid->setFocus();
+    UpdateCommands();
 }
 
 }  // namespace tavix

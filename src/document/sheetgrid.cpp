@@ -285,6 +285,7 @@ void SheetGrid::setSelection(const QRect& rect) {
     anchor_ = clampCell(r.topLeft());
     current_ = clampCell(r.bottomRight());
     viewport()->update();
+    emit CurrentChanged();
 }
 
 void SheetGrid::setCurrentCell(int col, int row) {
@@ -300,6 +301,7 @@ void SheetGrid::moveCurrent(int col, int row, bool moveAnchor, bool show) {
     if (moveAnchor) anchor_ = current_;
     if (show) scrollIntoView(col, row);
     viewport()->update();
+    emit CurrentChanged();
 }
 
 void SheetGrid::moveAnchor(int col, int row) {

@@ -114,6 +114,8 @@ signals:
     // A double click on a cell asks to open (true) or close the cell editor.
     void EditorRequested(bool open);
     void TopLeftChanged();
+    // The current cell or the selection moved.
+    void CurrentChanged();
     void ColumnWidthChanged(int col, int width);
 
 protected:

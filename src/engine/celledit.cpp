@@ -27,8 +27,9 @@ CellCommit CommitCell(const EditContext& ctx, const CellEdit& edit) {
             }
             res.Appended = made.Count();
             if (res.Appended > 0) {
+                res.Added = made.Records();
                 ctx.Undo.RecordSelection(ctx.Undo.NewGroup(), true, &ctx.Doc, ctx.Tree);
-                ctx.SetModified();
+                ctx.SetModified(res);
             }
         }
     }
@@ -39,9 +40,12 @@ CellCommit CommitCell(const EditContext& ctx, const CellEdit& edit) {
             ctx.Undo.RecordUndo(record, record, undokind::Changed, ctx.Undo.NewGroup(), true, &ctx.Doc, ctx.Tree);
         SetCellByName(ctx.Defs, record, edit.Column, edit.Text);
         res.Stored = true;
-        ctx.SetModified();
+        res.Changed.push_back(record);
+        // A caption column renames the sheet's node.
+        if (record->TreeNode) res.TreeChanged = true;
+        ctx.SetModified(res);
     }
-    if (res.Stored || res.Appended > 0) ctx.CalcExecute(record ? record->Owner : sheet);
+    if (res.Stored || res.Appended > 0) ctx.CalcExecute(record ? record->Owner : sheet, res);
     return res;
 }
 
@@ -50,10 +54,14 @@ FieldCommit CommitField(const EditContext& ctx, TData* record, const std::string
     if (!record) return res;
     res.Recorded =
         ctx.Undo.RecordUndo(record, record, undokind::Changed, ctx.Undo.NewGroup(), false, &ctx.Doc, ctx.Tree);
-    res.Changed = record->Values(ctx.Defs.ColumnIndex(column)) != text;
+    res.ValueChanged = record->Values(ctx.Defs.ColumnIndex(column)) != text;
     // Through SetCellByName, so that a caption column renames the sheet's node.
     SetCellByName(ctx.Defs, record, column, text);
-    if (res.Changed) ctx.SetModified();
+    res.Doc = &ctx.Doc;
+    if (res.ValueChanged) {
+        res.Changed.push_back(record);
+        ctx.SetModified(res);
+    }
     return res;
 }
 

@@ -23,7 +23,7 @@ struct CellEdit {
     int DefaultTemplate = 0;  // RowItems entry 0: template of appended rows
 };
 
-struct CellCommit {
+struct CellCommit : EditResult {
     int Appended = 0;         // blank rows made up to the edited line
     bool Stored = false;      // the text went into the record
     TData* Record = nullptr;  // the record of the edited line
@@ -36,9 +36,9 @@ struct CellCommit {
 // an existing total row takes the text.
 CellCommit CommitCell(const EditContext& ctx, const CellEdit& edit);
 
-struct FieldCommit {
+struct FieldCommit : EditResult {
     bool Recorded = false;  // an undo step was added
-    bool Changed = false;   // the stored value differs from before
+    bool ValueChanged = false;  // the stored value differs from before
 };
 
 // Leaving a field of the summary form or the title panel bound to record:

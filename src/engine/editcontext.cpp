@@ -8,6 +8,18 @@ void EditContext::CalcExecute(TData* sheet) const {
     if (Calc && sheet) Calc->RecalcAfterEdit(Doc, sheet);
 }
 
+void EditContext::SetModified(EditResult& result) const {
+    SetModified();
+    result.Modified = true;
+    result.Doc = &Doc;
+}
+
+void EditContext::CalcExecute(TData* sheet, EditResult& result) const {
+    CalcExecute(sheet);
+    if (Calc && sheet) result.Recalculated = true;
+    result.Doc = &Doc;
+}
+
 void EditResult::Merge(const EditResult& later) {
     if (!Doc) Doc = later.Doc;
     Changed.insert(Changed.end(), later.Changed.begin(), later.Changed.end());

@@ -32,6 +32,10 @@ struct EditContext {
     }
     // What the window's CalcExecute does to the records.
     void CalcExecute(TData* sheet) const;
+
+    // The same, noted in the operation's result.
+    void SetModified(struct EditResult& result) const;
+    void CalcExecute(TData* sheet, struct EditResult& result) const;
 };
 
 // What a record-changing operation did. Empty lists and false flags mean

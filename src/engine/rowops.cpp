@@ -100,8 +100,11 @@ InsertResult InsertRows(const EditContext& ctx, TData* sheet, int position, cons
     res.Created = made.Count();
     res.First = made.First();
     res.Last = made.Last();
-    ctx.CalcExecute(res.Last->Owner);
-    ctx.SetModified();
+    res.Added = made.Records();
+    // Linked rows change the sheet markers of the tree.
+    res.TreeChanged = true;
+    ctx.CalcExecute(res.Last->Owner, res);
+    ctx.SetModified(res);
     return res;
 }
 
@@ -132,7 +135,8 @@ std::vector<SharedRowItem> SharedRowItems(const Document& doc, const Definitions
 DeleteResult DataDelete(const EditContext& ctx, TData* sheet, const RowSelection& sel) {
     DeleteResult res;
     res.NewRow = sel.CurrentRow;
-    ctx.SetModified();
+    res.GridRow = sel.CurrentRow;
+    ctx.SetModified(res);
     if (!sheet || sel.Left != 0) return res;
     GridRowRef top = GridRowRecord(sheet, sel.Top, sel.TopRow, sel.Visible);
     if (!top.Record || top.InBand) return res;
@@ -162,10 +166,13 @@ DeleteResult DataDelete(const EditContext& ctx, TData* sheet, const RowSelection
     res.Deleted = count;
     res.First = f;
     res.Last = l;
+    for (TData* p = f; p; p = p->Next) res.Removed.push_back(p);
+    res.TreeChanged = true;
     const int rows = CountRows(sheet);
     res.NewRow = rows == 0 ? 1 : std::min(sel.CurrentRow, rows);
+    res.GridRow = res.NewRow;
     ResetRef(ctx.Doc);
-    ctx.CalcExecute(sheet);
+    ctx.CalcExecute(sheet, res);
     return res;
 }
 

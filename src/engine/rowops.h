@@ -23,7 +23,7 @@ TData* DataAppend(const EditContext& ctx, TData* sheet, const TData* source);
 // row is there.
 TData* DataInsert(const EditContext& ctx, TData* sheet, int position, const TData* source);
 
-struct InsertResult {
+struct InsertResult : EditResult {
     int Created = 0;
     TData* First = nullptr;  // the new rows, in row order
     TData* Last = nullptr;
@@ -62,7 +62,7 @@ struct RowSelection {
     int Visible = 0; // fully visible grid rows
 };
 
-struct DeleteResult {
+struct DeleteResult : EditResult {
     int Deleted = 0;
     TData* First = nullptr;
     TData* Last = nullptr;

@@ -14,13 +14,13 @@ SheetResult SheetCreate(const EditContext& ctx, TData* selectedSheet, TData* cur
     TData* record = current;
     if (record->TreeNode) {
         res.Result = SheetResult::Opened;
-        res.Select = record;
+        res.Select = res.Show = record;
         return res;
     }
     if (record->LinkTarget) {
         if (record->LinkTarget->TreeNode) {
             res.Result = SheetResult::Opened;
-            res.Select = record->LinkTarget;
+            res.Select = res.Show = record->LinkTarget;
             return res;
         }
         record = record->LinkTarget;
@@ -40,7 +40,11 @@ SheetResult SheetCreate(const EditContext& ctx, TData* selectedSheet, TData* cur
         return res;
     }
     res.Result = SheetResult::Created;
-    res.Select = record;
+    res.Select = res.Show = record;
+    res.TreeChanged = true;
+    for (TData* t = record->TotalRows; t; t = t->Next) res.Added.push_back(t);
+    res.Recalculated = ctx.Calc != nullptr;
+    ctx.SetModified(res);
     return res;
 }
 
@@ -79,8 +83,18 @@ bool FotterCreate(const EditContext& ctx, TData* record, int templateIndex) {
     return true;
 }
 
-bool FotterCreateClick(const EditContext& ctx, TData* selectedSheet, int templateIndex) {
-    return FotterCreate(ctx, selectedSheet, templateIndex);
+SheetEditResult FotterCreateClick(const EditContext& ctx, TData* selectedSheet, int templateIndex) {
+    SheetEditResult res;
+    const TData* before = selectedSheet ? selectedSheet->TotalRows : nullptr;
+    res.Applied = FotterCreate(ctx, selectedSheet, templateIndex);
+    if (!res.Applied) return res;
+    res.Doc = &ctx.Doc;
+    res.Recalculated = ctx.Calc != nullptr;
+    if (selectedSheet->TotalRows != before) {
+        for (TData* t = selectedSheet->TotalRows; t; t = t->Next) res.Added.push_back(t);
+        ctx.SetModified(res);
+    }
+    return res;
 }
 
 bool SheetDelete(const EditContext& ctx, TData* firstRow, const std::unordered_set<const TData*>* shown) {
@@ -94,8 +108,10 @@ bool SheetDelete(const EditContext& ctx, TData* firstRow, const std::unordered_s
     return true;
 }
 
-bool SheetDeleteClick(const EditContext& ctx, TData* current) {
-    if (!current || current->Kind != 0) return false;
+SheetEditResult SheetDeleteClick(const EditContext& ctx, TData* current) {
+    SheetEditResult res;
+    if (!current || current->Kind != 0) return res;
+    const bool owned = current->Rows || current->TreeNode;
     TData* rows = current->Rows;
     const auto shown = rows ? ShownSheets(rows, nullptr) : std::unordered_set<const TData*>();
     // The sheet stops being shown before its rows go, so that the widget
@@ -104,10 +120,19 @@ bool SheetDeleteClick(const EditContext& ctx, TData* current) {
     current->TreeNode = nullptr;
     current->Rows = nullptr;
     if (rows) {
+        for (TData* p = rows; p; p = p->Next) res.Removed.push_back(p);
         // The journal finds the sheet through its rows' owner.
         SheetDelete(ctx, rows, &shown);
     }
-    return true;
+    res.Applied = true;
+    if (owned) {
+        res.TreeChanged = true;
+        ctx.SetModified(res);
+    }
+    // The row no longer rolls a breakdown up: its own formulas and the totals
+    // above must show what the next recalculation would, not the old roll-up.
+    ctx.CalcExecute(current->Owner, res);
+    return res;
 }
 
 TData* UpperSheet(const TData* selectedSheet) { return selectedSheet ? selectedSheet->Owner : nullptr; }
@@ -150,13 +175,29 @@ SheetResult LowerSheet(const EditContext& ctx, TData* selectedSheet, TData* curr
     return SheetCreate(ctx, selectedSheet, current, offered.front());
 }
 
-bool DissolveEmptySheet(const EditContext& ctx, TData* leaving) {
-    if (!leaving || leaving->ParentSeq == 0 || leaving->Rows) return false;
-    if (!leaving->TreeNode && !leaving->TotalRows) return false;
+SheetEditResult DissolveEmptySheet(const EditContext& ctx, TData* leaving) {
+    SheetEditResult res;
+    if (!leaving || leaving->ParentSeq == 0 || leaving->Rows) return res;
+    if (!leaving->TreeNode && !leaving->TotalRows) return res;
     if (leaving->TreeNode && ctx.Tree) ctx.Tree->RemoveNode(leaving->TreeNode);
     ClearTreeNodes(leaving);
     leaving->TotalRows = nullptr;
-    return true;
+    res.Applied = true;
+    res.Doc = &ctx.Doc;
+    res.TreeChanged = true;
+    res.Changed.push_back(leaving);
+    return res;
+}
+
+std::vector<int> OfferedRowTemplates(const Definitions& defs, const TData* sheet) {
+    std::vector<int> out;
+    const int c = sheet ? TreeClassIndex(sheet) : 0;
+    const int l = SheetLevel(sheet);
+    for (int i = 0; i < static_cast<int>(defs.RowDefs.size()); ++i) {
+        const TDataDef& d = defs.RowDefs[i];
+        if ((d.Tree == 0 || d.Tree == c + 1) && (d.Level == 0 || d.Level == l + 1)) out.push_back(i);
+    }
+    return out;
 }
 
 }  // namespace tavix

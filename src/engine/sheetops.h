@@ -11,7 +11,7 @@
 
 namespace tavix {
 
-struct SheetResult {
+struct SheetResult : EditResult {
     enum Outcome {
         Nothing,  // no selection, no record, no owner: silently nothing
         Opened,   // the record's (or its link target's) sheet already exists
@@ -20,8 +20,13 @@ struct SheetResult {
         Abandoned // a template prompt was abandoned; nothing changed
     };
     Outcome Result = Nothing;
-    TData* Select = nullptr;  // the sheet whose node the window selects
-    std::string Message;      // Refused: the information message to show
+    TData* Select = nullptr;  // the sheet whose node the window selects (also Show)
+};
+
+// The result of an operation that either applies or does nothing at all.
+struct SheetEditResult : EditResult {
+    bool Applied = false;
+    explicit operator bool() const { return Applied; }
 };
 
 // " は内訳を作成できません。" after the caption in single quotes.
@@ -38,8 +43,9 @@ SheetResult SheetCreate(const EditContext& ctx, TData* selectedSheet, TData* cur
 // when there is no such template or its prompt was abandoned (then nothing
 // changed).
 bool FotterCreate(const EditContext& ctx, TData* record, int templateIndex);
-// "シート変更": FotterCreate on the selected sheet.
-bool FotterCreateClick(const EditContext& ctx, TData* selectedSheet, int templateIndex);
+// "シート変更": FotterCreate on the selected sheet; Modified when the total
+// rows were replaced.
+SheetEditResult FotterCreateClick(const EditContext& ctx, TData* selectedSheet, int templateIndex);
 
 // Journals the whole chain from firstRow (the rows of one sheet, already
 // detached from it) as one deletion and drops links into it. False when
@@ -48,9 +54,10 @@ bool FotterCreateClick(const EditContext& ctx, TData* selectedSheet, int templat
 bool SheetDelete(const EditContext& ctx, TData* firstRow,
                  const std::unordered_set<const TData*>* shown = nullptr);
 // "下位シート削除": the lower sheet of `current` (a row of the selected sheet)
-// loses its rows and its node; it keeps its total rows. False when current
-// is no row.
-bool SheetDeleteClick(const EditContext& ctx, TData* current);
+// loses its rows and its node; it keeps its total rows. The sheet is
+// recalculated, so the row shows its own amount again. Not applied when
+// current is no row.
+SheetEditResult SheetDeleteClick(const EditContext& ctx, TData* current);
 
 // "上位シートに移動": the sheet above the selected one; null at a top sheet.
 TData* UpperSheet(const TData* selectedSheet);
@@ -69,7 +76,11 @@ SheetResult LowerSheet(const EditContext& ctx, TData* selectedSheet, TData* curr
 
 // The selection leaves `leaving`: an empty breakdown stops being a sheet
 // (rows and total rows none, node removed; the record stays a plain row).
-// True when it was dissolved.
-bool DissolveEmptySheet(const EditContext& ctx, TData* leaving);
+// Applied when it was dissolved.
+SheetEditResult DissolveEmptySheet(const EditContext& ctx, TData* leaving);
+
+// The row templates "行挿入" offers on sheet: Tree 0 or its class, Level 0 or
+// its level + 1. (When none applies, blank rows keep the previous default.)
+std::vector<int> OfferedRowTemplates(const Definitions& defs, const TData* sheet);
 
 }  // namespace tavix

@@ -67,6 +67,13 @@ void EnsureNode(SheetNodes* tree, const Definitions& defs, TData* record) {
         if (!PlaceNode(tree, defs, *it)) return;
 }
 
+// Whether record is reachable from one of the document's top sheets.
+bool IsInAnyTree(const Document& doc, TData* record) {
+    for (TData* top : doc.TopSheets())
+        if (IsInTree(record, top)) return true;
+    return false;
+}
+
 bool InRows(const TData* owner, const TData* record) {
     for (const TData* p = owner->Rows; p; p = p->Next)
         if (p == record) return true;
@@ -178,25 +185,63 @@ UndoResult UndoStack::UndoLast(const Definitions& defs, Recalc* calc) {
     if (entries_.empty()) return result;
     result.Window = entries_.back()->Window;
     const int group = entries_.back()->Group;
+    struct Touched {
+        Document* doc;
+        TData* select = nullptr;
+        std::vector<TData*> sheets;
+    };
+    std::vector<Touched> touched;
+    auto of = [&touched](Document* doc) -> Touched& {
+        for (Touched& t : touched)
+            if (t.doc == doc) return t;
+        touched.push_back(Touched{doc, nullptr, {}});
+        return touched.back();
+    };
     while (!entries_.empty() && entries_.back()->Group == group) {
         std::unique_ptr<UndoEntry> e = std::move(entries_.back());
         entries_.pop_back();
-        UndoOne(*e, defs, result.Select);
+        Touched& t = of(e->Window);
+        TData* sheet = nullptr;
+        UndoOne(*e, defs, t.select, sheet);
+        if (sheet && std::find(t.sheets.begin(), t.sheets.end(), sheet) == t.sheets.end()) t.sheets.push_back(sheet);
         ++result.EntriesUndone;
     }
-    if (result.Window) {
-        ResetRef(*result.Window);
-        if (calc && result.Select) calc->RecalcAfterEdit(*result.Window, result.Select);
+    for (Touched& t : touched) {
+        if (!t.doc) continue;
+        ResetRef(*t.doc);
+        EditResult r;
+        r.Doc = t.doc;
+        r.Show = t.select;
+        r.Modified = true;
+        r.TreeChanged = true;
+        if (calc) {
+            if (t.select && std::find(t.sheets.begin(), t.sheets.end(), t.select) == t.sheets.end())
+                t.sheets.push_back(t.select);
+            for (TData* s : t.sheets) {
+                // A sheet that left the tree again (an undone insert) is nothing to show.
+                if (!IsInAnyTree(*t.doc, s)) continue;
+                calc->RecalcAfterEdit(*t.doc, s);
+                r.Recalculated = true;
+            }
+        }
+        if (t.doc == result.Window) {
+            result.Select = t.select;
+            result.Documents.insert(result.Documents.begin(), std::move(r));
+        } else {
+            result.Documents.push_back(std::move(r));
+        }
     }
     return result;
 }
 
-void UndoStack::UndoOne(UndoEntry& e, const Definitions& defs, TData*& select) {
+void UndoStack::UndoOne(UndoEntry& e, const Definitions& defs, TData*& select, TData*& sheet) {
     TData* first = e.First;
     TData* owner = first->Owner;
     // A record that shows no sheet selects nothing: the selection stays.
     if (e.SelectOwner) select = owner;
     else if (first->TreeNode) select = first;
+    // The cells of a sheet of its own (a summary or title field) or of a row.
+    sheet = owner && !(e.EntryKind == undokind::Changed && !e.SelectOwner && first->TreeNode) ? owner : first;
 
     if (e.EntryKind == undokind::Deleted) {
         if (owner) {

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/editcontext.h"
 #include "engine/record.h"
 #include "engine/templates.h"
 
@@ -73,12 +74,15 @@ private:
 };
 
 struct UndoResult {
-    // The window whose entries were undone (to be brought to the front);
-    // null when the journal was empty.
+    // The document of the group's newest entry (its window comes to the
+    // front); null when the journal was empty.
     Document* Window = nullptr;
-    // The sheet whose node is to be selected; null keeps the selection.
+    // The sheet whose node is to be selected in Window; null keeps the selection.
     TData* Select = nullptr;
     int EntriesUndone = 0;
+    // One result per document the group touched, Window's first: its Show is
+    // the sheet to select there; every one is modified.
+    std::vector<EditResult> Documents;
 };
 
 class UndoStack {
@@ -106,9 +110,9 @@ public:
     // An Added entry over Selection; false when Selection is empty.
     bool RecordSelection(int group, bool selectOwner, Document* window, SheetNodes* tree);
 
-    // Undoes the newest group: records are restored, links to records that
-    // left the tree are dropped, and the sheet to select is renumbered and,
-    // with calc, recalculated.
+    // Undoes the newest group, whichever documents its entries belong to: in
+    // each, records are restored, links to records that left the tree are
+    // dropped, and, with calc, the sheets the entries changed are recalculated.
     UndoResult UndoLast(const Definitions& defs, Recalc* calc = nullptr);
 
     // Removes every entry of window; records held by its deletions are freed.
@@ -121,7 +125,8 @@ public:
 
 private:
     void DropOldest();
-    void UndoOne(UndoEntry& e, const Definitions& defs, TData*& select);
+    // Undoes e; select becomes the sheet to show, sheet the sheet whose cells changed.
+    void UndoOne(UndoEntry& e, const Definitions& defs, TData*& select, TData*& sheet);
     // Every trace of the freed records in window: links to them, and entries
     // that still name them.
     void ForgetRecords(Document* window, const std::vector<TData*>& freed);

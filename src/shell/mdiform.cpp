@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "document/commands/commandtable.h"
 #include "document/docnames.h"
 #include "document/documentwindow.h"
 #include "document/filedialogs.h"
@@ -47,45 +48,24 @@ QIcon GlyphIcon(const QString& glyph) {
     return QIcon(pm);
 }
 
-struct ButtonDef {
-    const char* name;
-    const char* hint;
-    const char* glyph;  // empty for a separator
-    bool visible;
+// The tool bar from left to right: a command's button, or a separator (null).
+const char* const ToolBarCommands[] = {
+    "New", "Open", "Save", nullptr, "OrderDb", "Print", "Preview", nullptr, "Cut", "Copy", "Paste", nullptr,
+    "RowInsert", "RowDelete", "SheetCreate", "TableReference", nullptr, "LowerSheet", "UpperSheet", "Search",
+    nullptr, "Tree", nullptr, "AlignRight", "AlignCenter", "AlignLeft", "DecimalsDown", "DecimalsUp", "Rounding",
+    "Formula", "RowTemplate",
 };
 
-const ButtonDef Buttons[] = {
-    {"New", "新規作成", "新", true},
-    {"Open", "開く", "開", true},
-    {"Save", "保存", "保", true},
-    {"", "", "", true},
-    {"Db", "受注DB登録", "DB", false},
-    {"Print", "印刷", "印", true},
-    {"Preview", "ﾌﾟﾚﾋﾞｭｰ", "見", true},
-    {"", "", "", true},
-    {"Cut", "切り取り", "切", true},
-    {"ClipCopy", "ｺﾋﾟｰ", "写", true},
-    {"Paste", "貼り付け", "貼", true},
-    {"", "", "", true},
-    {"RowInsert", "行追加", "行+", true},
-    {"RowDelete", "行削除", "行-", true},
-    {"btnSheet", "ｼｰﾄ作成", "ｼ+", true},
-    {"RefBtn", "ﾃｰﾌﾞﾙ参照", "参", true},
-    {"", "", "", true},
-    {"btnChild", "下位ｼｰﾄに移動", "↓", true},
-    {"Parent", "上位ｼｰﾄに移動", "↑", true},
-    {"Find", "検索", "検", true},
-    {"", "", "", true},
-    {"btnView", "ﾂﾘｰ表示", "樹", true},
-    {"", "", "", true},
-    {"btnRight", "右詰め", "右", true},
-    {"btnCenter", "中央", "中", true},
-    {"btnLeft", "左詰め", "左", true},
-    {"btnDecdown", "小数点表示桁下げ", ".0-", true},
-    {"btnDecup", "小数点表示桁上げ", ".0+", true},
-    {"BtnAppend", "まるめ計算", "丸", true},
-    {"btnProp", "計算式", "式", true},
-    {"Tmp", "行ﾃﾝﾌﾟﾚｰﾄ", "T", false},
+// Glyphs for the buttons that have no standard picture.
+const struct {
+    const char* button;
+    const char* glyph;
+} Glyphs[] = {
+    {"Db", "DB"},       {"Print", "印"},     {"Preview", "見"},   {"Cut", "切"},       {"ClipCopy", "写"},
+    {"Paste", "貼"},    {"RowInsert", "行+"}, {"RowDelete", "行-"}, {"btnSheet", "ｼ+"},  {"RefBtn", "参"},
+    {"btnChild", "↓"},  {"Parent", "↑"},     {"Find", "検"},      {"btnView", "樹"},   {"btnRight", "右"},
+    {"btnCenter", "中"}, {"btnLeft", "左"},   {"btnDecdown", ".0-"}, {"btnDecup", ".0+"}, {"BtnAppend", "丸"},
+    {"btnProp", "式"},  {"Tmp", "T"},
 };
 
 }  // namespace
@@ -112,12 +92,13 @@ TMDIForm::TMDIForm(TSettings& settings, QWidget* parent) : QMainWindow(parent), 
 
     rowKinds_ = new QMenu(this);
     sheetKinds_ = new QMenu(this);
+    commands_ = std::make_unique<CommandTable>(*this);
     BuildMenus();
     BuildToolBar();
     RebuildMenuBar();
     newDoc_ = new TNewDoc(this);
     ApplyBranding();
-    for (const char* b : {"New", "Open"}) SetAvailable(b, true);
+    commands_->UpdateState();
     qApp->installEventFilter(this);
 }
 
@@ -125,88 +106,52 @@ TMDIForm::~TMDIForm() {
     qApp->removeEventFilter(this);
     // Windows closing while the frame is torn down must not call back into it.
     disconnect(mdi_, nullptr, this, nullptr);
+    // They go while the commands they reach still exist.
+    for (QMdiSubWindow* sub : mdi_->subWindowList()) delete sub;
 }
 
 void TMDIForm::ApplyBranding() {
     const bool branded = settings_.IsBranded();
     setWindowTitle(branded ? settings_.ProductName : QStringLiteral("Tavix for Windows Ver2.0"));
     if (branded) setWindowIcon(QIcon(settings_.ProgramFile(QStringLiteral("PRODUCT.ICO"))));
-    actions_["HP1"]->setText(branded ? settings_.CompanyName + QStringLiteral(" ホームページ")
-                                     : QStringLiteral("Tavix ホームページ"));
+    commands_->Action("HomePage")->setText(branded ? settings_.CompanyName + QStringLiteral(" ホームページ")
+                                                   : QStringLiteral("Tavix ホームページ"));
 }
 
-QAction* TMDIForm::AddAction(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& key) {
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(name);
-    if (!key.isEmpty()) a->setShortcut(key);
-    actions_.insert(name, a);
-    return a;
+void TMDIForm::AddCommands(QMenu* menu, std::initializer_list<const char*> names) {
+    for (const char* n : names) {
+        if (!*n) menu->addSeparator();
+        else menu->addAction(commands_->Action(n));
+    }
 }
 
 void TMDIForm::BuildMenus() {
     QMenu* file = new QMenu(QStringLiteral("ファイル(&F)"), this);
-    AddAction(file, "N1", QStringLiteral("新規(&N)..."), QKeySequence(Qt::CTRL | Qt::Key_N));
-    AddAction(file, "O1", QStringLiteral("開く(&O)..."), QKeySequence(Qt::CTRL | Qt::Key_O));
-    AddAction(file, "C1", QStringLiteral("閉じる(&C)"))->setEnabled(false);
-    AddAction(file, "S1save", QStringLiteral("上書き保存(&S)"), QKeySequence(Qt::CTRL | Qt::Key_S))->setEnabled(false);
-    AddAction(file, "A1", QStringLiteral("名前を付けて保存(&A)..."))->setEnabled(false);
-    AddAction(file, "H1", QStringLiteral("HTML 形式で保存(&H)..."))->setEnabled(false);
-    file->addSeparator();
-    // The user information dialog comes with the data-source settings.
-    AddAction(file, "I1", QStringLiteral("ユーザー情報設定(&I)..."))->setEnabled(false);
-    file->addSeparator();
-    AddAction(file, "V1preview", QStringLiteral("印刷プレビュー(&V)..."))->setEnabled(false);
-    AddAction(file, "P1", QStringLiteral("印刷(&P)..."))->setEnabled(false);
-    file->addSeparator();
-    AddAction(file, "X1", QStringLiteral("終了(&X)"));
-    connect(actions_["N1"], &QAction::triggered, this, &TMDIForm::NewChild);
-    connect(actions_["O1"], &QAction::triggered, this, &TMDIForm::OpenChild);
-    connect(actions_["X1"], &QAction::triggered, this, &QWidget::close);
-
+    AddCommands(file, {"New", "Open", "Close", "Save", "SaveAs", "Html", "", "UserInfo", "", "Preview", "Print", "",
+                       "Exit"});
     QMenu* view = new QMenu(QStringLiteral("表示(&V)"), this);
-    QAction* tb = AddAction(view, "T1", QStringLiteral("ツール バー(&T)"));
-    tb->setCheckable(true);
-    tb->setChecked(true);
-    QAction* sb = AddAction(view, "S1", QStringLiteral("ステータス バー(&S)"));
-    sb->setCheckable(true);
-    sb->setChecked(true);
-    connect(tb, &QAction::triggered, this, [this] { SetToolBarVisible(!ToolBarVisible()); });
-    connect(sb, &QAction::triggered, this, [this, sb] { SetStatusBarVisible(sb->isChecked()); });
-    connect(view, &QMenu::aboutToShow, this, [this, tb] { tb->setChecked(ToolBarVisible()); });
+    AddCommands(view, {"ToolBar", "StatusBar"});
     ownGroup5_ = {file, view};
 
     QMenu* group = new QMenu(QStringLiteral("グループ(&G)"), this);
-    AddAction(group, "G1", QStringLiteral("テーブル参照(&T)..."))->setEnabled(false);
-    AddAction(group, "G2", QStringLiteral("表示列(&C)..."))->setEnabled(false);
-    group->addSeparator();
+    AddCommands(group, {"ReferenceGroups", "ColumnSets", ""});
     QMenu* rows = group->addMenu(QStringLiteral("行(&R)"));
     QMenu* sheets = group->addMenu(QStringLiteral("シート(&S)"));
     rows->setObjectName("GroupRows");
     sheets->setObjectName("GroupSheets");
 
     QMenu* tools = new QMenu(QStringLiteral("ツール(&T)"), this);
-    AddAction(tools, "TO1", QStringLiteral("オプション(&O)..."))->setEnabled(false);
-    AddAction(tools, "TS1", QStringLiteral("データソースの設定(&S)"))->setEnabled(false);
+    AddCommands(tools, {"Options", "DataSource"});
 
     windowMenu_ = new QMenu(QStringLiteral("ウィンドウ(&W)"), this);
-    AddAction(windowMenu_, "W1", QStringLiteral("並べて表示(&T)"));
-    AddAction(windowMenu_, "W2", QStringLiteral("重ねて表示(&C)"));
-    connect(actions_["W1"], &QAction::triggered, mdi_, &QMdiArea::tileSubWindows);
-    connect(actions_["W2"], &QAction::triggered, mdi_, &QMdiArea::cascadeSubWindows);
+    AddCommands(windowMenu_, {"Tile", "Cascade"});
     windowMenu_->menuAction()->setVisible(false);
 
     QMenu* help = new QMenu(QStringLiteral("ヘルプ(&H)"), this);
-    AddAction(help, "HC1", QStringLiteral("目次(&C)"));
-    AddAction(help, "HO1", QStringLiteral("オプション(&O)..."))->setVisible(false);
-    AddAction(help, "HS1", QStringLiteral("キーワードで検索(&S)..."))->setVisible(false);
-    help->addSeparator();
-    AddAction(help, "HP1", QString());
-    help->addSeparator();
-    AddAction(help, "HA1", QStringLiteral("バージョン情報(&A)..."));
-    connect(actions_["HC1"], &QAction::triggered, this, &TMDIForm::ShowHelp);
-    connect(actions_["HP1"], &QAction::triggered, this, &TMDIForm::ShowHomePage);
-    connect(actions_["HA1"], &QAction::triggered, this, &TMDIForm::ShowAbout);
+    AddCommands(help, {"HelpContents", "HelpOptions", "HelpSearch", "", "HomePage", "", "About"});
     group9_ = {group, tools, windowMenu_, help};
+    for (QMenu* m : {file, view, group, tools, windowMenu_, help})
+        connect(m, &QMenu::aboutToShow, this, [this] { commands_->UpdateState(); });
 }
 
 void TMDIForm::BuildToolBar() {
@@ -214,36 +159,34 @@ void TMDIForm::BuildToolBar() {
     toolBar_->setObjectName("CoolBar1");
     toolBar_->setMovable(false);
     toolBar_->setIconSize(QSize(20, 20));
-    for (const ButtonDef& def : Buttons) {
-        if (!*def.name) {
+    for (const char* command : ToolBarCommands) {
+        if (!command) {
             QAction* sep = toolBar_->addSeparator();
             if (QWidget* w = toolBar_->widgetForAction(sep)) w->setFixedWidth(8);
             continue;
         }
-        const QString name = QString::fromLatin1(def.name);
-        auto* b = new QToolButton(toolBar_);
-        b->setObjectName(name);
-        b->setToolTip(QString::fromUtf8(def.hint));
-        b->setAutoRaise(true);
-        b->setFixedSize(name == "RowInsert" || name == "btnSheet" ? QSize(37, 24) : QSize(25, 24));
+        const CommandRow* row = FindCommand(command);
+        QAction* action = commands_->Action(command);
+        const QString name = QString::fromLatin1(row->Button);
         QIcon icon;
         if (name == "New") icon = style()->standardIcon(QStyle::SP_FileIcon);
         else if (name == "Open") icon = style()->standardIcon(QStyle::SP_DialogOpenButton);
         else if (name == "Save") icon = style()->standardIcon(QStyle::SP_DialogSaveButton);
-        else icon = GlyphIcon(QString::fromUtf8(def.glyph));
-        b->setIcon(icon);
-        b->setEnabled(name == "New" || name == "Open");
+        for (const auto& g : Glyphs)
+            if (name == QLatin1String(g.button)) icon = GlyphIcon(QString::fromUtf8(g.glyph));
+        action->setIcon(icon);
+        const bool kinds = name == "RowInsert" || name == "btnSheet";
+        // The kinds are the choice: the face opens them as the arrow does.
+        if (kinds) action->setMenu(name == "RowInsert" ? rowKinds_ : sheetKinds_);
+        auto* b = new QToolButton(toolBar_);
+        b->setObjectName(name);
+        b->setAutoRaise(true);
+        b->setDefaultAction(action);
+        b->setFixedSize(kinds ? QSize(37, 24) : QSize(25, 24));
+        if (kinds) b->setPopupMode(QToolButton::InstantPopup);
         QAction* holder = toolBar_->addWidget(b);
-        holder->setVisible(def.visible);
+        holder->setVisible(row->Visible);
         buttons_.insert(name, b);
-        if (name == "RowInsert" || name == "btnSheet") {
-            b->setPopupMode(QToolButton::MenuButtonPopup);
-            b->setMenu(name == "RowInsert" ? rowKinds_ : sheetKinds_);
-        }
-        if (name == "btnView" || name == "Tmp") b->setCheckable(true);
-        if (name == "New") connect(b, &QToolButton::clicked, this, &TMDIForm::NewChild);
-        else if (name == "Open") connect(b, &QToolButton::clicked, this, &TMDIForm::OpenChild);
-        else connect(b, &QToolButton::clicked, this, [this, name] { Forward(name); });
     }
 }
 
@@ -253,19 +196,11 @@ void TMDIForm::FillKindMenus(const QStringList& rowKinds, const QStringList& she
         for (int i = 0; i < titles.size(); ++i) {
             QAction* a = menu->addAction(titles[i]);
             a->setData(i);
-            connect(a, &QAction::triggered, this, [this, button, i] { Forward(button, i); });
+            connect(a, &QAction::triggered, this, [this, button, i] { commands_->Run(button.toStdString(), i); });
         }
     };
     fill(rowKinds_, rowKinds, QStringLiteral("RowInsert"));
-    fill(sheetKinds_, sheetKinds, QStringLiteral("btnSheet"));
-}
-
-void TMDIForm::SetAvailable(const QString& button, bool available) {
-    if (available) available_.insert(button);
-    else available_.remove(button);
-    if (QToolButton* b = Button(button)) {
-        if (button != "New" && button != "Open") b->setEnabled(available && wanted_.contains(button));
-    }
+    fill(sheetKinds_, sheetKinds, QStringLiteral("SheetCreate"));
 }
 
 void TMDIForm::RebuildMenuBar() {
@@ -277,25 +212,11 @@ void TMDIForm::RebuildMenuBar() {
     for (QMenu* m : group9_) bar->addMenu(m);
 }
 
-void TMDIForm::Forward(const QString& button, int tag) {
-    if (DocumentWindow* doc = ActiveDocument()) doc->FrameCommand(button, tag);
-}
-
 QToolButton* TMDIForm::Button(const QString& name) const { return buttons_.value(name); }
 
-void TMDIForm::SetButtonEnabled(const QString& name, bool enabled) {
-    if (enabled) wanted_.insert(name);
-    else wanted_.remove(name);
-    if (QToolButton* b = Button(name)) b->setEnabled(enabled && available_.contains(name));
-}
-
-bool TMDIForm::ButtonEnabled(const QString& name) const {
-    QToolButton* b = Button(name);
-    return b && b->isEnabled();
-}
-
-void TMDIForm::SetButtonChecked(const QString& name, bool checked) {
-    if (QToolButton* b = Button(name)) b->setChecked(checked);
+QAction* TMDIForm::MenuAction(const QString& item) const {
+    const CommandRow* row = CommandOfItem(item.toStdString());
+    return row ? commands_->Action(row->Name) : nullptr;
 }
 
 void TMDIForm::SetWindowMenuVisible(bool visible) { windowMenu_->menuAction()->setVisible(visible); }
@@ -305,12 +226,12 @@ bool TMDIForm::StatusBarVisible() const { return !statusBar()->isHidden(); }
 
 void TMDIForm::SetToolBarVisible(bool visible) {
     toolBar_->setVisible(visible);
-    actions_["T1"]->setChecked(visible);
+    commands_->UpdateState();
 }
 
 void TMDIForm::SetStatusBarVisible(bool visible) {
     statusBar()->setVisible(visible);
-    actions_["S1"]->setChecked(visible);
+    commands_->UpdateState();
 }
 
 QSize TMDIForm::ClientSize() const { return mdi_->viewport()->size(); }
@@ -328,6 +249,15 @@ DocumentWindow* TMDIForm::ActiveDocument() const {
     QMdiSubWindow* sub = mdi_->activeSubWindow();
     return sub ? qobject_cast<DocumentWindow*>(sub->widget()) : nullptr;
 }
+
+DocumentWindow* TMDIForm::WindowOf(const Document* doc) const {
+    for (DocumentWindow* w : DocumentWindows())
+        if (w->HoldsDocument(doc)) return w;
+    return nullptr;
+}
+
+void TMDIForm::TileWindows() { mdi_->tileSubWindows(); }
+void TMDIForm::CascadeWindows() { mdi_->cascadeSubWindows(); }
 
 DocumentWindow* TMDIForm::BringDocumentToFront(const Document* doc) {
     for (QMdiSubWindow* sub : mdi_->subWindowList(QMdiArea::CreationOrder)) {
@@ -445,6 +375,7 @@ void TMDIForm::SubWindowActivated(QMdiSubWindow* sub) {
     }
     if (!doc) lastActive_ = nullptr;
     RebuildMenuBar();
+    commands_->UpdateState();
 }
 
 bool TMDIForm::eventFilter(QObject* watched, QEvent* event) {

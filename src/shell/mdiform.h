@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
@@ -34,11 +35,8 @@ public:
 
     // The main program wires these in after start-up loading.
     void SetWindowFactory(WindowFactory factory) { factory_ = std::move(factory); }
-    // Row and sheet kinds for the tool bar's drop-down menus (step 16 of loading).
+    // Row and sheet kinds for the tool bar's drop-down menus (after loading).
     void FillKindMenus(const QStringList& rowKinds, const QStringList& sheetKinds);
-    // Commands that work in this build; buttons and items of others stay disabled.
-    void SetAvailable(const QString& button, bool available);
-    bool IsAvailable(const QString& button) const { return available_.contains(button); }
 
     // Caption, icon and home page item from the branding values (or the
     // product's own when unbranded); start-up calls it once they are read.
@@ -55,7 +53,8 @@ public:
     QToolButton* Button(const QString& name) const;
     QMenu* KindMenu(bool sheets) const { return sheets ? sheetKinds_ : rowKinds_; }
     QMdiArea* MdiArea() const { return mdi_; }
-    QAction* MenuAction(const QString& name) const { return actions_.value(name); }
+    // The frame's menu item of that name ("T1", "W2", "HP1"): its command's action.
+    QAction* MenuAction(const QString& item) const;
 
     // The drop-down list of a field, while one is open (the application hook closes it).
     void SetDropDownList(QWidget* list) { dropDown_ = list; }
@@ -63,9 +62,9 @@ public:
 
     // DocumentFrame
     const DocumentRequest& Request() const override { return request_; }
-    void SetButtonEnabled(const QString& name, bool enabled) override;
-    bool ButtonEnabled(const QString& name) const override;
-    void SetButtonChecked(const QString& name, bool checked) override;
+    CommandTable& Commands() override { return *commands_; }
+    DocumentWindow* ActiveDocumentWindow() const override { return ActiveDocument(); }
+    DocumentWindow* WindowOf(const Document* doc) const override;
     StatusPanels* Panels() override { return panels_; }
     void SetWindowMenuVisible(bool visible) override;
     bool ToolBarVisible() const override;
@@ -77,6 +76,11 @@ public:
     void NewChild() override;
     void OpenChild() override;
     void CloseFrame() override { close(); }
+    void TileWindows() override;
+    void CascadeWindows() override;
+    void ShowHelp() override;
+    void ShowHomePage() override;
+    void ShowAbout() override;
     void MenusChanged() override { RebuildMenuBar(); }
     DocumentWindow* BringDocumentToFront(const Document* doc) override;
 
@@ -92,13 +96,9 @@ private:
     void BuildMenus();
     void BuildToolBar();
     void RebuildMenuBar();
-    QAction* AddAction(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& key = {});
-    void Forward(const QString& button, int tag = 0);
+    void AddCommands(QMenu* menu, std::initializer_list<const char*> names);
     void CreateDocumentWindow();
     bool IsOpen(const QString& path) const;
-    void ShowHelp();
-    void ShowHomePage();
-    void ShowAbout();
     void SubWindowActivated(QMdiSubWindow* sub);
 
     TSettings& settings_;
@@ -115,9 +115,7 @@ private:
     QList<QMenu*> group9_;
     QMenu* windowMenu_ = nullptr;
     QHash<QString, QToolButton*> buttons_;
-    QHash<QString, QAction*> actions_;
-    QSet<QString> available_;
-    QSet<QString> wanted_;  // buttons a window asked to enable
+    std::unique_ptr<CommandTable> commands_;
     QPointer<QWidget> dropDown_;
     QPointer<DocumentWindow> lastActive_;
 };

@@ -13,6 +13,7 @@
 
 #include "../qt_printers.h"
 #include "document/inputedit.h"
+#include "document/inspection.h"
 #include "document/mdichild.h"
 #include "mdichild_fixture.h"
 #include "document/messagebox.h"
@@ -42,6 +43,7 @@ protected:
         EXPECT_TRUE(write(path));
         frame.Open(path);
         std::unique_ptr<TMDIChild> w(TMDIChild::Create(frame, inst.ctx));
+        frame.active = w.get();
         if (!w) return w;
         w->resize(800, 600);
         w->show();
@@ -76,13 +78,13 @@ protected:
     }
 
     static TSheetNode* Node(TMDIChild& w, const QString& text) {
-        for (QTreeWidgetItemIterator it(w.Outline1); *it; ++it)
+        for (QTreeWidgetItemIterator it(DocumentInspection(w).Tree()); *it; ++it)
             if ((*it)->text(0) == text) return dynamic_cast<TSheetNode*>(*it);
         return nullptr;
     }
     static void Select(TMDIChild& w, const QString& node) {
-        w.Outline1->setCurrentItem(Node(w, node));
-        w.Grid->setFocus();
+        DocumentInspection(w).Tree()->setCurrentItem(Node(w, node));
+        DocumentInspection(w).Grid()->setFocus();
         QApplication::processEvents();
     }
     static std::vector<std::string> Names(const TData* sheet) {
@@ -123,45 +125,45 @@ TEST_F(MdiChildEditTest, TypingOnTheThirdBlankLineMakesThreeRowsThatOneUndoRemov
     auto w = OpenEstimate(inst);
     ASSERT_TRUE(w);
     Select(*w, "躯体");
-    TData* sheet = w->SelectedSheet();
-    const size_t records = w->Doc.DataList.size();
+    TData* sheet = Inspect(w).SelectedSheet();
+    const size_t records = Inspect(w).Doc().DataList.size();
     ASSERT_EQ(CountRows(sheet), 2);
 
     // Opening and leaving a blank line without typing makes nothing.
-    w->Grid->setCurrentCell(2, 4);
-    Key(w->Grid, Qt::Key_F2);
-    EXPECT_TRUE(w->EditorOpen());
-    EXPECT_TRUE(w->edtInp->hasFocus());
-    Key(w->edtInp, Qt::Key_Down);
-    EXPECT_FALSE(w->EditorOpen());
+    Inspect(w).Grid()->setCurrentCell(2, 4);
+    Key(Inspect(w).Grid(), Qt::Key_F2);
+    EXPECT_TRUE(Inspect(w).EditorOpen());
+    EXPECT_TRUE(Inspect(w).CellEditor()->hasFocus());
+    Key(Inspect(w).CellEditor(), Qt::Key_Down);
+    EXPECT_FALSE(Inspect(w).EditorOpen());
     EXPECT_EQ(CountRows(sheet), 2);
     EXPECT_EQ(inst.undo.Count(), 0);
-    EXPECT_FALSE(w->Modified);
+    EXPECT_FALSE(Inspect(w).Modified());
 
     // A digit on the third blank line opens the editor with the digit in it.
-    w->Grid->setCurrentCell(2, 5);
-    Key(w->Grid, Qt::Key_5);
-    ASSERT_TRUE(w->EditorOpen());
-    EXPECT_EQ(w->edtInp->text(), "5");
-    EXPECT_EQ(w->edtInp->geometry().topLeft(),
-              w->Grid->viewport()->mapTo(w->pnlSheet, w->Grid->cellRect(2, 5).topLeft()) + QPoint(2, 2));
-    Key(w->edtInp, Qt::Key_Return);
-    EXPECT_FALSE(w->EditorOpen());
+    Inspect(w).Grid()->setCurrentCell(2, 5);
+    Key(Inspect(w).Grid(), Qt::Key_5);
+    ASSERT_TRUE(Inspect(w).EditorOpen());
+    EXPECT_EQ(Inspect(w).CellEditor()->text(), "5");
+    EXPECT_EQ(Inspect(w).CellEditor()->geometry().topLeft(),
+              Inspect(w).Grid()->viewport()->mapTo(Inspect(w).SheetPanel(), Inspect(w).Grid()->cellRect(2, 5).topLeft()) + QPoint(2, 2));
+    Key(Inspect(w).CellEditor(), Qt::Key_Return);
+    EXPECT_FALSE(Inspect(w).EditorOpen());
     EXPECT_EQ(CountRows(sheet), 5);
     EXPECT_EQ(RowAt(sheet, 4)->Values(Qty), "5");
     EXPECT_EQ(RowAt(sheet, 2)->Values(Qty), "");
     EXPECT_EQ(Serials(sheet), (std::vector<int>{1, 2, 3, 4, 5}));
-    EXPECT_TRUE(w->Modified);
+    EXPECT_TRUE(Inspect(w).Modified());
     EXPECT_EQ(inst.undo.Count(), 1);
     // Moving right is the default: the cell to the right of the edited one.
-    EXPECT_EQ(w->Grid->currentCell(), QPoint(3, 5));
+    EXPECT_EQ(Inspect(w).Grid()->currentCell(), QPoint(3, 5));
 
-    w->MenuItem("Undo1")->trigger();
+    Inspect(w).MenuItem("Undo1")->trigger();
     QApplication::processEvents();
     EXPECT_EQ(Names(sheet), (std::vector<std::string>{"鉄筋", "型枠"}));
-    EXPECT_EQ(w->Doc.DataList.size(), records);
+    EXPECT_EQ(Inspect(w).Doc().DataList.size(), records);
     EXPECT_EQ(inst.undo.Count(), 0);
-    EXPECT_EQ(w->SelectedSheet(), sheet);
+    EXPECT_EQ(Inspect(w).SelectedSheet(), sheet);
 }
 
 TEST_F(MdiChildEditTest, EscRestoresTheTextAndAnUnchangedCommitChangesNothing) {
@@ -169,29 +171,29 @@ TEST_F(MdiChildEditTest, EscRestoresTheTextAndAnUnchangedCommitChangesNothing) {
     auto w = OpenEstimate(inst);
     ASSERT_TRUE(w);
     Select(*w, "躯体");
-    w->Grid->setCurrentCell(1, 1);
-    Type(w->Grid, "X");
-    ASSERT_TRUE(w->EditorOpen());
-    EXPECT_EQ(w->edtInp->text(), "X");
-    Key(w->edtInp, Qt::Key_Escape);
-    EXPECT_TRUE(w->EditorOpen());
-    EXPECT_EQ(w->edtInp->text(), "鉄筋");
-    EXPECT_EQ(w->edtInp->selectedText(), "鉄筋");
-    Key(w->edtInp, Qt::Key_Return);
-    EXPECT_FALSE(w->EditorOpen());
-    EXPECT_EQ(w->SelectedSheet()->Rows->Values(Name), "鉄筋");
+    Inspect(w).Grid()->setCurrentCell(1, 1);
+    Type(Inspect(w).Grid(), "X");
+    ASSERT_TRUE(Inspect(w).EditorOpen());
+    EXPECT_EQ(Inspect(w).CellEditor()->text(), "X");
+    Key(Inspect(w).CellEditor(), Qt::Key_Escape);
+    EXPECT_TRUE(Inspect(w).EditorOpen());
+    EXPECT_EQ(Inspect(w).CellEditor()->text(), "鉄筋");
+    EXPECT_EQ(Inspect(w).CellEditor()->selectedText(), "鉄筋");
+    Key(Inspect(w).CellEditor(), Qt::Key_Return);
+    EXPECT_FALSE(Inspect(w).EditorOpen());
+    EXPECT_EQ(Inspect(w).SelectedSheet()->Rows->Values(Name), "鉄筋");
     EXPECT_EQ(inst.undo.Count(), 0);
-    EXPECT_FALSE(w->Modified);
+    EXPECT_FALSE(Inspect(w).Modified());
 
     // A changed cell is one undo step of its own, and renames nothing else.
-    w->Grid->setCurrentCell(2, 2);
-    Type(w->Grid, "7");
-    Key(w->edtInp, Qt::Key_Tab);
-    EXPECT_EQ(RowAt(w->SelectedSheet(), 1)->Values(Qty), "7");
+    Inspect(w).Grid()->setCurrentCell(2, 2);
+    Type(Inspect(w).Grid(), "7");
+    Key(Inspect(w).CellEditor(), Qt::Key_Tab);
+    EXPECT_EQ(RowAt(Inspect(w).SelectedSheet(), 1)->Values(Qty), "7");
     EXPECT_EQ(inst.undo.Count(), 1);
-    EXPECT_EQ(w->Grid->currentCell(), QPoint(3, 2));
-    w->UndoClick();
-    EXPECT_EQ(RowAt(w->SelectedSheet(), 1)->Values(Qty), "1");
+    EXPECT_EQ(Inspect(w).Grid()->currentCell(), QPoint(3, 2));
+    Inspect(w).Trigger("Undo");
+    EXPECT_EQ(RowAt(Inspect(w).SelectedSheet(), 1)->Values(Qty), "1");
 }
 
 TEST_F(MdiChildEditTest, LockedCellsRefuseTypingButBlankLinesTakeTextOverTheTemplatesLock) {
@@ -200,31 +202,41 @@ TEST_F(MdiChildEditTest, LockedCellsRefuseTypingButBlankLinesTakeTextOverTheTemp
     auto w = OpenEstimate(inst);
     ASSERT_TRUE(w);
     Select(*w, "躯体");
-    TData* first = w->SelectedSheet()->Rows;
+    TData* first = Inspect(w).SelectedSheet()->Rows;
     first->SetLocks(Qty, "1");
-    w->Grid->setCurrentCell(2, 1);
-    Type(w->Grid, "9");
-    EXPECT_FALSE(w->EditorOpen());
+    Inspect(w).Grid()->setCurrentCell(2, 1);
+    Type(Inspect(w).Grid(), "9");
+    EXPECT_FALSE(Inspect(w).EditorOpen());
     EXPECT_EQ(first->Values(Qty), "2");
-    // A double click on the locked cell closes an open editor.
-    w->Grid->setCurrentCell(1, 1);
-    Key(w->Grid, Qt::Key_F2);
-    ASSERT_TRUE(w->EditorOpen());
-    w->GridDblClick(false);
-    EXPECT_FALSE(w->EditorOpen());
+    // A double click opens the editor on an open cell, never on a locked one.
+    // (A real double click starts with a press, which QTest's double click leaves out.)
+    const auto doubleClick = [&](int col, int row) {
+        const QPoint at = Inspect(w).Grid()->cellRect(col, row).center();
+        QTest::mousePress(Inspect(w).Grid()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(Inspect(w).Grid()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(Inspect(w).Grid()->viewport(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+    };
+    doubleClick(2, 1);
+    EXPECT_FALSE(Inspect(w).EditorOpen());
+    doubleClick(1, 1);
+    ASSERT_TRUE(Inspect(w).EditorOpen());
+    Key(Inspect(w).CellEditor(), Qt::Key_Escape);
+    Key(Inspect(w).CellEditor(), Qt::Key_Down);
+    EXPECT_FALSE(Inspect(w).EditorOpen());
 
     // The default row template locks 数量, yet a blank line has no record to lock it.
-    w->Grid->setCurrentCell(2, 3);
-    Type(w->Grid, "4");
-    ASSERT_TRUE(w->EditorOpen());
-    Key(w->edtInp, Qt::Key_Return);
-    ASSERT_EQ(CountRows(w->SelectedSheet()), 3);
-    EXPECT_EQ(RowAt(w->SelectedSheet(), 2)->Values(Qty), "4");
-    EXPECT_EQ(RowAt(w->SelectedSheet(), 2)->Locks(Qty), "1");
+    Inspect(w).Grid()->setCurrentCell(2, 3);
+    Type(Inspect(w).Grid(), "4");
+    ASSERT_TRUE(Inspect(w).EditorOpen());
+    Key(Inspect(w).CellEditor(), Qt::Key_Return);
+    ASSERT_EQ(CountRows(Inspect(w).SelectedSheet()), 3);
+    EXPECT_EQ(RowAt(Inspect(w).SelectedSheet(), 2)->Values(Qty), "4");
+    EXPECT_EQ(RowAt(Inspect(w).SelectedSheet(), 2)->Locks(Qty), "1");
     // Once made, the row's own lock holds.
-    w->Grid->setCurrentCell(2, 3);
-    Type(w->Grid, "5");
-    EXPECT_FALSE(w->EditorOpen());
+    Inspect(w).Grid()->setCurrentCell(2, 3);
+    Type(Inspect(w).Grid(), "5");
+    EXPECT_FALSE(Inspect(w).EditorOpen());
 }
 
 TEST_F(MdiChildEditTest, EnterWrapsDifferentlyInTheGridAndInTheEditor) {
@@ -239,23 +251,23 @@ TEST_F(MdiChildEditTest, EnterWrapsDifferentlyInTheGridAndInTheEditor) {
         auto w = OpenEstimate(inst);
         ASSERT_TRUE(w);
         Select(*w, "躯体");
-        const int lastRow = w->Grid->rowCount() - 1;
+        const int lastRow = Inspect(w).Grid()->rowCount() - 1;
         const QPoint to = !c.right ? QPoint(lastCol, 1) : c.inEditor ? QPoint(1, 1) : QPoint(lastCol, lastRow);
-        w->Grid->setCurrentCell(lastCol, lastRow);
-        ASSERT_EQ(w->Grid->currentCell(), QPoint(lastCol, lastRow));
+        Inspect(w).Grid()->setCurrentCell(lastCol, lastRow);
+        ASSERT_EQ(Inspect(w).Grid()->currentCell(), QPoint(lastCol, lastRow));
         if (c.inEditor) {
-            Key(w->Grid, Qt::Key_F2);
-            ASSERT_TRUE(w->EditorOpen());
-            Key(w->edtInp, Qt::Key_Return);
+            Key(Inspect(w).Grid(), Qt::Key_F2);
+            ASSERT_TRUE(Inspect(w).EditorOpen());
+            Key(Inspect(w).CellEditor(), Qt::Key_Return);
         } else {
-            Key(w->Grid, Qt::Key_Return);
+            Key(Inspect(w).Grid(), Qt::Key_Return);
         }
-        EXPECT_EQ(w->Grid->currentCell(), to) << "right " << c.right << " editor " << c.inEditor;
-        EXPECT_FALSE(w->EditorOpen());
+        EXPECT_EQ(Inspect(w).Grid()->currentCell(), to) << "right " << c.right << " editor " << c.inEditor;
+        EXPECT_FALSE(Inspect(w).EditorOpen());
         // In the middle of the sheet both move alike.
-        w->Grid->setCurrentCell(1, 2);
-        Key(w->Grid, Qt::Key_Return);
-        EXPECT_EQ(w->Grid->currentCell(), c.right ? QPoint(2, 2) : QPoint(1, 3));
+        Inspect(w).Grid()->setCurrentCell(1, 2);
+        Key(Inspect(w).Grid(), Qt::Key_Return);
+        EXPECT_EQ(Inspect(w).Grid()->currentCell(), c.right ? QPoint(2, 2) : QPoint(1, 3));
     }
 }
 
@@ -264,63 +276,63 @@ TEST_F(MdiChildEditTest, ArrowKeysInTheEditor) {
     auto w = OpenEstimate(inst);
     ASSERT_TRUE(w);
     Select(*w, "躯体");
-    w->Grid->setCurrentCell(2, 1);  // 数量 "2"
-    Key(w->Grid, Qt::Key_F2);
-    ASSERT_TRUE(w->EditorOpen());
-    EXPECT_EQ(w->edtInp->selectedText(), "2");
+    Inspect(w).Grid()->setCurrentCell(2, 1);  // 数量 "2"
+    Key(Inspect(w).Grid(), Qt::Key_F2);
+    ASSERT_TRUE(Inspect(w).EditorOpen());
+    EXPECT_EQ(Inspect(w).CellEditor()->selectedText(), "2");
     // The first Left only puts the caret at the end.
-    Key(w->edtInp, Qt::Key_Left);
-    EXPECT_TRUE(w->EditorOpen());
-    EXPECT_FALSE(w->edtInp->hasSelectedText());
-    EXPECT_EQ(w->edtInp->cursorPosition(), 1);
-    Key(w->edtInp, Qt::Key_Left);
-    EXPECT_TRUE(w->EditorOpen());
-    EXPECT_EQ(w->edtInp->cursorPosition(), 0);
-    Key(w->edtInp, Qt::Key_Left);
-    EXPECT_FALSE(w->EditorOpen());
-    EXPECT_EQ(w->Grid->currentCell(), QPoint(1, 1));
+    Key(Inspect(w).CellEditor(), Qt::Key_Left);
+    EXPECT_TRUE(Inspect(w).EditorOpen());
+    EXPECT_FALSE(Inspect(w).CellEditor()->hasSelectedText());
+    EXPECT_EQ(Inspect(w).CellEditor()->cursorPosition(), 1);
+    Key(Inspect(w).CellEditor(), Qt::Key_Left);
+    EXPECT_TRUE(Inspect(w).EditorOpen());
+    EXPECT_EQ(Inspect(w).CellEditor()->cursorPosition(), 0);
+    Key(Inspect(w).CellEditor(), Qt::Key_Left);
+    EXPECT_FALSE(Inspect(w).EditorOpen());
+    EXPECT_EQ(Inspect(w).Grid()->currentCell(), QPoint(1, 1));
 
     // With part of the text selected from its start, the caret counts as at position 0.
-    w->Grid->setCurrentCell(3, 1);  // 金額 "1200"
-    Key(w->Grid, Qt::Key_F2);
-    Key(w->edtInp, Qt::Key_Left);
-    Key(w->edtInp, Qt::Key_Left);
-    Key(w->edtInp, Qt::Key_Home, Qt::ShiftModifier);
-    ASSERT_EQ(w->edtInp->selectedText(), "120");
-    Key(w->edtInp, Qt::Key_Left);
-    EXPECT_FALSE(w->EditorOpen());
-    EXPECT_EQ(w->Grid->currentCell(), QPoint(2, 1));
-    w->Grid->setCurrentCell(1, 1);
+    Inspect(w).Grid()->setCurrentCell(3, 1);  // 金額 "1200"
+    Key(Inspect(w).Grid(), Qt::Key_F2);
+    Key(Inspect(w).CellEditor(), Qt::Key_Left);
+    Key(Inspect(w).CellEditor(), Qt::Key_Left);
+    Key(Inspect(w).CellEditor(), Qt::Key_Home, Qt::ShiftModifier);
+    ASSERT_EQ(Inspect(w).CellEditor()->selectedText(), "120");
+    Key(Inspect(w).CellEditor(), Qt::Key_Left);
+    EXPECT_FALSE(Inspect(w).EditorOpen());
+    EXPECT_EQ(Inspect(w).Grid()->currentCell(), QPoint(2, 1));
+    Inspect(w).Grid()->setCurrentCell(1, 1);
 
     // Right at the end of the text leaves to the next cell; Up from the first row wraps to the last.
-    Key(w->Grid, Qt::Key_F2);
-    Key(w->edtInp, Qt::Key_End);
-    Key(w->edtInp, Qt::Key_Right);
-    EXPECT_FALSE(w->EditorOpen());
-    EXPECT_EQ(w->Grid->currentCell(), QPoint(2, 1));
-    Key(w->Grid, Qt::Key_F2);
-    Key(w->edtInp, Qt::Key_Up);
-    EXPECT_FALSE(w->EditorOpen());
-    EXPECT_EQ(w->Grid->currentCell(), QPoint(2, w->Grid->rowCount() - 1));
+    Key(Inspect(w).Grid(), Qt::Key_F2);
+    Key(Inspect(w).CellEditor(), Qt::Key_End);
+    Key(Inspect(w).CellEditor(), Qt::Key_Right);
+    EXPECT_FALSE(Inspect(w).EditorOpen());
+    EXPECT_EQ(Inspect(w).Grid()->currentCell(), QPoint(2, 1));
+    Key(Inspect(w).Grid(), Qt::Key_F2);
+    Key(Inspect(w).CellEditor(), Qt::Key_Up);
+    EXPECT_FALSE(Inspect(w).EditorOpen());
+    EXPECT_EQ(Inspect(w).Grid()->currentCell(), QPoint(2, Inspect(w).Grid()->rowCount() - 1));
 
     // The keys the editor hands on to the grid keep their modifiers: Shift extends the selection.
-    w->Grid->setCurrentCell(2, 1);
-    Key(w->Grid, Qt::Key_F2);
-    Key(w->edtInp, Qt::Key_PageDown, Qt::ShiftModifier);
-    EXPECT_FALSE(w->EditorOpen());
-    EXPECT_EQ(w->Grid->selection().top(), 1);
-    EXPECT_GT(w->Grid->selection().bottom(), 1);
-    w->Grid->setCurrentCell(2, 1);
-    Key(w->Grid, Qt::Key_F2);
-    Key(w->edtInp, Qt::Key_End);
-    Key(w->edtInp, Qt::Key_Right, Qt::ShiftModifier);
-    EXPECT_FALSE(w->EditorOpen());
-    EXPECT_EQ(w->Grid->selection(), QRect(QPoint(2, 1), QPoint(3, 1)));
+    Inspect(w).Grid()->setCurrentCell(2, 1);
+    Key(Inspect(w).Grid(), Qt::Key_F2);
+    Key(Inspect(w).CellEditor(), Qt::Key_PageDown, Qt::ShiftModifier);
+    EXPECT_FALSE(Inspect(w).EditorOpen());
+    EXPECT_EQ(Inspect(w).Grid()->selection().top(), 1);
+    EXPECT_GT(Inspect(w).Grid()->selection().bottom(), 1);
+    Inspect(w).Grid()->setCurrentCell(2, 1);
+    Key(Inspect(w).Grid(), Qt::Key_F2);
+    Key(Inspect(w).CellEditor(), Qt::Key_End);
+    Key(Inspect(w).CellEditor(), Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_FALSE(Inspect(w).EditorOpen());
+    EXPECT_EQ(Inspect(w).Grid()->selection(), QRect(QPoint(2, 1), QPoint(3, 1)));
 
     // Ctrl with any key does nothing in the grid.
-    w->Grid->setCurrentCell(1, 1);
-    Key(w->Grid, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_FALSE(w->EditorOpen());
+    Inspect(w).Grid()->setCurrentCell(1, 1);
+    Key(Inspect(w).Grid(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_FALSE(Inspect(w).EditorOpen());
 }
 
 TEST_F(MdiChildEditTest, DeletingRowsTwoAndThreeRenumbersAndRemovesTheirNodes) {
@@ -328,33 +340,33 @@ TEST_F(MdiChildEditTest, DeletingRowsTwoAndThreeRenumbersAndRemovesTheirNodes) {
     auto w = OpenRows(inst, 5, {2, 3, 5});
     ASSERT_TRUE(w);
     Select(*w, "明細");
-    TData* sheet = w->SelectedSheet();
+    TData* sheet = Inspect(w).SelectedSheet();
     EXPECT_EQ(NodeOf(sheet)->childCount(), 3);
 
     // A cell selection deletes nothing, yet the document counts as changed.
-    w->Grid->setSelection(QRect(QPoint(1, 2), QPoint(2, 3)));
-    w->MenuItem("RowDel1")->trigger();
+    Inspect(w).Grid()->setSelection(QRect(QPoint(1, 2), QPoint(2, 3)));
+    Inspect(w).MenuItem("RowDel1")->trigger();
     EXPECT_EQ(CountRows(sheet), 5);
     EXPECT_EQ(inst.undo.Count(), 0);
-    w->Modified = false;
+    Inspect(w).SetModified(false);
 
     // Whole rows through the row numbers: press on row 2, Shift+press on row 3.
-    const auto rowNumber = [&](int row) { return w->Grid->cellRect(0, row).center(); };
-    QTest::mouseClick(w->Grid->viewport(), Qt::LeftButton, {}, rowNumber(2));
-    QTest::mouseClick(w->Grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowNumber(3));
-    EXPECT_EQ(w->Grid->selection().left(), 0);
-    EXPECT_EQ(w->Grid->selection().top(), 2);
-    EXPECT_EQ(w->Grid->selection().bottom(), 3);
-    w->MenuItem("RowDel2")->trigger();
+    const auto rowNumber = [&](int row) { return Inspect(w).Grid()->cellRect(0, row).center(); };
+    QTest::mouseClick(Inspect(w).Grid()->viewport(), Qt::LeftButton, {}, rowNumber(2));
+    QTest::mouseClick(Inspect(w).Grid()->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowNumber(3));
+    EXPECT_EQ(Inspect(w).Grid()->selection().left(), 0);
+    EXPECT_EQ(Inspect(w).Grid()->selection().top(), 2);
+    EXPECT_EQ(Inspect(w).Grid()->selection().bottom(), 3);
+    Inspect(w).MenuItem("RowDel2")->trigger();
     EXPECT_EQ(Names(sheet), (std::vector<std::string>{"r1", "r4", "r5"}));
     EXPECT_EQ(Serials(sheet), (std::vector<int>{1, 2, 3}));
     ASSERT_EQ(NodeOf(sheet)->childCount(), 1);
     EXPECT_EQ(NodeOf(sheet)->child(0)->text(0), "r5");
-    EXPECT_EQ(w->Grid->currentCell().y(), 3);
-    EXPECT_TRUE(w->Modified);
+    EXPECT_EQ(Inspect(w).Grid()->currentCell().y(), 3);
+    EXPECT_TRUE(Inspect(w).Modified());
     EXPECT_EQ(inst.undo.Count(), 1);
 
-    w->UndoClick();
+    Inspect(w).Trigger("Undo");
     EXPECT_EQ(Names(sheet), (std::vector<std::string>{"r1", "r2", "r3", "r4", "r5"}));
     ASSERT_EQ(NodeOf(sheet)->childCount(), 3);
     EXPECT_EQ(NodeOf(sheet)->child(0)->text(0), "r2");
@@ -366,22 +378,22 @@ TEST_F(MdiChildEditTest, InsertCommandsFillTheGapAndTheSharedMenusFollowTheShare
     auto w = OpenRows(inst, 3);
     ASSERT_TRUE(w);
     Select(*w, "明細");
-    TData* sheet = w->SelectedSheet();
-    w->Grid->setCurrentCell(1, 6);
-    w->InsertMenuClick(0);
+    TData* sheet = Inspect(w).SelectedSheet();
+    Inspect(w).Grid()->setCurrentCell(1, 6);
+    Inspect(w).Trigger("RowInsert", 0);
     EXPECT_EQ(CountRows(sheet), 6);
     EXPECT_EQ(Serials(sheet), (std::vector<int>{1, 2, 3, 4, 5, 6}));
-    EXPECT_TRUE(w->Modified);
-    w->UndoClick();
+    EXPECT_TRUE(Inspect(w).Modified());
+    Inspect(w).Trigger("Undo");
     EXPECT_EQ(CountRows(sheet), 3);
 
     // Before the current row when it has one.
-    w->Grid->setCurrentCell(1, 2);
-    w->TemplateItems("RowIns2").value(0)->trigger();
+    Inspect(w).Grid()->setCurrentCell(1, 2);
+    Inspect(w).TemplateItems("RowIns2").value(0)->trigger();
     EXPECT_EQ(Names(sheet), (std::vector<std::string>{"r1", "", "r2", "r3"}));
 
     // This document has no second top sheet: the "共有" items stay empty.
-    w->PopupMenu1Popup();
+    emit Inspect(w).Popup(1)->aboutToShow();
     EXPECT_TRUE(w->findChild<QMenu*>("NShare2")->actions().isEmpty());
 
     // The estimate's shared sheet offers its row; choosing it on row 8 of a 5-row sheet.
@@ -389,13 +401,13 @@ TEST_F(MdiChildEditTest, InsertCommandsFillTheGapAndTheSharedMenusFollowTheShare
     auto e = OpenEstimate(inst2);
     ASSERT_TRUE(e);
     Select(*e, "躯体");
-    TData* body = e->SelectedSheet();
-    e->PopupMenu1Popup();
+    TData* body = Inspect(e).SelectedSheet();
+    emit Inspect(e).Popup(1)->aboutToShow();
     QMenu* share = e->findChild<QMenu*>("NShare2");
     ASSERT_EQ(share->actions().size(), 1);
     EXPECT_EQ(share->actions()[0]->text(), "足場 単管 挿入");
-    EXPECT_EQ(share->menuAction()->text(), e->Outline1->TopNode(1)->text(0));
-    e->Grid->setCurrentCell(1, 5);
+    EXPECT_EQ(share->menuAction()->text(), Inspect(e).Tree()->TopNode(1)->text(0));
+    Inspect(e).Grid()->setCurrentCell(1, 5);
     share->actions()[0]->trigger();
     EXPECT_EQ(Names(body), (std::vector<std::string>{"鉄筋", "型枠", "", "", "足場"}));
 }
@@ -405,50 +417,50 @@ TEST_F(MdiChildEditTest, SheetCreationPlacesTheNodeInRowOrderAndRefusesPlainRows
     auto w = OpenRows(inst, 8, {2, 8});
     ASSERT_TRUE(w);
     Select(*w, "明細");
-    TData* sheet = w->SelectedSheet();
-    w->Modified = false;
-    w->Grid->setCurrentCell(1, 5);
+    TData* sheet = Inspect(w).SelectedSheet();
+    Inspect(w).SetModified(false);
+    Inspect(w).Grid()->setCurrentCell(1, 5);
     QAction* item = nullptr;
-    for (QAction* a : w->TemplateItems("KN3"))
+    for (QAction* a : Inspect(w).TemplateItems("KN3"))
         if (a->isVisible()) item = item ? item : a;
     ASSERT_TRUE(item);
     item->trigger();
     TData* r5 = RowAt(sheet, 4);
     ASSERT_TRUE(NodeOf(r5));
-    EXPECT_EQ(w->SelectedSheet(), r5);
-    EXPECT_TRUE(w->Modified);
+    EXPECT_EQ(Inspect(w).SelectedSheet(), r5);
+    EXPECT_TRUE(Inspect(w).Modified());
     EXPECT_NE(r5->TotalRows, nullptr);
     QStringList order;
     for (int i = 0; i < NodeOf(sheet)->childCount(); ++i) order << NodeOf(sheet)->child(i)->text(0);
     EXPECT_EQ(order, (QStringList{"r2", "r5", "r8"}));
 
     // Up again: the empty new sheet dissolves when it is left.
-    w->KUPClick();
-    EXPECT_EQ(w->SelectedSheet(), sheet);
+    Inspect(w).Trigger("UpperSheet");
+    EXPECT_EQ(Inspect(w).SelectedSheet(), sheet);
     EXPECT_EQ(NodeOf(r5), nullptr);
     // "下位シートに移動" opens an existing sheet.
-    w->Grid->setCurrentCell(1, 2);
-    w->KDOWNClick();
-    EXPECT_EQ(w->SelectedSheet(), RowAt(sheet, 1));
+    Inspect(w).Grid()->setCurrentCell(1, 2);
+    Inspect(w).Trigger("LowerSheet");
+    EXPECT_EQ(Inspect(w).SelectedSheet(), RowAt(sheet, 1));
 
     Installation plain;
     auto p = OpenRows(plain, 2, {}, 0);
     ASSERT_TRUE(p);
     Select(*p, "明細");
-    p->Grid->setCurrentCell(1, 1);
-    p->KDOWNClick();
+    Inspect(p).Grid()->setCurrentCell(1, 1);
+    Inspect(p).Trigger("LowerSheet");
     EXPECT_EQ(messages, QStringList{"'r1' は内訳を作成できません。"});
-    EXPECT_EQ(NodeOf(p->SelectedSheet()->Rows), nullptr);
+    EXPECT_EQ(NodeOf(Inspect(p).SelectedSheet()->Rows), nullptr);
     // Disabled on a blank line and in the band of total rows.
-    p->Grid->setCurrentCell(1, 3);
-    p->Find1Click();
-    EXPECT_FALSE(p->MenuItem("KDOWN")->isEnabled());
-    p->Grid->setCurrentCell(1, p->Grid->topRow() + p->Grid->visibleRowCount() - 1);
-    p->PopupMenu1Popup();
-    EXPECT_FALSE(p->MenuItem("KD1")->isEnabled());
-    p->Grid->setCurrentCell(1, 1);
-    p->PopupMenu1Popup();
-    EXPECT_TRUE(p->MenuItem("KD1")->isEnabled());
+    Inspect(p).Grid()->setCurrentCell(1, 3);
+    emit p->MergeMenus().at(3)->aboutToShow();
+    EXPECT_FALSE(Inspect(p).MenuItem("KDOWN")->isEnabled());
+    Inspect(p).Grid()->setCurrentCell(1, Inspect(p).Grid()->topRow() + Inspect(p).Grid()->visibleRowCount() - 1);
+    emit Inspect(p).Popup(1)->aboutToShow();
+    EXPECT_FALSE(Inspect(p).MenuItem("KD1")->isEnabled());
+    Inspect(p).Grid()->setCurrentCell(1, 1);
+    emit Inspect(p).Popup(1)->aboutToShow();
+    EXPECT_TRUE(Inspect(p).MenuItem("KD1")->isEnabled());
 }
 
 TEST_F(MdiChildEditTest, DeletingALowerSheetAndUndoingItBringsItsNodeBack) {
@@ -456,24 +468,24 @@ TEST_F(MdiChildEditTest, DeletingALowerSheetAndUndoingItBringsItsNodeBack) {
     auto w = OpenRows(inst, 3, {2});
     ASSERT_TRUE(w);
     Select(*w, "明細");
-    TData* sheet = w->SelectedSheet();
+    TData* sheet = Inspect(w).SelectedSheet();
     TData* r2 = RowAt(sheet, 1);
     // The row's own amount is 数量 × 100 once no breakdown rolls up into it.
     r2->SetFormulas(Amount, "数量*100");
     r2->SetValues(Amount, "777");
-    w->Modified = false;
-    w->Grid->setCurrentCell(1, 2);
-    w->MenuItem("K2")->trigger();
+    Inspect(w).SetModified(false);
+    Inspect(w).Grid()->setCurrentCell(1, 2);
+    Inspect(w).MenuItem("K2")->trigger();
     EXPECT_EQ(r2->Values(Amount), "200");
     EXPECT_EQ(r2->Rows, nullptr);
     EXPECT_EQ(NodeOf(r2), nullptr);
     EXPECT_NE(r2->TotalRows, nullptr);
-    EXPECT_TRUE(w->Modified);
-    w->UndoClick();
+    EXPECT_TRUE(Inspect(w).Modified());
+    Inspect(w).Trigger("Undo");
     ASSERT_TRUE(NodeOf(r2));
     EXPECT_EQ(Names(r2), (std::vector<std::string>{"sub2"}));
     // The sheet that held the restored rows is shown.
-    EXPECT_EQ(w->SelectedSheet(), r2);
+    EXPECT_EQ(Inspect(w).SelectedSheet(), r2);
 }
 
 TEST_F(MdiChildEditTest, TheOldestOf122DeletionsAgesOut) {
@@ -481,14 +493,14 @@ TEST_F(MdiChildEditTest, TheOldestOf122DeletionsAgesOut) {
     auto w = OpenRows(inst, 130);
     ASSERT_TRUE(w);
     Select(*w, "明細");
-    TData* sheet = w->SelectedSheet();
+    TData* sheet = Inspect(w).SelectedSheet();
     for (int i = 0; i < 122; ++i) {
-        w->Grid->setSelection(QRect(QPoint(0, 1), QPoint(3, 1)));
-        w->DataDelete();
+        Inspect(w).Grid()->setSelection(QRect(QPoint(0, 1), QPoint(3, 1)));
+        Inspect(w).Trigger("RowDelete");
     }
     EXPECT_EQ(CountRows(sheet), 8);
     EXPECT_EQ(inst.undo.Count(), UndoStack::MaxEntries);
-    for (int i = 0; i < 130; ++i) w->UndoClick();
+    for (int i = 0; i < 130; ++i) Inspect(w).Trigger("Undo");
     EXPECT_EQ(inst.undo.Count(), 0);
     const std::vector<std::string> names = Names(sheet);
     ASSERT_EQ(names.size(), 129u);
@@ -500,39 +512,39 @@ TEST_F(MdiChildEditTest, SummaryFieldsWrapCommitOnEveryVisitAndUndoStepByStep) {
     Installation inst;
     auto w = OpenEstimate(inst);
     ASSERT_TRUE(w);
-    w->tabHead->setCurrentIndex(0);
+    Inspect(w).PageTabs()->setCurrentIndex(0);
     QApplication::processEvents();
-    TData* summary = w->SummarySheet();
+    TData* summary = Inspect(w).SummarySheet();
     summary->SetAligns(Amount, "2");
-    ASSERT_EQ(w->FormTexts.size(), 2u);
-    QTest::mouseClick(w->FormTexts[0], Qt::LeftButton);
+    ASSERT_EQ(Inspect(w).FormFields().size(), 2u);
+    QTest::mouseClick(Inspect(w).FormFields()[0], Qt::LeftButton);
     QApplication::processEvents();
-    EXPECT_TRUE(w->edtFInp->hasFocus());
+    EXPECT_TRUE(Inspect(w).FormEditor()->hasFocus());
     const int before = inst.undo.Count();
-    EXPECT_EQ(w->edtFInp->text(), "総括書");
-    EXPECT_EQ(w->edtFInp->geometry(), w->FormTexts[0]->geometry().adjusted(1, 1, -1, -1));
-    Key(w->edtFInp, Qt::Key_End);
-    Type(w->edtFInp, "A");
-    Key(w->edtFInp, Qt::Key_Down);  // commits, to 金額
+    EXPECT_EQ(Inspect(w).FormEditor()->text(), "総括書");
+    EXPECT_EQ(Inspect(w).FormEditor()->geometry(), Inspect(w).FormFields()[0]->geometry().adjusted(1, 1, -1, -1));
+    Key(Inspect(w).FormEditor(), Qt::Key_End);
+    Type(Inspect(w).FormEditor(), "A");
+    Key(Inspect(w).FormEditor(), Qt::Key_Down);  // commits, to 金額
     EXPECT_EQ(summary->Values(Name), "総括書A");
-    EXPECT_EQ(w->Outline1->TopNode(0)->text(0), "総括書A");
-    EXPECT_TRUE(w->Modified);
-    EXPECT_EQ(w->edtFInp->property("Tag").toInt(), 1);
-    EXPECT_TRUE(w->FormTexts[1]->alignment() & Qt::AlignHCenter);
-    Key(w->edtFInp, Qt::Key_Down);  // from the last field to the first
-    EXPECT_EQ(w->edtFInp->property("Tag").toInt(), 0);
-    Key(w->edtFInp, Qt::Key_Return);  // next
-    EXPECT_EQ(w->edtFInp->property("Tag").toInt(), 1);
-    Key(w->edtFInp, Qt::Key_Up);
-    EXPECT_EQ(w->edtFInp->property("Tag").toInt(), 0);
+    EXPECT_EQ(Inspect(w).Tree()->TopNode(0)->text(0), "総括書A");
+    EXPECT_TRUE(Inspect(w).Modified());
+    EXPECT_EQ(Inspect(w).FormEditor()->property("Tag").toInt(), 1);
+    EXPECT_TRUE(Inspect(w).FormFields()[1]->alignment() & Qt::AlignHCenter);
+    Key(Inspect(w).FormEditor(), Qt::Key_Down);  // from the last field to the first
+    EXPECT_EQ(Inspect(w).FormEditor()->property("Tag").toInt(), 0);
+    Key(Inspect(w).FormEditor(), Qt::Key_Return);  // next
+    EXPECT_EQ(Inspect(w).FormEditor()->property("Tag").toInt(), 1);
+    Key(Inspect(w).FormEditor(), Qt::Key_Up);
+    EXPECT_EQ(Inspect(w).FormEditor()->property("Tag").toInt(), 0);
     // Four moves, four visits: each is one undo step.
     EXPECT_EQ(inst.undo.Count(), before + 4);
-    for (int i = 0; i < 3; ++i) w->UndoClick();
+    for (int i = 0; i < 3; ++i) Inspect(w).Trigger("Undo");
     EXPECT_EQ(summary->Values(Name), "総括書A");
     EXPECT_EQ(inst.undo.Count(), before + 1);
-    w->UndoClick();
+    Inspect(w).Trigger("Undo");
     EXPECT_EQ(summary->Values(Name), "総括書");
-    EXPECT_EQ(w->Outline1->TopNode(0)->text(0), "総括書");
+    EXPECT_EQ(Inspect(w).Tree()->TopNode(0)->text(0), "総括書");
 }
 
 TEST_F(MdiChildEditTest, FieldNavigationByTabShiftTabUpAndEnter) {
@@ -545,23 +557,23 @@ TEST_F(MdiChildEditTest, FieldNavigationByTabShiftTabUpAndEnter) {
         int field;  // -1: the grid took the focus
     };
     // Summary form: Tab and Shift+Tab wrap both ways.
-    w->tabHead->setCurrentIndex(0);
+    Inspect(w).PageTabs()->setCurrentIndex(0);
     QApplication::processEvents();
-    QTest::mouseClick(w->FormTexts[0], Qt::LeftButton);
+    QTest::mouseClick(Inspect(w).FormFields()[0], Qt::LeftButton);
     QApplication::processEvents();
-    ASSERT_TRUE(w->edtFInp->hasFocus());
+    ASSERT_TRUE(Inspect(w).FormEditor()->hasFocus());
     int undo = inst.undo.Count();
     const Step form[] = {{Qt::Key_Tab, {}, 1},
                          {Qt::Key_Tab, {}, 0},
                          {Qt::Key_Tab, Qt::ShiftModifier, 1},
                          {Qt::Key_Tab, Qt::ShiftModifier, 0}};
     for (const Step& s : form) {
-        Key(w->edtFInp, s.key, s.mods);
-        EXPECT_EQ(w->edtFInp->property("Tag").toInt(), s.field) << s.key << " " << s.mods;
-        EXPECT_TRUE(w->edtFInp->hasFocus());
+        Key(Inspect(w).FormEditor(), s.key, s.mods);
+        EXPECT_EQ(Inspect(w).FormEditor()->property("Tag").toInt(), s.field) << s.key << " " << s.mods;
+        EXPECT_TRUE(Inspect(w).FormEditor()->hasFocus());
         EXPECT_EQ(inst.undo.Count(), ++undo);
     }
-    EXPECT_EQ(w->edtFInp->text(), "総括書");
+    EXPECT_EQ(Inspect(w).FormEditor()->text(), "総括書");
 
     // Title fields (one here): Up and Shift+Tab wrap onto it, Enter and Tab hand over to the grid.
     Select(*w, "躯体");
@@ -570,16 +582,16 @@ TEST_F(MdiChildEditTest, FieldNavigationByTabShiftTabUpAndEnter) {
                           {Qt::Key_Return, {}, -1},
                           {Qt::Key_Tab, {}, -1}};
     for (const Step& s : title) {
-        if (!w->edtTInp->hasFocus()) {
-            QTest::mouseClick(w->TitleTexts[0], Qt::LeftButton);
+        if (!Inspect(w).TitleEditor()->hasFocus()) {
+            QTest::mouseClick(Inspect(w).TitleFields()[0], Qt::LeftButton);
             QApplication::processEvents();
-            ASSERT_TRUE(w->edtTInp->hasFocus());
+            ASSERT_TRUE(Inspect(w).TitleEditor()->hasFocus());
         }
         undo = inst.undo.Count();
-        Key(w->edtTInp, s.key, s.mods);
-        EXPECT_EQ(w->Grid->hasFocus(), s.field < 0) << s.key << " " << s.mods;
-        EXPECT_EQ(w->edtTInp->hasFocus(), s.field >= 0);
-        EXPECT_EQ(w->edtTInp->text(), "躯体");
+        Key(Inspect(w).TitleEditor(), s.key, s.mods);
+        EXPECT_EQ(Inspect(w).Grid()->hasFocus(), s.field < 0) << s.key << " " << s.mods;
+        EXPECT_EQ(Inspect(w).TitleEditor()->hasFocus(), s.field >= 0);
+        EXPECT_EQ(Inspect(w).TitleEditor()->text(), "躯体");
         EXPECT_EQ(inst.undo.Count(), undo + 1);
     }
 }
@@ -588,11 +600,11 @@ TEST_F(MdiChildEditTest, AFieldPressWhileADropDownListIsOpenDoesNothing) {
     Installation inst;
     auto w = OpenEstimate(inst);
     ASSERT_TRUE(w);
-    w->tabHead->setCurrentIndex(0);
+    Inspect(w).PageTabs()->setCurrentIndex(0);
     QApplication::processEvents();
-    QTest::mouseClick(w->FormTexts[0], Qt::LeftButton);
+    QTest::mouseClick(Inspect(w).FormFields()[0], Qt::LeftButton);
     QApplication::processEvents();
-    ASSERT_TRUE(w->edtFInp->hasFocus());
+    ASSERT_TRUE(Inspect(w).FormEditor()->hasFocus());
     const int undo = inst.undo.Count();
     const auto openList = [] {
         auto* list = new QLineEdit;
@@ -601,20 +613,20 @@ TEST_F(MdiChildEditTest, AFieldPressWhileADropDownListIsOpenDoesNothing) {
         return QPointer<QLineEdit>(list);
     };
     QPointer<QLineEdit> list = openList();
-    w->FStaticMouseDown(w->FormTexts[1]);
-    EXPECT_EQ(w->edtFInp->property("Tag").toInt(), 0);
-    EXPECT_TRUE(w->edtFInp->hasFocus());
+    QTest::mouseClick(Inspect(w).FormFields()[1], Qt::LeftButton);
+    EXPECT_EQ(Inspect(w).FormEditor()->property("Tag").toInt(), 0);
+    EXPECT_TRUE(Inspect(w).FormEditor()->hasFocus());
     // The grid taking the focus closes the list.
     Select(*w, "躯体");
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(list.isNull());
     EXPECT_EQ(TInputEdit::DropDownList(), nullptr);
-    w->tabHead->setCurrentIndex(1);
+    Inspect(w).PageTabs()->setCurrentIndex(1);
     QApplication::processEvents();
-    ASSERT_TRUE(w->edtTInp->isVisible());
+    ASSERT_TRUE(Inspect(w).TitleEditor()->isVisible());
     list = openList();
-    w->TStaticMouseDown(w->TitleTexts[0]);
-    EXPECT_FALSE(w->edtTInp->hasFocus());
+    QTest::mouseClick(Inspect(w).TitleFields()[0], Qt::LeftButton);
+    EXPECT_FALSE(Inspect(w).TitleEditor()->hasFocus());
     delete list.data();
     TInputEdit::SetDropDownList(nullptr);
     EXPECT_EQ(inst.undo.Count(), undo + 1);  // only the form's own focus loss
@@ -622,35 +634,35 @@ TEST_F(MdiChildEditTest, AFieldPressWhileADropDownListIsOpenDoesNothing) {
     QApplication::setActiveWindow(w.get());
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get(), 2000));
-    w->TStaticMouseDown(w->TitleTexts[0]);
-    EXPECT_TRUE(w->edtTInp->hasFocus());
+    QTest::mouseClick(Inspect(w).TitleFields()[0], Qt::LeftButton);
+    EXPECT_TRUE(Inspect(w).TitleEditor()->hasFocus());
 }
 
 TEST_F(MdiChildEditTest, TheSummaryEditorShowsTheStoredValueAfterTheFocusLeavesTheForm) {
     Installation inst;
     auto w = OpenEstimate(inst);
     ASSERT_TRUE(w);
-    w->tabHead->setCurrentIndex(0);
+    Inspect(w).PageTabs()->setCurrentIndex(0);
     QApplication::processEvents();
-    TData* summary = w->SummarySheet();
-    QTest::mouseClick(w->FormTexts[0], Qt::LeftButton);
+    TData* summary = Inspect(w).SummarySheet();
+    QTest::mouseClick(Inspect(w).FormFields()[0], Qt::LeftButton);
     QApplication::processEvents();
-    ASSERT_TRUE(w->edtFInp->hasFocus());
+    ASSERT_TRUE(Inspect(w).FormEditor()->hasFocus());
     const int before = inst.undo.Count();
-    Key(w->edtFInp, Qt::Key_End);
-    Type(w->edtFInp, "B");
+    Key(Inspect(w).FormEditor(), Qt::Key_End);
+    Type(Inspect(w).FormEditor(), "B");
     // Leaving the form commits the visit; the editor still covers the field and shows its value.
-    w->Outline1->setFocus();
+    Inspect(w).Tree()->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(summary->Values(Name), "総括書B");
     EXPECT_EQ(inst.undo.Count(), before + 1);
-    EXPECT_EQ(w->edtFInp->text(), "総括書B");
-    EXPECT_EQ(w->FormTexts[0]->text(), "総括書B");
-    w->tabHead->setCurrentIndex(1);
+    EXPECT_EQ(Inspect(w).FormEditor()->text(), "総括書B");
+    EXPECT_EQ(Inspect(w).FormFields()[0]->text(), "総括書B");
+    Inspect(w).PageTabs()->setCurrentIndex(1);
     QApplication::processEvents();
-    w->tabHead->setCurrentIndex(0);
+    Inspect(w).PageTabs()->setCurrentIndex(0);
     QApplication::processEvents();
-    EXPECT_EQ(w->edtFInp->text(), "総括書B");
+    EXPECT_EQ(Inspect(w).FormEditor()->text(), "総括書B");
 }
 
 TEST_F(MdiChildEditTest, TitleFieldCommitsAndHandsOverToTheGridAfterTheLastField) {
@@ -658,23 +670,23 @@ TEST_F(MdiChildEditTest, TitleFieldCommitsAndHandsOverToTheGridAfterTheLastField
     auto w = OpenEstimate(inst);
     ASSERT_TRUE(w);
     Select(*w, "躯体");
-    TData* sheet = w->SelectedSheet();
-    w->Modified = false;
-    ASSERT_EQ(w->TitleTexts.size(), 1u);
-    QTest::mouseClick(w->TitleTexts[0], Qt::LeftButton);
+    TData* sheet = Inspect(w).SelectedSheet();
+    Inspect(w).SetModified(false);
+    ASSERT_EQ(Inspect(w).TitleFields().size(), 1u);
+    QTest::mouseClick(Inspect(w).TitleFields()[0], Qt::LeftButton);
     QApplication::processEvents();
-    ASSERT_TRUE(w->edtTInp->hasFocus());
-    EXPECT_EQ(w->edtTInp->text(), "躯体");
-    Key(w->edtTInp, Qt::Key_End);
-    Type(w->edtTInp, "工事");
-    Key(w->edtTInp, Qt::Key_Down);
+    ASSERT_TRUE(Inspect(w).TitleEditor()->hasFocus());
+    EXPECT_EQ(Inspect(w).TitleEditor()->text(), "躯体");
+    Key(Inspect(w).TitleEditor(), Qt::Key_End);
+    Type(Inspect(w).TitleEditor(), "工事");
+    Key(Inspect(w).TitleEditor(), Qt::Key_Down);
     EXPECT_EQ(sheet->Values(Name), "躯体工事");
     EXPECT_EQ(NodeOf(sheet)->text(0), "躯体工事");
-    EXPECT_TRUE(w->Grid->hasFocus());
-    EXPECT_EQ(w->edtTInp->text(), "躯体工事");  // prepared again for the same field
-    EXPECT_TRUE(w->Modified);
+    EXPECT_TRUE(Inspect(w).Grid()->hasFocus());
+    EXPECT_EQ(Inspect(w).TitleEditor()->text(), "躯体工事");  // prepared again for the same field
+    EXPECT_TRUE(Inspect(w).Modified());
     EXPECT_EQ(inst.undo.Count(), 1);
-    w->UndoClick();
+    Inspect(w).Trigger("Undo");
     EXPECT_EQ(sheet->Values(Name), "躯体");
     EXPECT_EQ(NodeOf(sheet)->text(0), "躯体");
 }
@@ -684,10 +696,10 @@ TEST_F(MdiChildEditTest, ClosingAWindowDropsItsEntries) {
     auto a = OpenRows(inst, 3);
     ASSERT_TRUE(a);
     Select(*a, "明細");
-    a->Grid->setSelection(QRect(QPoint(0, 1), QPoint(3, 1)));
-    a->DataDelete();
+    Inspect(a).Grid()->setSelection(QRect(QPoint(0, 1), QPoint(3, 1)));
+    Inspect(a).Trigger("RowDelete");
     EXPECT_EQ(inst.undo.Count(), 1);
-    a->Modified = false;
+    Inspect(a).SetModified(false);
     a->close();
     EXPECT_EQ(inst.undo.Count(), 0);
 }

@@ -11,10 +11,14 @@
 
 #include <QFile>
 #include <QFont>
+#include <QAction>
 #include <QHash>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include "document/appcontext.h"
+#include "document/commands/commandtable.h"
+#include "document/documentwindow.h"
 #include "engine/docfile.h"
 #include "document/documentframe.h"
 #include "engine/formula.h"
@@ -37,19 +41,27 @@ inline void SubstituteFonts() {
 class FakeFrame : public DocumentFrame {
 public:
     DocumentRequest request;
-    std::map<QString, bool> enabled, checked;
     StatusPanels panels;
     bool windowMenu = false, toolBar = true, statusBar = true;
     int windows = 1;
     int newCalls = 0, openCalls = 0, closeCalls = 0;
+    // The window the commands act on; the fixtures set it when they make one.
+    QPointer<DocumentWindow> active;
+    std::unique_ptr<CommandTable> commands = std::make_unique<CommandTable>(*this);
 
     const DocumentRequest& Request() const override { return request; }
-    void SetButtonEnabled(const QString& name, bool on) override { enabled[name] = on; }
-    bool ButtonEnabled(const QString& name) const override {
-        auto it = enabled.find(name);
-        return it != enabled.end() && it->second;
+    CommandTable& Commands() override { return *commands; }
+    // (A window being destroyed is no longer one.)
+    DocumentWindow* ActiveDocumentWindow() const override { return qobject_cast<DocumentWindow*>(active.data()); }
+    DocumentWindow* WindowOf(const Document* doc) const override {
+        return active && active->HoldsDocument(doc) ? active.data() : nullptr;
     }
-    void SetButtonChecked(const QString& name, bool on) override { checked[name] = on; }
+    // Whether the command's shared action is enabled now.
+    bool Enabled(const char* command) {
+        commands->UpdateState();
+        QAction* a = commands->Action(command);
+        return a && a->isEnabled();
+    }
     StatusPanels* Panels() override { return &panels; }
     void SetWindowMenuVisible(bool on) override { windowMenu = on; }
     bool ToolBarVisible() const override { return toolBar; }

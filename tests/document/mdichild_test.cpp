@@ -12,10 +12,12 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabBar>
+#include <QTest>
 #include <QTimer>
 
 #include "../qt_printers.h"
 #include "document/filedialogs.h"
+#include "document/inspection.h"
 #include "document/mdichild.h"
 #include "mdichild_fixture.h"
 #include "document/messagebox.h"
@@ -49,6 +51,7 @@ protected:
     // Opens a window for the frame's request and shows it at a known size.
     std::unique_ptr<TMDIChild> Make(Installation& inst) {
         std::unique_ptr<TMDIChild> w(TMDIChild::Create(frame, inst.ctx));
+        frame.active = w.get();
         if (w) {
             w->resize(800, 600);
             w->show();
@@ -65,7 +68,7 @@ protected:
 
     // The node whose caption is text, anywhere in the tree.
     static TSheetNode* Node(TMDIChild& w, const QString& text) {
-        for (QTreeWidgetItemIterator it(w.Outline1); *it; ++it)
+        for (QTreeWidgetItemIterator it(DocumentInspection(w).Tree()); *it; ++it)
             if ((*it)->text(0) == text) return dynamic_cast<TSheetNode*>(*it);
         return nullptr;
     }
@@ -89,7 +92,7 @@ TEST_F(MdiChildTest, NewDocumentHasOneTopSheetPerClassWithTheFirstMatchingTotals
     frame.New(Path("new1.rsf"));
     auto w = Make(inst);
     ASSERT_TRUE(w);
-    std::vector<TData*> tops = w->Doc.TopSheets();
+    std::vector<TData*> tops = Inspect(w).Doc().TopSheets();
     ASSERT_EQ(tops.size(), 3u);
     // Sheet kind 0 (class 1, level 1) for the summary; kind 1 (all classes) for the others.
     const std::vector<std::vector<std::string>> totals = {{"総合計"}, {"小計", "合計"}, {"小計", "合計"}};
@@ -114,19 +117,19 @@ TEST_F(MdiChildTest, NewDocumentHasOneTopSheetPerClassWithTheFirstMatchingTotals
         EXPECT_EQ(names, totals[c]) << c;
         expectSeq = top->Seq + static_cast<int>(names.size()) + 1;
     }
-    EXPECT_EQ(w->Doc.MaxSeq, 9);
+    EXPECT_EQ(Inspect(w).Doc().MaxSeq, 9);
     // New documents open on the summary page, changed, and with the filler shown.
-    EXPECT_EQ(w->tabHead->currentIndex(), 0);
-    EXPECT_EQ(w->Notebook1->currentIndex(), 0);
-    EXPECT_TRUE(w->pnlFoot->isVisible());
-    EXPECT_TRUE(w->Modified);
-    EXPECT_TRUE(w->IsNew);
+    EXPECT_EQ(Inspect(w).PageTabs()->currentIndex(), 0);
+    EXPECT_EQ(Inspect(w).Pages()->currentIndex(), 0);
+    EXPECT_TRUE(Inspect(w).FootPanel()->isVisible());
+    EXPECT_TRUE(Inspect(w).Modified());
+    EXPECT_TRUE(Inspect(w).IsNew());
     EXPECT_EQ(w->windowTitle(), "new1");
-    EXPECT_EQ(w->SavePath, Path("new1.rsf"));
+    EXPECT_EQ(Inspect(w).SavePath(), Path("new1.rsf"));
     EXPECT_TRUE(frame.windowMenu);
-    EXPECT_FALSE(w->Timer2->isActive());
-    EXPECT_EQ(w->Outline1->NodeCount(), 3);
-    EXPECT_TRUE(w->Outline1->Lines());
+    EXPECT_FALSE(Inspect(w).RepaintTimer()->isActive());
+    EXPECT_EQ(Inspect(w).Tree()->NodeCount(), 3);
+    EXPECT_TRUE(Inspect(w).Tree()->Lines());
 
     // Closing asks; Cancel keeps everything.
     answer = MsgAnswer::Cancel;
@@ -136,7 +139,7 @@ TEST_F(MdiChildTest, NewDocumentHasOneTopSheetPerClassWithTheFirstMatchingTotals
     EXPECT_EQ(messages[0].buttons, MsgButtons::YesNoCancel);
     EXPECT_EQ(messages[0].icon, MsgIcon::Information);
     EXPECT_TRUE(w->isVisible());
-    EXPECT_TRUE(w->Modified);
+    EXPECT_TRUE(Inspect(w).Modified());
     EXPECT_FALSE(QFile::exists(Path("new1.rsf")));
     // Yes writes the document, then the window closes.
     answer = MsgAnswer::Yes;
@@ -153,7 +156,7 @@ TEST_F(MdiChildTest, NewDocumentAsksTemplateParametersOfTheSummaryTemplate) {
     ASSERT_TRUE(w);
     // Each top sheet is its own copy, so the parameter is asked once per sheet.
     EXPECT_EQ(inst.prompt.asked, (std::vector<std::string>{"顧客", "顧客", "顧客"}));
-    for (TData* top : w->Doc.TopSheets()) EXPECT_EQ(top->Values(Note), "山田");
+    for (TData* top : Inspect(w).Doc().TopSheets()) EXPECT_EQ(top->Values(Note), "山田");
 
     // An abandoned parameter abandons the window.
     inst.prompt.answers["顧客"] = std::nullopt;
@@ -167,37 +170,37 @@ TEST_F(MdiChildTest, NewDocumentFromATemplateFileReadsItAndSavesUnderTheNewName)
     frame.New(Path("est.rsf"), Path("tmpl.rst"));
     auto w = Make(inst);
     ASSERT_TRUE(w);
-    EXPECT_EQ(w->Doc.TopSheets().size(), 3u);
-    EXPECT_EQ(w->Doc.MaxSeq, 24);
-    EXPECT_EQ(w->SavePath, Path("est.rsf"));
+    EXPECT_EQ(Inspect(w).Doc().TopSheets().size(), 3u);
+    EXPECT_EQ(Inspect(w).Doc().MaxSeq, 24);
+    EXPECT_EQ(Inspect(w).SavePath(), Path("est.rsf"));
     EXPECT_EQ(w->FileName(), Path("est.rsf"));
-    EXPECT_EQ(w->DocKind, 0);
-    EXPECT_TRUE(w->Modified);
-    EXPECT_EQ(w->tabHead->currentIndex(), 0);
-    ASSERT_TRUE(w->Save());
+    EXPECT_EQ(Inspect(w).DocKind(), 0);
+    EXPECT_TRUE(Inspect(w).Modified());
+    EXPECT_EQ(Inspect(w).PageTabs()->currentIndex(), 0);
+    ASSERT_TRUE(Inspect(w).Save());
     EXPECT_TRUE(QFile::exists(Path("est.rsf")));
-    EXPECT_FALSE(w->Modified);
+    EXPECT_FALSE(Inspect(w).Modified());
 }
 
 TEST_F(MdiChildTest, OpenedEstimateBuildsTheTreeWithCaptionsPathsAndImages) {
     Installation inst;
     auto w = OpenEstimate(inst);
     ASSERT_TRUE(w);
-    EXPECT_FALSE(w->Modified);
-    EXPECT_EQ(w->tabHead->currentIndex(), 1);
-    EXPECT_EQ(w->Notebook1->currentIndex(), 1);
-    EXPECT_FALSE(w->pnlFoot->isVisible());
+    EXPECT_FALSE(Inspect(w).Modified());
+    EXPECT_EQ(Inspect(w).PageTabs()->currentIndex(), 1);
+    EXPECT_EQ(Inspect(w).Pages()->currentIndex(), 1);
+    EXPECT_FALSE(Inspect(w).FootPanel()->isVisible());
     EXPECT_EQ(w->windowTitle(), "estimate");
-    EXPECT_EQ(w->SavePath, Path("estimate.rsf"));
-    EXPECT_EQ(w->Doc.MaxSeq, 24);
+    EXPECT_EQ(Inspect(w).SavePath(), Path("estimate.rsf"));
+    EXPECT_EQ(Inspect(w).Doc().MaxSeq, 24);
 
     // Nodes: the three top sheets, 建築工事, 躯体 and 足場 (rows that own rows).
-    EXPECT_EQ(w->Outline1->NodeCount(), 6);
-    ASSERT_EQ(w->Outline1->topLevelItemCount(), 3);
-    TSheetNode* summary = w->Outline1->TopNode(0);
-    EXPECT_EQ(w->Outline1->Selected(), summary);
+    EXPECT_EQ(Inspect(w).Tree()->NodeCount(), 6);
+    ASSERT_EQ(Inspect(w).Tree()->topLevelItemCount(), 3);
+    TSheetNode* summary = Inspect(w).Tree()->TopNode(0);
+    EXPECT_EQ(Inspect(w).Tree()->Selected(), summary);
     EXPECT_TRUE(summary->isExpanded());
-    EXPECT_EQ(w->Outline1->TopNode(1)->text(0), "共有 ");  // an empty caption column keeps its blank
+    EXPECT_EQ(Inspect(w).Tree()->TopNode(1)->text(0), "共有 ");  // an empty caption column keeps its blank
     TSheetNode* kenchiku = Node(*w, "建築工事");
     TSheetNode* kutai = Node(*w, "躯体");
     TSheetNode* ashiba = Node(*w, "足場 単管");
@@ -212,8 +215,8 @@ TEST_F(MdiChildTest, OpenedEstimateBuildsTheTreeWithCaptionsPathsAndImages) {
         int normal, selected;
     } images[] = {
         {summary, 0, 1}, {kenchiku, 0, 1}, {kutai, 2, 2},
-        {w->Outline1->TopNode(1), 9, 8},   // further class, with a sub-sheet
-        {w->Outline1->TopNode(2), 10, 10}, // further class, none
+        {Inspect(w).Tree()->TopNode(1), 9, 8},   // further class, with a sub-sheet
+        {Inspect(w).Tree()->TopNode(2), 10, 10}, // further class, none
         {ashiba, 2, 2},
     };
     for (const ImageCase& c : images) {
@@ -222,18 +225,18 @@ TEST_F(MdiChildTest, OpenedEstimateBuildsTheTreeWithCaptionsPathsAndImages) {
     }
 
     // Captions while moving through the tree; the Parent button follows.
-    w->Outline1->setCurrentItem(kutai);
+    Inspect(w).Tree()->setCurrentItem(kutai);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("estimate 建築工事/躯体"));
-    EXPECT_TRUE(frame.enabled["Parent"]);
-    w->Outline1->setCurrentItem(kenchiku);
+    EXPECT_TRUE(frame.Enabled("UpperSheet"));
+    Inspect(w).Tree()->setCurrentItem(kenchiku);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("estimate 建築工事"));
-    w->Outline1->setCurrentItem(w->Outline1->TopNode(1));
+    Inspect(w).Tree()->setCurrentItem(Inspect(w).Tree()->TopNode(1));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("estimate "));
-    EXPECT_FALSE(frame.enabled["Parent"]);
+    EXPECT_FALSE(frame.Enabled("UpperSheet"));
 
     // Links resolved after loading.
     const TData* linked = nullptr;
-    for (auto& r : w->Doc.DataList)
+    for (auto& r : Inspect(w).Doc().DataList)
         if (r->Seq == 4) linked = r.get();
     ASSERT_TRUE(linked && linked->LinkTarget);
     EXPECT_EQ(linked->LinkTarget->Seq, 9);
@@ -247,33 +250,33 @@ TEST_F(MdiChildTest, GridRowsMapToRecordsWithTheTotalBandBeforeAndAfterScrolling
     Installation inst;
     auto w = OpenEstimate(inst);
     ASSERT_TRUE(w);
-    w->Outline1->setCurrentItem(Node(*w, "躯体"));
-    ASSERT_EQ(w->Grid->sheet(), Node(*w, "躯体")->Data());
-    const int v = w->Grid->visibleRowCount();
+    Inspect(w).Tree()->setCurrentItem(Node(*w, "躯体"));
+    ASSERT_EQ(Inspect(w).Grid()->sheet(), Node(*w, "躯体")->Data());
+    const int v = Inspect(w).Grid()->visibleRowCount();
     ASSERT_GT(v, 6);
-    EXPECT_EQ(w->Grid->topRow(), 1);
-    EXPECT_EQ(Value(w->GetData(1).Record, Name), "鉄筋");
-    EXPECT_EQ(Value(w->GetData(2).Record, Name), "型枠");
-    EXPECT_EQ(w->GetData(3).Record, nullptr);
-    EXPECT_FALSE(w->GetData(3).InBand);
-    EXPECT_EQ(w->GetData(0).Record, nullptr);
-    EXPECT_EQ(Value(w->GetData(v - 1).Record, Name), "小計");
-    EXPECT_TRUE(w->GetData(v - 1).InBand);
-    EXPECT_EQ(Value(w->GetData(v).Record, Name), "合計");
-    EXPECT_TRUE(w->GetData(v).InBand);
+    EXPECT_EQ(Inspect(w).Grid()->topRow(), 1);
+    EXPECT_EQ(Value(Inspect(w).GetData(1).Record, Name), "鉄筋");
+    EXPECT_EQ(Value(Inspect(w).GetData(2).Record, Name), "型枠");
+    EXPECT_EQ(Inspect(w).GetData(3).Record, nullptr);
+    EXPECT_FALSE(Inspect(w).GetData(3).InBand);
+    EXPECT_EQ(Inspect(w).GetData(0).Record, nullptr);
+    EXPECT_EQ(Value(Inspect(w).GetData(v - 1).Record, Name), "小計");
+    EXPECT_TRUE(Inspect(w).GetData(v - 1).InBand);
+    EXPECT_EQ(Value(Inspect(w).GetData(v).Record, Name), "合計");
+    EXPECT_TRUE(Inspect(w).GetData(v).InBand);
 
-    w->Grid->setTopRow(6);
-    ASSERT_EQ(w->Grid->topRow(), 6);
-    const int t = 6, v2 = w->Grid->visibleRowCount();
-    EXPECT_EQ(w->GetData(t).Record, nullptr);  // row 6 of a two-row sheet
-    EXPECT_EQ(Value(w->GetData(t + v2 - 2).Record, Name), "小計");
-    EXPECT_EQ(Value(w->GetData(t + v2 - 1).Record, Name), "合計");
+    Inspect(w).Grid()->setTopRow(6);
+    ASSERT_EQ(Inspect(w).Grid()->topRow(), 6);
+    const int t = 6, v2 = Inspect(w).Grid()->visibleRowCount();
+    EXPECT_EQ(Inspect(w).GetData(t).Record, nullptr);  // row 6 of a two-row sheet
+    EXPECT_EQ(Value(Inspect(w).GetData(t + v2 - 2).Record, Name), "小計");
+    EXPECT_EQ(Value(Inspect(w).GetData(t + v2 - 1).Record, Name), "合計");
     // A new selection starts at the top again.
-    w->Outline1->setCurrentItem(Node(*w, "建築工事"));
-    EXPECT_EQ(w->Grid->topRow(), 1);
-    EXPECT_EQ(Value(w->GetData(1).Record, Name), "躯体");
-    EXPECT_EQ(Value(w->GetData(2).Record, Name), "仕上");
-    EXPECT_EQ(w->Grid->rowCount(), 1 + MinGridDataRows);
+    Inspect(w).Tree()->setCurrentItem(Node(*w, "建築工事"));
+    EXPECT_EQ(Inspect(w).Grid()->topRow(), 1);
+    EXPECT_EQ(Value(Inspect(w).GetData(1).Record, Name), "躯体");
+    EXPECT_EQ(Value(Inspect(w).GetData(2).Record, Name), "仕上");
+    EXPECT_EQ(Inspect(w).Grid()->rowCount(), 1 + MinGridDataRows);
 }
 
 TEST_F(MdiChildTest, ViewTabsFollowTheTreeClassAndLevel) {
@@ -294,35 +297,35 @@ TEST_F(MdiChildTest, ViewTabsFollowTheTreeClassAndLevel) {
     for (const Case& c : cases) {
         TSheetNode* n = Node(*w, c.node);
         ASSERT_TRUE(n) << c.node.toStdString();
-        w->Outline1->setCurrentItem(n);
-        EXPECT_EQ(Tabs(w->TabSet1), c.tabs) << c.node.toStdString();
-        EXPECT_EQ(w->TabSet1->currentIndex(), 0);
-        EXPECT_EQ(w->ViewIndex, 0);
-        EXPECT_EQ(!w->pnlTitle->isHidden(), c.title) << c.node.toStdString();
+        Inspect(w).Tree()->setCurrentItem(n);
+        EXPECT_EQ(Tabs(Inspect(w).ViewTabs()), c.tabs) << c.node.toStdString();
+        EXPECT_EQ(Inspect(w).ViewTabs()->currentIndex(), 0);
+        EXPECT_EQ(Inspect(w).ViewIndex(), 0);
+        EXPECT_EQ(!Inspect(w).TitlePanel()->isHidden(), c.title) << c.node.toStdString();
     }
     // Switching the view changes the grid's columns.
-    w->Outline1->setCurrentItem(Node(*w, "建築工事"));
-    EXPECT_EQ(w->TabViews, (std::vector<int>{0, 2}));
-    w->TabSet1->setCurrentIndex(1);
-    EXPECT_EQ(w->ViewIndex, 1);
-    ASSERT_EQ(w->Grid->columns().size(), 3u);
-    EXPECT_EQ(w->Grid->catalogueColumn(3), Amount);
+    Inspect(w).Tree()->setCurrentItem(Node(*w, "建築工事"));
+    EXPECT_EQ(Inspect(w).TabViews(), (std::vector<int>{0, 2}));
+    Inspect(w).ViewTabs()->setCurrentIndex(1);
+    EXPECT_EQ(Inspect(w).ViewIndex(), 1);
+    ASSERT_EQ(Inspect(w).Grid()->columns().size(), 3u);
+    EXPECT_EQ(Inspect(w).Grid()->catalogueColumn(3), Amount);
 }
 
 TEST_F(MdiChildTest, FormDisplaySizesComeFromTheFont) {
     Installation inst;
     auto w = OpenEstimate(inst);
     ASSERT_TRUE(w);
-    EXPECT_EQ(FontHeight(w->Grid->font()), 13);
-    EXPECT_EQ(w->Grid->font().family(), QStringLiteral("ＭＳ ゴシック"));
-    EXPECT_EQ(w->TabSet1->font().pixelSize(), 12);
-    const int scroll = w->Grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, w->Grid);
-    EXPECT_EQ(w->Grid->defaultRowHeight(), std::max(17, scroll));
-    EXPECT_EQ(w->Grid->columnWidth(0), 26);
-    EXPECT_EQ(w->Grid->columnWidth(1), 90);  // width 10 × unit 9
-    EXPECT_EQ(w->Grid->columnWidth(2), 54);
-    EXPECT_EQ(w->Grid->columns()[0].Title, "名称");
-    EXPECT_EQ(w->Grid->columnCount(), 4);
+    EXPECT_EQ(FontHeight(Inspect(w).Grid()->font()), 13);
+    EXPECT_EQ(Inspect(w).Grid()->font().family(), QStringLiteral("ＭＳ ゴシック"));
+    EXPECT_EQ(Inspect(w).ViewTabs()->font().pixelSize(), 12);
+    const int scroll = Inspect(w).Grid()->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Inspect(w).Grid());
+    EXPECT_EQ(Inspect(w).Grid()->defaultRowHeight(), std::max(17, scroll));
+    EXPECT_EQ(Inspect(w).Grid()->columnWidth(0), 26);
+    EXPECT_EQ(Inspect(w).Grid()->columnWidth(1), 90);  // width 10 × unit 9
+    EXPECT_EQ(Inspect(w).Grid()->columnWidth(2), 54);
+    EXPECT_EQ(Inspect(w).Grid()->columns()[0].Title, "名称");
+    EXPECT_EQ(Inspect(w).Grid()->columnCount(), 4);
 
     // The font dialog gives its font to grid and tree only.
     QFont big(QStringLiteral("ＭＳ ゴシック"));
@@ -331,58 +334,58 @@ TEST_F(MdiChildTest, FormDisplaySizesComeFromTheFont) {
         EXPECT_EQ(FontHeight(initial), 13);
         return std::optional<QFont>(big);
     });
-    w->MenuItem("Font1")->trigger();
-    EXPECT_EQ(FontHeight(w->Grid->font()), 20);
-    EXPECT_EQ(FontHeight(w->Outline1->font()), 20);
-    EXPECT_EQ(FontHeight(w->TabSet1->font()), 12);
+    Inspect(w).MenuItem("Font1")->trigger();
+    EXPECT_EQ(FontHeight(Inspect(w).Grid()->font()), 20);
+    EXPECT_EQ(FontHeight(Inspect(w).Tree()->font()), 20);
+    EXPECT_EQ(FontHeight(Inspect(w).ViewTabs()->font()), 12);
     TMDIChild::SetFontDialogHandler([](const QFont&) { return std::optional<QFont>(); });
-    w->MenuItem("Font1")->trigger();
-    EXPECT_EQ(FontHeight(w->Grid->font()), 20);
+    Inspect(w).MenuItem("Font1")->trigger();
+    EXPECT_EQ(FontHeight(Inspect(w).Grid()->font()), 20);
 }
 
 TEST_F(MdiChildTest, SummaryFormAndTitlePanelAreBuiltFromTheLayout) {
     Installation inst;
     auto w = OpenEstimate(inst);
     ASSERT_TRUE(w);
-    ASSERT_EQ(w->FormTexts.size(), 2u);
-    EXPECT_EQ(w->FormTexts[0]->objectName(), "edtFInp0");
-    EXPECT_EQ(w->FormTexts[1]->objectName(), "edtFInp1");
-    EXPECT_EQ(w->FormTexts[0]->geometry(), QRect(120, 10, 200, 20));
-    EXPECT_EQ(w->FormTexts[0]->frameShadow(), QFrame::Sunken);
-    EXPECT_EQ(w->FormTexts[1]->frameShape(), QFrame::Box);
-    EXPECT_EQ(w->FormTexts[1]->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
-    EXPECT_EQ(w->FormTexts[0]->parentWidget(), w->Notebase);
-    EXPECT_EQ(w->edtFInp->objectName(), "edtFInp2");
-    EXPECT_EQ(w->edtTInp->objectName(), "edtTInp1");
+    ASSERT_EQ(Inspect(w).FormFields().size(), 2u);
+    EXPECT_EQ(Inspect(w).FormFields()[0]->objectName(), "edtFInp0");
+    EXPECT_EQ(Inspect(w).FormFields()[1]->objectName(), "edtFInp1");
+    EXPECT_EQ(Inspect(w).FormFields()[0]->geometry(), QRect(120, 10, 200, 20));
+    EXPECT_EQ(Inspect(w).FormFields()[0]->frameShadow(), QFrame::Sunken);
+    EXPECT_EQ(Inspect(w).FormFields()[1]->frameShape(), QFrame::Box);
+    EXPECT_EQ(Inspect(w).FormFields()[1]->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(Inspect(w).FormFields()[0]->parentWidget(), Inspect(w).FormPanel());
+    EXPECT_EQ(Inspect(w).FormEditor()->objectName(), "edtFInp2");
+    EXPECT_EQ(Inspect(w).TitleEditor()->objectName(), "edtTInp1");
     // The label is a raised panel with its caption.
     QLabel* label = nullptr;
-    for (QLabel* l : w->Notebase->findChildren<QLabel*>())
+    for (QLabel* l : Inspect(w).FormPanel()->findChildren<QLabel*>())
         if (l->text() == QStringLiteral("件名")) label = l;
     ASSERT_TRUE(label);
     EXPECT_EQ(label->geometry(), QRect(10, 10, 100, 20));
     EXPECT_EQ(label->frameShadow(), QFrame::Raised);
 
     // Values shown with their formats: the summary sheet's record has 金額 unformatted.
-    EXPECT_EQ(w->FormTexts[0]->text(), "総括書");
-    EXPECT_EQ(w->TitleTexts[0]->text(), "総括書");
-    TData* summary = w->SummarySheet();
+    EXPECT_EQ(Inspect(w).FormFields()[0]->text(), "総括書");
+    EXPECT_EQ(Inspect(w).TitleFields()[0]->text(), "総括書");
+    TData* summary = Inspect(w).SummarySheet();
     summary->SetValues(Amount, "1234567");
     summary->SetFormats(Amount, "#,##0");
-    w->RecalcForm();
-    EXPECT_EQ(w->FormTexts[1]->text(), "1,234,567");
-    w->Outline1->setCurrentItem(Node(*w, "躯体"));
-    EXPECT_EQ(w->TitleTexts[0]->text(), "躯体");
-    EXPECT_EQ(w->edtTInp->geometry(), QRect(6, 5, 148, 18));
+    Inspect(w).RecalcForm();
+    EXPECT_EQ(Inspect(w).FormFields()[1]->text(), "1,234,567");
+    Inspect(w).Tree()->setCurrentItem(Node(*w, "躯体"));
+    EXPECT_EQ(Inspect(w).TitleFields()[0]->text(), "躯体");
+    EXPECT_EQ(Inspect(w).TitleEditor()->geometry(), QRect(6, 5, 148, 18));
 
     // Heights: title = bottom + top; the summary page is its contents plus 10.
-    EXPECT_EQ(w->pnlTitle->height(), 24 + 4);
-    w->tabHead->setCurrentIndex(0);
+    EXPECT_EQ(Inspect(w).TitlePanel()->height(), 24 + 4);
+    Inspect(w).PageTabs()->setCurrentIndex(0);
     QApplication::processEvents();
-    EXPECT_TRUE(w->pnlFoot->isVisible());
-    EXPECT_EQ(w->Notebook1->height(), 60 + 10 + 10);
+    EXPECT_TRUE(Inspect(w).FootPanel()->isVisible());
+    EXPECT_EQ(Inspect(w).Pages()->height(), 60 + 10 + 10);
     w->resize(700, 500);
     QApplication::processEvents();
-    EXPECT_EQ(w->Notebook1->height(), 80);
+    EXPECT_EQ(Inspect(w).Pages()->height(), 80);
 }
 
 TEST_F(MdiChildTest, TemplateMenuItemsFollowTheSelectedSheet) {
@@ -391,7 +394,7 @@ TEST_F(MdiChildTest, TemplateMenuItemsFollowTheSelectedSheet) {
     ASSERT_TRUE(w);
     auto visible = [&](const char* menu) {
         std::vector<int> tags;
-        for (QAction* a : w->TemplateItems(menu))
+        for (QAction* a : Inspect(w).TemplateItems(menu))
             if (a->isVisible()) tags.push_back(a->data().toInt());
         return tags;
     };
@@ -405,19 +408,19 @@ TEST_F(MdiChildTest, TemplateMenuItemsFollowTheSelectedSheet) {
         {"躯体", {0}, {1}, {1}},
     };
     for (const Case& c : cases) {
-        w->Outline1->setCurrentItem(Node(*w, c.node));
+        Inspect(w).Tree()->setCurrentItem(Node(*w, c.node));
         const std::string n = c.node.toStdString();
         EXPECT_EQ(visible("RowIns1"), c.rows) << n;
         EXPECT_EQ(visible("RowIns2"), c.rows) << n;
-        EXPECT_EQ(w->RowItems, c.rows) << n;
+        EXPECT_EQ(Inspect(w).RowItems(), c.rows) << n;
         EXPECT_EQ(visible("KN2"), c.create) << n;
         EXPECT_EQ(visible("KN3"), c.create) << n;
         EXPECT_EQ(visible("N16"), c.create) << n;
         EXPECT_EQ(visible("K1"), c.change) << n;
         EXPECT_EQ(visible("N15"), c.change) << n;
     }
-    EXPECT_EQ(w->TemplateItems("KN2").size(), 3);
-    EXPECT_EQ(w->TemplateItems("RowIns1").value(1)->text(), "共有行");
+    EXPECT_EQ(Inspect(w).TemplateItems("KN2").size(), 3);
+    EXPECT_EQ(Inspect(w).TemplateItems("RowIns1").value(1)->text(), "共有行");
 }
 
 TEST_F(MdiChildTest, LaterCommandsArePresentButDisabled) {
@@ -427,31 +430,40 @@ TEST_F(MdiChildTest, LaterCommandsArePresentButDisabled) {
     const char* disabled[] = {
         "HTMLH1", "KV2", "KP1", "Cut1", "Copy1", "Paste1", "K10", "Search1", "Replace1", "Next1", "N17", "K3", "KD2",
         "K15", "K16", "K17", "K5", "N19", "Cut2", "Copy2", "Paste2", "K10b", "Cut3", "Copy3", "Paste3", "Replace2",
-        "KC2", "Show1", "Unhide1", "Cut4", "Copy4", "Paste4", "SheetDel3"};
+        "KC2", "Show1", "Unhide1", "Cut4", "Copy4", "Paste4"};
     for (const char* name : disabled) {
-        QAction* a = w->MenuItem(name);
+        QAction* a = Inspect(w).MenuItem(name);
         ASSERT_TRUE(a) << name;
         EXPECT_FALSE(a->isEnabled()) << name;
     }
     const char* live[] = {"New1",   "Open1",  "Close1", "Save1",  "SaveAs1", "Exit1",   "T1",  "S1",  "V1",
                           "Font1",  "Undo1",  "Undo2",  "Undo3",  "Undo4",   "RowIns1", "RowIns2", "RowDel1",
                           "RowDel2", "NShare", "NShare2", "KN2",  "KN3",     "N15",     "K1",  "N16", "K2",
-                          "KUP",    "KU1"};
+                          "SheetDel3"};
     for (const char* name : live) {
-        ASSERT_TRUE(w->MenuItem(name)) << name;
-        EXPECT_TRUE(w->MenuItem(name)->isEnabled()) << name;
+        ASSERT_TRUE(Inspect(w).MenuItem(name)) << name;
+        EXPECT_TRUE(Inspect(w).MenuItem(name)->isEnabled()) << name;
     }
-    EXPECT_FALSE(w->MenuItem("Unhide1")->isVisible());
-    EXPECT_EQ(w->MenuItem("Save1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
-    EXPECT_EQ(w->MenuItem("SaveAs1")->text(), QStringLiteral("名前を付けて保存(&A)..."));
+    // Moving up needs a sheet above: off on a top sheet, on below one.
+    EXPECT_FALSE(Inspect(w).MenuItem("KUP")->isEnabled());
+    Inspect(w).Tree()->setCurrentItem(Node(*w, "躯体"));
+    for (const char* name : {"KUP", "KU1"}) EXPECT_TRUE(Inspect(w).MenuItem(name)->isEnabled()) << name;
+    // The tree's "シートの削除" is offered and changes nothing.
+    const size_t records = Inspect(w).Doc().DataList.size();
+    Inspect(w).MenuItem("SheetDel3")->trigger();
+    EXPECT_EQ(Inspect(w).Doc().DataList.size(), records);
+    EXPECT_FALSE(Inspect(w).Modified());
+    EXPECT_FALSE(Inspect(w).MenuItem("Unhide1")->isVisible());
+    EXPECT_EQ(Inspect(w).MenuItem("Save1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_EQ(Inspect(w).MenuItem("SaveAs1")->text(), QStringLiteral("名前を付けて保存(&A)..."));
     QStringList titles;
     for (QMenu* m : w->MergeMenus()) titles << m->title();
     EXPECT_EQ(titles, (QStringList{"ファイル(&F)", "編集(&E)", "表示(&V)", "検索(&S)", "書式(&O)"}));
 
     // The live ones reach the frame.
-    w->MenuItem("New1")->trigger();
-    w->MenuItem("Open1")->trigger();
-    w->MenuItem("Exit1")->trigger();
+    Inspect(w).MenuItem("New1")->trigger();
+    Inspect(w).MenuItem("Open1")->trigger();
+    Inspect(w).MenuItem("Exit1")->trigger();
     EXPECT_EQ(frame.newCalls, 1);
     EXPECT_EQ(frame.openCalls, 1);
     EXPECT_EQ(frame.closeCalls, 1);
@@ -470,19 +482,19 @@ TEST_F(MdiChildTest, EditionCasesOfNamesKindsAndCaptions) {
     for (const Case& c : cases) {
         auto w = OpenEstimate(inst, c.file);
         ASSERT_TRUE(w) << c.file.toStdString();
-        EXPECT_EQ(w->DocName, c.docName);
+        EXPECT_EQ(Inspect(w).DocName(), c.docName);
         EXPECT_EQ(w->windowTitle(), c.caption);
-        EXPECT_EQ(w->SavePath, Path(c.savePath));
+        EXPECT_EQ(Inspect(w).SavePath(), Path(c.savePath));
         EXPECT_EQ(w->FileName(), Path(c.file));
-        EXPECT_EQ(w->tabHead->currentIndex(), 1);
-        EXPECT_FALSE(w->Modified);
+        EXPECT_EQ(Inspect(w).PageTabs()->currentIndex(), 1);
+        EXPECT_FALSE(Inspect(w).Modified());
         if (!c.templateCaption.isEmpty()) {
-            EXPECT_EQ(w->DocKind, 1);
-            w->Outline1->setCurrentItem(Node(*w, "建築工事"));
+            EXPECT_EQ(Inspect(w).DocKind(), 1);
+            Inspect(w).Tree()->setCurrentItem(Node(*w, "建築工事"));
             EXPECT_EQ(w->windowTitle(), c.templateCaption);
         }
         QFile::remove(Path(c.savePath));
-        ASSERT_TRUE(w->Save());
+        ASSERT_TRUE(Inspect(w).Save());
         EXPECT_TRUE(QFile::exists(Path(c.savePath))) << c.savePath.toStdString();
     }
 }
@@ -498,19 +510,19 @@ TEST_F(MdiChildTest, SaveAsTakesTheNewNameAndAFailedSaveKeepsModified) {
         return next;
     });
     inst.settings.ProgramFolder = dir.path();
-    w->Modified = true;
-    ASSERT_TRUE(w->SaveAs());
+    Inspect(w).SetModified(true);
+    ASSERT_TRUE(Inspect(w).SaveAs());
     EXPECT_TRUE(seen.save);
     EXPECT_EQ(seen.title, QStringLiteral("ﾌｧｲﾙ名を付けて保存"));
     EXPECT_EQ(seen.folder, dir.path());
     EXPECT_EQ(seen.filter, QStringLiteral("Tavix ﾄﾞｷｭﾒﾝﾄ (*.rsf)|*.rsf|ﾃﾝﾌﾟﾚｰﾄ (*.rst)|*.rst|全てのﾌｧｲﾙ|*.*"));
     // No extension with the template entry chosen: ".rst"; the window stays a document.
-    EXPECT_EQ(w->SavePath, Path("copy.rst"));
+    EXPECT_EQ(Inspect(w).SavePath(), Path("copy.rst"));
     EXPECT_EQ(w->FileName(), Path("copy.rst"));
-    EXPECT_EQ(w->DocName, "copy");
-    EXPECT_EQ(w->DocKind, 0);
+    EXPECT_EQ(Inspect(w).DocName(), "copy");
+    EXPECT_EQ(Inspect(w).DocKind(), 0);
     EXPECT_EQ(w->windowTitle(), "copy ");
-    EXPECT_FALSE(w->Modified);
+    EXPECT_FALSE(Inspect(w).Modified());
     EXPECT_TRUE(QFile::exists(Path("copy.rst")));
 
     // The saved file reads back with the same records.
@@ -519,31 +531,31 @@ TEST_F(MdiChildTest, SaveAsTakesTheNewNameAndAFailedSaveKeepsModified) {
         TRecordData header;
         ASSERT_TRUE(ReadDocument(QFile::encodeName(Path("copy.rst")).toStdString(), back, header,
                                  inst.defs->Defs.ClassDef).ok);
-        EXPECT_EQ(back.DataList.size(), w->Doc.DataList.size());
+        EXPECT_EQ(back.DataList.size(), Inspect(w).Doc().DataList.size());
         EXPECT_EQ(header.Names, inst.defs->DefaultHeader.Names);
     }
 
     // Cancelled: nothing changes.
     next = {false, {}, 0};
-    w->Modified = true;
-    EXPECT_FALSE(w->SaveAs());
-    EXPECT_EQ(w->SavePath, Path("copy.rst"));
-    EXPECT_TRUE(w->Modified);
+    Inspect(w).SetModified(true);
+    EXPECT_FALSE(Inspect(w).SaveAs());
+    EXPECT_EQ(Inspect(w).SavePath(), Path("copy.rst"));
+    EXPECT_TRUE(Inspect(w).Modified());
 
     // A folder that does not exist: the writer's message, error icon, names and Modified kept.
     next = {true, Path("missing/other.rsf"), 0};
-    EXPECT_FALSE(w->SaveAs());
+    EXPECT_FALSE(Inspect(w).SaveAs());
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].icon, MsgIcon::Error);
     EXPECT_FALSE(messages[0].text.isEmpty());
-    EXPECT_EQ(w->SavePath, Path("copy.rst"));
-    EXPECT_TRUE(w->Modified);
+    EXPECT_EQ(Inspect(w).SavePath(), Path("copy.rst"));
+    EXPECT_TRUE(Inspect(w).Modified());
 
     // Plain save to a path that cannot be written, also through the frame's button.
-    w->SavePath = Path("missing/x.rsf");
-    w->FrameCommand("Save", 0);
+    Inspect(w).SetSavePath(Path("missing/x.rsf"));
+    Inspect(w).Trigger("Save");
     EXPECT_EQ(messages.size(), 2u);
-    EXPECT_TRUE(w->Modified);
+    EXPECT_TRUE(Inspect(w).Modified());
     // ... and closing with Yes then keeps the window open rather than lose the changes.
     answer = MsgAnswer::Yes;
     EXPECT_FALSE(w->close());
@@ -556,8 +568,11 @@ TEST_F(MdiChildTest, CloseAnswersAndWhatClosingTellsTheFrame) {
     auto w = OpenEstimate(inst);
     ASSERT_TRUE(w);
     w->FormActivate();
-    for (const QString& b : DocumentButtonsOnActivate()) EXPECT_TRUE(frame.enabled[b]) << b.toStdString();
-    EXPECT_FALSE(frame.enabled["Parent"]);
+    // The document's commands come on, the frame's tool buttons with them.
+    const char* const documentCommands[] = {"Save", "SaveAs", "Close", "Undo", "RowInsert", "RowDelete",
+                                            "SheetCreate", "LowerSheet", "Tree", "Font"};
+    for (const char* c : documentCommands) EXPECT_TRUE(frame.Enabled(c)) << c;
+    EXPECT_FALSE(frame.Enabled("UpperSheet"));
     ASSERT_EQ(frame.panels.PanelCount(), 3);
     EXPECT_EQ(frame.panels.PanelWidth(0), 90);
     EXPECT_EQ(frame.panels.PanelWidth(1), 54);
@@ -569,16 +584,16 @@ TEST_F(MdiChildTest, CloseAnswersAndWhatClosingTellsTheFrame) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray original = f.readAll();
     f.close();
-    TData* summary = w->SummarySheet();
+    TData* summary = Inspect(w).SummarySheet();
     summary->SetValues(Note, "changed");
-    w->Modified = true;
+    Inspect(w).SetModified(true);
 
     int closedSignals = 0;
     QObject::connect(w.get(), &DocumentWindow::Closed, [&] { ++closedSignals; });
     answer = MsgAnswer::Cancel;
     EXPECT_FALSE(w->close());
     EXPECT_EQ(closedSignals, 0);
-    EXPECT_TRUE(frame.enabled["Save"]);
+    EXPECT_TRUE(frame.Enabled("Save"));
     EXPECT_EQ(frame.panels.PanelCount(), 3);
 
     // No: the file stays as it was; the frame's buttons go off, panels are cleared.
@@ -589,7 +604,7 @@ TEST_F(MdiChildTest, CloseAnswersAndWhatClosingTellsTheFrame) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), original);
     f.close();
-    for (const QString& b : DocumentButtonsOnClose()) EXPECT_FALSE(frame.enabled[b]) << b.toStdString();
+    for (const char* c : documentCommands) EXPECT_FALSE(frame.Enabled(c)) << c;
     EXPECT_EQ(frame.panels.PanelCount(), 0);
     EXPECT_FALSE(frame.panels.HasPainter());
     EXPECT_FALSE(frame.windowMenu);
@@ -598,8 +613,8 @@ TEST_F(MdiChildTest, CloseAnswersAndWhatClosingTellsTheFrame) {
     // Yes writes the change.
     auto w2 = OpenEstimate(inst, "second.rsf");
     ASSERT_TRUE(w2);
-    w2->SummarySheet()->SetValues(Note, "kept");
-    w2->Modified = true;
+    Inspect(w2).SummarySheet()->SetValues(Note, "kept");
+    Inspect(w2).SetModified(true);
     frame.windows = 2;
     frame.windowMenu = true;
     answer = MsgAnswer::Yes;
@@ -618,7 +633,7 @@ TEST_F(MdiChildTest, StatusBarPaintsTheActiveDocumentsTotals) {
     ASSERT_TRUE(a);
     auto b = OpenEstimate(inst, "b.rsf");
     ASSERT_TRUE(b);
-    TData* totalB = b->SummarySheet()->TotalRows;
+    TData* totalB = Inspect(b).SummarySheet()->TotalRows;
     ASSERT_TRUE(totalB);
     totalB->SetValues(Amount, "7");
     frame.panels.resize(400, 20);
@@ -637,7 +652,7 @@ TEST_F(MdiChildTest, StatusBarPaintsTheActiveDocumentsTotals) {
     EXPECT_EQ(grab(), shotA);
 
     // Without total rows only the titles are drawn, at the right.
-    a->SummarySheet()->TotalRows = nullptr;
+    Inspect(a).SummarySheet()->TotalRows = nullptr;
     const QImage noTotals = grab();
     EXPECT_NE(noTotals, shotA);
     QImage expected(QSize(200, 20), QImage::Format_RGB32);
@@ -645,7 +660,7 @@ TEST_F(MdiChildTest, StatusBarPaintsTheActiveDocumentsTotals) {
     QImage drawn = expected;
     {
         QPainter p(&drawn);
-        a->StatusBarDrawPanel(p, 0, QRect(0, 0, 200, 20));
+        Inspect(a).PaintStatusPanel(p, 0, QRect(0, 0, 200, 20));
     }
     {
         QPainter p(&expected);
@@ -663,56 +678,56 @@ TEST_F(MdiChildTest, OneNodeDocumentOpensWithTheTreeHidden) {
     frame.Open(Path("one.rsf"));
     auto w = Make(inst);
     ASSERT_TRUE(w);
-    EXPECT_EQ(w->Outline1->NodeCount(), 1);
-    EXPECT_TRUE(w->pnlTree->isHidden());
-    EXPECT_FALSE(w->MenuItem("V1")->isChecked());
-    EXPECT_FALSE(frame.checked["btnView"]);
-    EXPECT_FALSE(w->Outline1->Lines());
+    EXPECT_EQ(Inspect(w).Tree()->NodeCount(), 1);
+    EXPECT_TRUE(Inspect(w).TreePanel()->isHidden());
+    EXPECT_FALSE(Inspect(w).MenuItem("V1")->isChecked());
+    EXPECT_FALSE(frame.commands->Action("Tree")->isChecked());
+    EXPECT_FALSE(Inspect(w).Tree()->Lines());
     // The toggle shows it again and presses btnView; the frame's button does the same.
-    w->MenuItem("V1")->trigger();
-    EXPECT_FALSE(w->pnlTree->isHidden());
-    EXPECT_TRUE(w->MenuItem("V1")->isChecked());
-    EXPECT_TRUE(frame.checked["btnView"]);
-    w->FrameCommand("btnView", 0);
-    EXPECT_TRUE(w->pnlTree->isHidden());
-    EXPECT_FALSE(frame.checked["btnView"]);
+    Inspect(w).MenuItem("V1")->trigger();
+    EXPECT_FALSE(Inspect(w).TreePanel()->isHidden());
+    EXPECT_TRUE(Inspect(w).MenuItem("V1")->isChecked());
+    EXPECT_TRUE(frame.commands->Action("Tree")->isChecked());
+    Inspect(w).Trigger("Tree");
+    EXPECT_TRUE(Inspect(w).TreePanel()->isHidden());
+    EXPECT_FALSE(frame.commands->Action("Tree")->isChecked());
 }
 
 TEST_F(MdiChildTest, TogglesOfToolBarStatusBarAndTree) {
     Installation inst;
     auto w = OpenEstimate(inst);
     ASSERT_TRUE(w);
-    EXPECT_TRUE(w->MenuItem("V1")->isChecked());
-    w->MenuItem("T1")->trigger();
+    EXPECT_TRUE(Inspect(w).MenuItem("V1")->isChecked());
+    Inspect(w).MenuItem("T1")->trigger();
     EXPECT_FALSE(frame.toolBar);
-    w->MenuItem("T1")->trigger();
+    Inspect(w).MenuItem("T1")->trigger();
     EXPECT_TRUE(frame.toolBar);
-    w->MenuItem("S1")->trigger();
+    Inspect(w).MenuItem("S1")->trigger();
     EXPECT_FALSE(frame.statusBar);
-    EXPECT_FALSE(w->MenuItem("S1")->isChecked());
-    w->MenuItem("S1")->trigger();
+    EXPECT_FALSE(Inspect(w).MenuItem("S1")->isChecked());
+    Inspect(w).MenuItem("S1")->trigger();
     EXPECT_TRUE(frame.statusBar);
 
     // Opening the View menu takes the marks from the frame and the tree.
     frame.toolBar = false;
     frame.statusBar = false;
-    w->pnlTree->hide();
+    Inspect(w).TreePanel()->hide();
     QMenu* view = w->MergeMenus().at(2);
     QMetaObject::invokeMethod(view, "aboutToShow");
-    EXPECT_FALSE(w->MenuItem("T1")->isChecked());
-    EXPECT_FALSE(w->MenuItem("S1")->isChecked());
-    EXPECT_FALSE(w->MenuItem("V1")->isChecked());
-    w->pnlTree->show();
+    EXPECT_FALSE(Inspect(w).MenuItem("T1")->isChecked());
+    EXPECT_FALSE(Inspect(w).MenuItem("S1")->isChecked());
+    EXPECT_FALSE(Inspect(w).MenuItem("V1")->isChecked());
+    Inspect(w).TreePanel()->show();
 
     // Hiding the tree gives the grid the focus.
     QApplication::setActiveWindow(w.get());
     w->activateWindow();
-    w->Outline1->setFocus();
+    Inspect(w).Tree()->setFocus();
     QApplication::processEvents();
-    w->MenuItem("V1")->trigger();
-    EXPECT_TRUE(w->pnlTree->isHidden());
-    EXPECT_TRUE(w->Grid->hasFocus());
-    EXPECT_FALSE(frame.checked["btnView"]);
+    Inspect(w).MenuItem("V1")->trigger();
+    EXPECT_TRUE(Inspect(w).TreePanel()->isHidden());
+    EXPECT_TRUE(Inspect(w).Grid()->hasFocus());
+    EXPECT_FALSE(frame.commands->Action("Tree")->isChecked());
 }
 
 TEST_F(MdiChildTest, AnEmptyBreakdownDissolvesWhenLeft) {
@@ -721,52 +736,52 @@ TEST_F(MdiChildTest, AnEmptyBreakdownDissolvesWhenLeft) {
     ASSERT_TRUE(w);
     // Make 設備工事 an empty breakdown with one total row, as a new sub-sheet is.
     TData* row = nullptr;
-    for (auto& r : w->Doc.DataList)
+    for (auto& r : Inspect(w).Doc().DataList)
         if (r->Seq == 4) row = r.get();
     ASSERT_TRUE(row);
     auto total = NewRecord(6);
     total->Kind = 1;
-    total->Seq = ++w->Doc.MaxSeq;
+    total->Seq = ++Inspect(w).Doc().MaxSeq;
     total->ParentSeq = row->Seq;
     total->Owner = row;
-    row->TotalRows = w->Doc.Append(std::move(total));
-    TSheetNode* summary = w->Outline1->TopNode(0);
-    TSheetNode* node = w->Outline1->AddSheetNode(summary, row, "設備工事");
-    w->Outline1->UpdateImages();
-    const size_t records = w->Doc.DataList.size();
+    row->TotalRows = Inspect(w).Doc().Append(std::move(total));
+    TSheetNode* summary = Inspect(w).Tree()->TopNode(0);
+    TSheetNode* node = Inspect(w).Tree()->AddSheetNode(summary, row, "設備工事");
+    Inspect(w).Tree()->UpdateImages();
+    const size_t records = Inspect(w).Doc().DataList.size();
 
-    w->Outline1->setCurrentItem(node);
-    EXPECT_EQ(w->Grid->sheet(), row);
-    w->Outline1->setCurrentItem(summary);
+    Inspect(w).Tree()->setCurrentItem(node);
+    EXPECT_EQ(Inspect(w).Grid()->sheet(), row);
+    Inspect(w).Tree()->setCurrentItem(summary);
     EXPECT_EQ(Node(*w, "設備工事"), nullptr);
     EXPECT_EQ(row->TreeNode, nullptr);
     EXPECT_EQ(row->TotalRows, nullptr);
     EXPECT_EQ(row->Rows, nullptr);
     EXPECT_EQ(row->Owner, summary->Data());
-    EXPECT_EQ(w->Doc.DataList.size(), records);  // the total row stays, belonging to no sheet
-    EXPECT_EQ(w->Outline1->NodeCount(), 6);
+    EXPECT_EQ(Inspect(w).Doc().DataList.size(), records);  // the total row stays, belonging to no sheet
+    EXPECT_EQ(Inspect(w).Tree()->NodeCount(), 6);
 
     // A breakdown with rows and an empty top sheet are kept.
-    w->Outline1->setCurrentItem(Node(*w, "躯体"));
-    w->Outline1->setCurrentItem(w->Outline1->TopNode(2));
-    w->Outline1->setCurrentItem(summary);
+    Inspect(w).Tree()->setCurrentItem(Node(*w, "躯体"));
+    Inspect(w).Tree()->setCurrentItem(Inspect(w).Tree()->TopNode(2));
+    Inspect(w).Tree()->setCurrentItem(summary);
     EXPECT_TRUE(Node(*w, "躯体"));
     EXPECT_TRUE(Node(*w, "予備"));
-    EXPECT_EQ(w->Outline1->NodeCount(), 6);
+    EXPECT_EQ(Inspect(w).Tree()->NodeCount(), 6);
 
     // A breakdown whose last row is gone also dissolves, and its owner's image changes.
     TSheetNode* ashiba = Node(*w, "足場 単管");
-    TSheetNode* shared = w->Outline1->TopNode(1);
+    TSheetNode* shared = Inspect(w).Tree()->TopNode(1);
     EXPECT_EQ(shared->ImageIndex, 9);
-    w->Outline1->setCurrentItem(ashiba);
+    Inspect(w).Tree()->setCurrentItem(ashiba);
     ashiba->Data()->Rows = nullptr;
-    w->Outline1->setCurrentItem(shared);
+    Inspect(w).Tree()->setCurrentItem(shared);
     EXPECT_EQ(Node(*w, "足場 単管"), nullptr);
     EXPECT_EQ(shared->ImageIndex, 10);
     EXPECT_EQ(shared->SelectedIndex, 10);
 }
 
-TEST_F(MdiChildTest, CaptionsFollowCellChangesAndCalcExecuteRollsUp) {
+TEST_F(MdiChildTest, CaptionsFollowCellChangesAndACommitRollsUp) {
     Installation inst;
     auto w = OpenEstimate(inst);
     ASSERT_TRUE(w);
@@ -776,34 +791,23 @@ TEST_F(MdiChildTest, CaptionsFollowCellChangesAndCalcExecuteRollsUp) {
 
     // A formula on the summary's total row, and a changed total below: the
     // window recomputes the sheet and rolls the whole tree up.
-    TData* summary = w->SummarySheet();
+    TData* summary = Inspect(w).SummarySheet();
     TData* total = summary->TotalRows;
     total->SetFormulas(Amount, "[数量]*2");
     TData* kenchiku = Node(*w, "建築工事")->Data();
     TData* last = kenchiku->TotalRows->Next;
     last->SetValues(Amount, "5000");
-    w->CalcExecute(summary);
+    // A name typed on the summary sheet: the commit recalculates the sheet and its tree.
+    Inspect(w).Tree()->setCurrentItem(Inspect(w).Tree()->TopNode(0));
+    Inspect(w).Grid()->setFocus();
+    Inspect(w).Grid()->setCurrentCell(1, 2);
+    QTest::keyClicks(Inspect(w).Grid(), "x");
+    QApplication::processEvents();
+    QTest::keyClick(Inspect(w).CellEditor(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(RowAt(Inspect(w).SummarySheet(), 1)->Values(Name), "x");
     EXPECT_EQ(total->Values(Amount), "6");
     EXPECT_EQ(kenchiku->Values(Amount), "5000");
-}
-
-TEST_F(MdiChildTest, ResetRefDropsLinksWhoseTargetLeftTheTree) {
-    Installation inst;
-    auto w = OpenEstimate(inst);
-    ASSERT_TRUE(w);
-    TData* linked = nullptr;
-    for (auto& r : w->Doc.DataList)
-        if (r->Seq == 4) linked = r.get();
-    ASSERT_TRUE(linked && linked->LinkTarget);
-    // A target in the shared sheet is part of the document.
-    w->ResetRef();
-    EXPECT_NE(linked->LinkTarget, nullptr);
-    // Detach 足場 from the shared sheet: the link goes, its number stays.
-    TData* shared = w->Outline1->TopNode(1)->Data();
-    shared->Rows = nullptr;
-    w->ResetRef();
-    EXPECT_EQ(linked->LinkTarget, nullptr);
-    EXPECT_EQ(linked->Link, 9);
 }
 
 TEST_F(MdiChildTest, UnreadableFileGivesNoWindow) {

@@ -148,7 +148,7 @@ TEST_F(CellEditTest, EveryFieldVisitIsAnUndoStep) {
     for (const char* col : {"備考", "区分", "品名"}) {
         FieldCommit f = CommitField(ctx, T, col, T->Values(Col(col)));
         EXPECT_TRUE(f.Recorded);
-        EXPECT_FALSE(f.Changed);
+        EXPECT_FALSE(f.ValueChanged);
     }
     EXPECT_EQ(undo.Count(), 3);
     EXPECT_FALSE(modified);
@@ -162,7 +162,7 @@ TEST_F(CellEditTest, EveryFieldVisitIsAnUndoStep) {
     EXPECT_EQ(Picture(), before);
     // A change: stored without recalculation, Modified, the node renamed.
     FieldCommit f = CommitField(ctx, B, "品名", "表題");
-    EXPECT_TRUE(f.Changed);
+    EXPECT_TRUE(f.ValueChanged);
     EXPECT_TRUE(modified);
     EXPECT_EQ(tree.Of(B)->Caption, "表題");
     b.Set(B->Rows, "金額", "100");

@@ -26,6 +26,7 @@
 #include <QToolButton>
 
 #include "../qt_printers.h"
+#include "document/commands/command.h"
 #include "document/docnames.h"
 #include "document/documentwindow.h"
 #include "document/filedialogs.h"
@@ -104,7 +105,9 @@ public:
     QString FileName() const override { return file_; }
     QList<QMenu*> MergeMenus() const override { return menus_; }
     QWidget* DropDownReturnEditor() const override { return editor_; }
-    void FrameCommand(const QString& b, int tag) override { *log_ << QStringLiteral("%1:%2:%3").arg(file_, b).arg(tag); }
+    void RunCommand(const CommandRow& row, int tag) override {
+        *log_ << QStringLiteral("%1:%2:%3").arg(file_, QString::fromLatin1(row.Name)).arg(tag);
+    }
     void FormActivate() override { *log_ << "activate:" + file_; }
     QWidget* editor_;
 
@@ -153,6 +156,13 @@ struct FrameFixture : ::testing::Test {
         refuse = false;
         frame.reset();
     }
+    // What the stand-ins were asked to run, "path:command:tag".
+    QStringList CommandsRun() const {
+        QStringList out;
+        for (const QString& e : log)
+            if (!e.startsWith("activate:") && !e.startsWith("close:")) out << e;
+        return out;
+    }
     QStringList MenuTitles() const {
         QStringList t;
         for (QAction* a : frame->menuBar()->actions())
@@ -187,22 +197,42 @@ TEST_F(FrameFixture, ToolBarStartStatesAndForwarding) {
     }
     EXPECT_EQ(frame->Button("Save")->toolTip(), "保存");
     EXPECT_EQ(frame->Button("btnChild")->toolTip(), "下位ｼｰﾄに移動");
-    EXPECT_EQ(frame->Button("RowInsert")->popupMode(), QToolButton::MenuButtonPopup);
+    // The kinds are the choice: the button's face opens them as its arrow does.
+    EXPECT_EQ(frame->Button("RowInsert")->popupMode(), QToolButton::InstantPopup);
 
-    // A window asks for buttons; only those whose command exists in this build come on.
-    frame->SetAvailable("Save", true);
-    frame->SetButtonEnabled("Save", true);
-    frame->SetButtonEnabled("Print", true);
-    EXPECT_TRUE(frame->Button("Save")->isEnabled());
-    EXPECT_FALSE(frame->Button("Print")->isEnabled());
-
+    // With a window active, the buttons of commands this build carries out come on.
     frame->FillKindMenus({"明細行", "小計行"}, {"内訳"});
     frame->OpenPath(dir.filePath("a.rsf"));
     QApplication::processEvents();
+    EXPECT_TRUE(frame->Button("Save")->isEnabled());
+    EXPECT_TRUE(frame->Button("RowInsert")->isEnabled());
+    EXPECT_FALSE(frame->Button("Print")->isEnabled());
     QTest::mouseClick(frame->Button("Save"), Qt::LeftButton);
     frame->KindMenu(false)->actions().at(1)->trigger();
-    EXPECT_TRUE(log.contains(dir.filePath("a.rsf") + ":Save:0"));
-    EXPECT_TRUE(log.contains(dir.filePath("a.rsf") + ":RowInsert:1"));
+    frame->KindMenu(true)->actions().at(0)->trigger();
+    EXPECT_EQ(CommandsRun(),
+              (QStringList{dir.filePath("a.rsf") + ":Save:0", dir.filePath("a.rsf") + ":RowInsert:1",
+                           dir.filePath("a.rsf") + ":SheetCreate:0"}));
+}
+
+TEST_F(FrameFixture, TheFaceOfAKindButtonOpensItsMenuAndActsOnNothing) {
+    frame->FillKindMenus({"明細行", "小計行"}, {"内訳"});
+    frame->OpenPath(dir.filePath("a.rsf"));
+    QApplication::processEvents();
+    log.clear();
+    for (const char* button : {"RowInsert", "btnSheet"}) {
+        QToolButton* b = frame->Button(button);
+        QMenu* kinds = frame->KindMenu(QString(button) == "btnSheet");
+        bool shown = false;
+        // The menu opens modally: note it and close it again.
+        QObject::connect(kinds, &QMenu::aboutToShow, kinds, [&shown, kinds] {
+            shown = true;
+            QTimer::singleShot(0, kinds, &QMenu::close);
+        }, Qt::SingleShotConnection);
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+        EXPECT_TRUE(shown) << button;
+    }
+    EXPECT_TRUE(CommandsRun().isEmpty()) << log.join(" ").toStdString();
 }
 
 TEST_F(FrameFixture, MenuTableCaptionsShortcutsStatesAndSeparators) {
@@ -359,7 +389,7 @@ TEST_F(FrameFixture, ToolBarOrderHintsSeparatorsAndStartStates) {
         EXPECT_EQ(b->toolTip(), QString::fromUtf8(e.hint)) << e.name;
         EXPECT_EQ(b->isEnabled(), e.enabled) << e.name;
         EXPECT_EQ(b->isCheckable(), e.checkable) << e.name;
-        EXPECT_EQ(b->popupMode() == QToolButton::MenuButtonPopup, e.dropDown) << e.name;
+        EXPECT_EQ(b->popupMode() == QToolButton::InstantPopup, e.dropDown) << e.name;
         EXPECT_TRUE(b->autoRaise()) << e.name;
         EXPECT_EQ(b->height(), 24) << e.name;
         if (!e.dropDown) {

@@ -14,6 +14,7 @@
 
 #include "../document/mdichild_fixture.h"
 #include "../qt_printers.h"
+#include "document/inspection.h"
 #include "document/mdichild.h"
 #include "shell/mdiform.h"
 #include "document/messagebox.h"
@@ -35,7 +36,6 @@ protected:
         frame = std::make_unique<TMDIForm>(inst.settings);
         frame->resize(1000, 700);
         frame->show();
-        for (const QString& b : DocumentButtonsOnClose()) frame->SetAvailable(b, true);
         frame->SetWindowFactory([this](TMDIForm& f) -> DocumentWindow* { return TMDIChild::Create(f, inst.ctx); });
         SetMessageHandler([this](const MessageRequest& m) {
             messages.push_back(m.text);
@@ -91,15 +91,15 @@ TEST_F(MdiChildInFrame, OpenedWindowFillsTheClientAreaAndDrivesMenusAndButtons) 
     EXPECT_EQ(frame->Panels()->PanelCount(), 3);
 
     // The frame's buttons reach the window.
-    w->Outline1->setCurrentItem(w->Outline1->TopNode(0)->child(0));
+    Inspect(w).Tree()->setCurrentItem(Inspect(w).Tree()->TopNode(0)->child(0));
     EXPECT_TRUE(frame->Button("Parent")->isEnabled());
     EXPECT_EQ(sub->windowTitle(), QStringLiteral("estimate 建築工事"));
     frame->Button("btnView")->click();
-    EXPECT_TRUE(w->pnlTree->isHidden());
+    EXPECT_TRUE(Inspect(w).TreePanel()->isHidden());
     EXPECT_FALSE(frame->Button("btnView")->isChecked());
-    w->Modified = true;
+    Inspect(w).SetModified(true);
     frame->Button("Save")->click();
-    EXPECT_FALSE(w->Modified);
+    EXPECT_FALSE(Inspect(w).Modified());
 
     // The same path again is refused by the frame.
     frame->OpenPath(dir.filePath("estimate.rsf"));
@@ -107,7 +107,7 @@ TEST_F(MdiChildInFrame, OpenedWindowFillsTheClientAreaAndDrivesMenusAndButtons) 
     EXPECT_EQ(frame->DocumentWindowCount(), 1);
 
     // Closing the last window: buttons off, panels gone, the frame's own menus back.
-    w->MenuItem("Close1")->trigger();
+    Inspect(w).MenuItem("Close1")->trigger();
     QApplication::processEvents();
     EXPECT_EQ(frame->DocumentWindowCount(), 0);
     EXPECT_FALSE(frame->Button("Save")->isEnabled());
@@ -121,8 +121,8 @@ TEST_F(MdiChildInFrame, ClosingTheFrameStopsAtACancelledSaveQuestion) {
     TMDIChild* b = Open("b.rsf");
     ASSERT_TRUE(a && b);
     ASSERT_EQ(frame->DocumentWindowCount(), 2);
-    a->Modified = true;
-    b->Modified = true;
+    Inspect(a).SetModified(true);
+    Inspect(b).SetModified(true);
     // Last to first: b is asked first; Cancel keeps both and the frame.
     answers = {MsgAnswer::Cancel};
     EXPECT_FALSE(frame->close());
@@ -152,24 +152,24 @@ TEST_F(MdiChildInFrame, UndoActsOnTheNewestEntryAndBringsItsWindowToTheFront) {
     auto subOf = [](TMDIChild* w) { return qobject_cast<QMdiSubWindow*>(w->parentWidget()); };
     auto deleteFirstRow = [this, &subOf](TMDIChild* w) {
         frame->MdiArea()->setActiveSubWindow(subOf(w));
-        w->Outline1->setCurrentItem(w->Outline1->TopNode(0)->child(0));  // 建築工事: 躯体, 仕上
-        w->Grid->setSelection(QRect(QPoint(0, 1), QPoint(3, 1)));
+        Inspect(w).Tree()->setCurrentItem(Inspect(w).Tree()->TopNode(0)->child(0));  // 建築工事: 躯体, 仕上
+        Inspect(w).Grid()->setSelection(QRect(QPoint(0, 1), QPoint(3, 1)));
         frame->Button("RowDelete")->click();
     };
     deleteFirstRow(a);
     deleteFirstRow(b);
     deleteFirstRow(c);
     ASSERT_EQ(inst.undo.Count(), 3);
-    EXPECT_EQ(CountRows(a->SelectedSheet()), 1);
+    EXPECT_EQ(CountRows(Inspect(a).SelectedSheet()), 1);
 
     // From a, undo takes back c's deletion and shows c where it was.
     frame->MdiArea()->setActiveSubWindow(subOf(a));
     const QRect placeOfC = subOf(c)->geometry();
-    a->MenuItem("Undo1")->trigger();
+    Inspect(a).MenuItem("Undo1")->trigger();
     QApplication::processEvents();
     EXPECT_EQ(frame->ActiveDocument(), c);
-    EXPECT_EQ(CountRows(c->SelectedSheet()), 2);
-    EXPECT_EQ(CountRows(a->SelectedSheet()), 1);
+    EXPECT_EQ(CountRows(Inspect(c).SelectedSheet()), 2);
+    EXPECT_EQ(CountRows(Inspect(a).SelectedSheet()), 1);
     EXPECT_EQ(subOf(c)->geometry(), placeOfC);
 
     // Closing b drops its entry; the next undo is a's, from c's menu.
@@ -177,13 +177,13 @@ TEST_F(MdiChildInFrame, UndoActsOnTheNewestEntryAndBringsItsWindowToTheFront) {
     subOf(b)->close();
     QApplication::processEvents();
     EXPECT_EQ(inst.undo.Count(), 1);
-    c->MenuItem("Undo2")->trigger();
+    Inspect(c).MenuItem("Undo2")->trigger();
     QApplication::processEvents();
     EXPECT_EQ(frame->ActiveDocument(), a);
-    EXPECT_EQ(CountRows(a->SelectedSheet()), 2);
+    EXPECT_EQ(CountRows(Inspect(a).SelectedSheet()), 2);
     EXPECT_EQ(inst.undo.Count(), 0);
     // An empty journal does nothing.
-    a->MenuItem("Undo1")->trigger();
+    Inspect(a).MenuItem("Undo1")->trigger();
     EXPECT_EQ(frame->ActiveDocument(), a);
 }
 
@@ -191,19 +191,19 @@ TEST_F(MdiChildInFrame, ToolbarRowAndSheetButtonsReachTheActiveWindow) {
     TMDIChild* w = Open("estimate.rsf");
     ASSERT_TRUE(w);
     frame->FillKindMenus({"一般", "共有行", "明細行"}, {"総括計", "内訳", "明細内訳"});
-    w->Outline1->setCurrentItem(w->Outline1->TopNode(0)->child(0));  // 建築工事
-    TData* sheet = w->SelectedSheet();
-    w->Grid->setCurrentCell(1, 2);  // 仕上: no sheet yet
+    Inspect(w).Tree()->setCurrentItem(Inspect(w).Tree()->TopNode(0)->child(0));  // 建築工事
+    TData* sheet = Inspect(w).SelectedSheet();
+    Inspect(w).Grid()->setCurrentCell(1, 2);  // 仕上: no sheet yet
     TData* finish = RowAt(sheet, 1);
     frame->Button("btnChild")->click();
     EXPECT_EQ(messages, QStringList{QStringLiteral("'仕上' は内訳を作成できません。")});
     finish->Leveled = 1;
     frame->Button("btnChild")->click();
-    EXPECT_EQ(w->SelectedSheet(), finish);
+    EXPECT_EQ(Inspect(w).SelectedSheet(), finish);
     EXPECT_TRUE(frame->Button("Parent")->isEnabled());
     frame->Button("Parent")->click();
-    EXPECT_EQ(w->SelectedSheet(), sheet);
-    w->Grid->setCurrentCell(1, 1);
+    EXPECT_EQ(Inspect(w).SelectedSheet(), sheet);
+    Inspect(w).Grid()->setCurrentCell(1, 1);
     frame->KindMenu(false)->actions().value(0)->trigger();
     EXPECT_EQ(CountRows(sheet), 3);
     EXPECT_EQ(RowAt(sheet, 1)->Values(Name), "躯体");

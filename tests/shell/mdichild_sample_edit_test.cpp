@@ -16,6 +16,7 @@
 #include "../document/mdichild_fixture.h"
 #include "../qt_printers.h"
 #include "definitions/loader.h"
+#include "document/inspection.h"
 #include "document/mdichild.h"
 #include "document/messagebox.h"
 #include "engine/numbertext.h"
@@ -108,16 +109,17 @@ TEST(MdiChildSampleEdit, TheSampleEstimateIsExtendedWithTheKeyboardAlone) {
     FakeFrame frame;
     frame.Open(path);
     std::unique_ptr<TMDIChild> w(TMDIChild::Create(frame, ctx));
+    frame.active = w.get();
     ASSERT_TRUE(w);
     w->resize(1000, 700);
     w->show();
     QApplication::setActiveWindow(w.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get(), 2000));
-    ASSERT_EQ(Focus(), w->Outline1);
+    ASSERT_EQ(Focus(), Inspect(w).Tree());
 
     const int name = d.ColumnIndex("品名"), qty = d.ColumnIndex("数量"), price = d.ColumnIndex("単価"),
               amount = d.ColumnIndex("金額");
-    TData* summary = w->SummarySheet();
+    TData* summary = Inspect(w).SummarySheet();
     TData* floor = summary->Rows;  // 床仕上工事
     const TData* grand = LastTotalRow(summary);
     const double grandBefore = ToNumber(grand->Values(amount));
@@ -125,12 +127,12 @@ TEST(MdiChildSampleEdit, TheSampleEstimateIsExtendedWithTheKeyboardAlone) {
 
     // The tree: down to 床仕上工事, then Tab into its grid.
     Key(Qt::Key_Down);
-    ASSERT_EQ(w->SelectedSheet(), floor);
+    ASSERT_EQ(Inspect(w).SelectedSheet(), floor);
     Key(Qt::Key_Tab);
-    ASSERT_EQ(Focus(), w->Grid);
+    ASSERT_EQ(Focus(), Inspect(w).Grid());
     const int rows = CountRows(floor);
     auto gridCol = [&](int column) {
-        const auto& cols = w->Grid->columns();
+        const auto& cols = Inspect(w).Grid()->columns();
         for (size_t i = 0; i < cols.size(); ++i)
             if (cols[i].Column == column) return static_cast<int>(i) + 1;
         return -1;
@@ -144,7 +146,7 @@ TEST(MdiChildSampleEdit, TheSampleEstimateIsExtendedWithTheKeyboardAlone) {
         Key(Qt::Key_Home);
         Keys(Qt::Key_Right, gridCol(name) - 1);
         Type(item);
-        ASSERT_TRUE(w->EditorOpen());
+        ASSERT_TRUE(Inspect(w).EditorOpen());
         Key(Qt::Key_Tab);  // commits, one cell right
         Keys(Qt::Key_Tab, gridCol(qty) - gridCol(name) - 1);
         Type(q);
@@ -152,7 +154,7 @@ TEST(MdiChildSampleEdit, TheSampleEstimateIsExtendedWithTheKeyboardAlone) {
         Keys(Qt::Key_Tab, gridCol(price) - gridCol(qty) - 1);
         Type(p);
         Key(Qt::Key_Return);
-        ASSERT_FALSE(w->EditorOpen());
+        ASSERT_FALSE(Inspect(w).EditorOpen());
         Key(Qt::Key_Down);
     };
     Keys(Qt::Key_Down, rows);  // the first blank line
@@ -171,8 +173,8 @@ TEST(MdiChildSampleEdit, TheSampleEstimateIsExtendedWithTheKeyboardAlone) {
         if (d.RowDefs[i].Title == "工種") kind = i;
     ASSERT_GE(kind, 0);
     Key(Qt::Key_Menu);
-    Choose(w->MenuItem("RowIns2"));
-    Choose(w->TemplateItems("RowIns2").value(kind));
+    Choose(Inspect(w).MenuItem("RowIns2"));
+    Choose(Inspect(w).TemplateItems("RowIns2").value(kind));
     ASSERT_EQ(CountRows(floor), rows + 3);
     TData* extra = RowAt(floor, rows + 2);
     EXPECT_EQ(extra->Leveled, 1);
@@ -183,17 +185,17 @@ TEST(MdiChildSampleEdit, TheSampleEstimateIsExtendedWithTheKeyboardAlone) {
     EXPECT_EQ(extra->Values(name), "追加工事");
 
     Key(Qt::Key_Menu);
-    Choose(w->MenuItem("KN3"));
+    Choose(Inspect(w).MenuItem("KN3"));
     QAction* first = nullptr;
-    for (QAction* a : w->TemplateItems("KN3"))
+    for (QAction* a : Inspect(w).TemplateItems("KN3"))
         if (!first && a->isVisible()) first = a;
     ASSERT_TRUE(first);
     Choose(first);
-    ASSERT_EQ(w->SelectedSheet(), extra);
+    ASSERT_EQ(Inspect(w).SelectedSheet(), extra);
     ASSERT_NE(NodeOf(extra), nullptr);
-    ASSERT_EQ(Focus(), w->Grid);
+    ASSERT_EQ(Focus(), Inspect(w).Grid());
     Keys(Qt::Key_PageUp, 3);
-    ASSERT_EQ(w->Grid->currentCell().y(), 1);
+    ASSERT_EQ(Inspect(w).Grid()->currentCell().y(), 1);
     typeRow(QStringLiteral("材料費"), "2", "3000");
     typeRow(QStringLiteral("手間"), "1", "4000");
     ASSERT_EQ(CountRows(extra), 2);
@@ -201,17 +203,17 @@ TEST(MdiChildSampleEdit, TheSampleEstimateIsExtendedWithTheKeyboardAlone) {
 
     // Back up twice through the row menu: the breakdown stays, the totals rolled up.
     Key(Qt::Key_Menu);
-    Choose(w->MenuItem("KU1"));
-    EXPECT_EQ(w->SelectedSheet(), floor);
+    Choose(Inspect(w).MenuItem("KU1"));
+    EXPECT_EQ(Inspect(w).SelectedSheet(), floor);
     EXPECT_NE(NodeOf(extra), nullptr);
     Key(Qt::Key_Menu);
-    Choose(w->MenuItem("KU1"));
-    EXPECT_EQ(w->SelectedSheet(), summary);
+    Choose(Inspect(w).MenuItem("KU1"));
+    EXPECT_EQ(Inspect(w).SelectedSheet(), summary);
     EXPECT_EQ(ToNumber(floor->Values(amount)), floorBefore + 29000);
     // 合計 7,373,800 + 29,000, with 10 % tax.
     EXPECT_EQ(grandBefore, 8111180);
     EXPECT_EQ(ToNumber(grand->Values(amount)), 8143080);
-    EXPECT_TRUE(w->Modified);
+    EXPECT_TRUE(Inspect(w).Modified());
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     EXPECT_TRUE(prompt.asked.empty());
 
@@ -224,7 +226,7 @@ TEST(MdiChildSampleEdit, TheSampleEstimateIsExtendedWithTheKeyboardAlone) {
     const QString total = QString::fromStdString(FormatValue(grand->Formats(amount), grand->Values(amount)));
     EXPECT_EQ(total, "8,143,080");
     const QRect rect(0, 0, 300, 20);
-    QImage shown = Render([&](QPainter& p) { w->StatusBarDrawPanel(p, panel, rect); });
+    QImage shown = Render([&](QPainter& p) { Inspect(w).PaintStatusPanel(p, panel, rect); });
     QImage expected = Render([&](QPainter& p) {
         p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QString::fromStdString(pairs[panel].Title));
         p.drawText(rect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, total);
@@ -232,8 +234,8 @@ TEST(MdiChildSampleEdit, TheSampleEstimateIsExtendedWithTheKeyboardAlone) {
     EXPECT_EQ(shown, expected);
 
     // Saved and read back: the same rows and totals.
-    ASSERT_TRUE(w->Save());
-    EXPECT_FALSE(w->Modified);
+    ASSERT_TRUE(Inspect(w).Save());
+    EXPECT_FALSE(Inspect(w).Modified());
     Document again;
     TRecordData header;
     ASSERT_TRUE(ReadDocument(QFile::encodeName(path).toStdString(), again, header, d.ClassDef).ok);

@@ -11,7 +11,9 @@
 #include "../document/mdichild_fixture.h"
 #include "../qt_printers.h"
 #include "definitions/loader.h"
+#include "document/inspection.h"
 #include "document/mdichild.h"
+#include "engine/undo.h"
 #include "document/messagebox.h"
 #include "document/sheetgrid.h"
 #include "document/sheettree.h"
@@ -40,7 +42,8 @@ TEST(MdiChildSample, OpensTheSampleEstimateAndSavesItByteForByte) {
     FormulaEngine engine(defs.Defs);
     Recalc recalc(engine);
     TablePrompt prompt;
-    AppContext ctx{&settings, &defs, &engine, &recalc, &prompt};
+    UndoStack undo;
+    AppContext ctx{&settings, &defs, &engine, &recalc, &prompt, &undo};
 
     QStringList messages;
     SetMessageHandler([&](const MessageRequest& m) {
@@ -51,34 +54,35 @@ TEST(MdiChildSample, OpensTheSampleEstimateAndSavesItByteForByte) {
     const QString source = folder + QStringLiteral("/事務所改修見積.rsf");
     frame.Open(source);
     std::unique_ptr<TMDIChild> w(TMDIChild::Create(frame, ctx));
+    frame.active = w.get();
     ASSERT_TRUE(w) << messages.join('\n').toStdString();
     w->resize(900, 650);
     w->show();
     QApplication::processEvents();
     EXPECT_TRUE(messages.isEmpty());
-    EXPECT_EQ(w->DocName, QStringLiteral("事務所改修見積"));
-    EXPECT_EQ(w->Doc.TopSheets().size(), static_cast<size_t>(defs.Defs.TreeClassCount()));
-    EXPECT_GE(w->Outline1->NodeCount(), 3);
-    EXPECT_GT(w->Outline1->TopNode(0)->childCount(), 0);
-    EXPECT_GT(w->TabSet1->count(), 0);
-    EXPECT_GT(w->Grid->columnCount(), 1);
+    EXPECT_EQ(Inspect(w).DocName(), QStringLiteral("事務所改修見積"));
+    EXPECT_EQ(Inspect(w).Doc().TopSheets().size(), static_cast<size_t>(defs.Defs.TreeClassCount()));
+    EXPECT_GE(Inspect(w).Tree()->NodeCount(), 3);
+    EXPECT_GT(Inspect(w).Tree()->TopNode(0)->childCount(), 0);
+    EXPECT_GT(Inspect(w).ViewTabs()->count(), 0);
+    EXPECT_GT(Inspect(w).Grid()->columnCount(), 1);
     int edits = 0;
     for (const TCtrl& c : defs.FormCtrls()) edits += c.Kind == '1';
-    EXPECT_EQ(static_cast<int>(w->FormTexts.size()), std::min(edits, MaxFormTexts));
-    EXPECT_NE(w->GetData(1).Record, nullptr);
+    EXPECT_EQ(static_cast<int>(Inspect(w).FormFields().size()), std::min(edits, MaxFormTexts));
+    EXPECT_NE(Inspect(w).GetData(1).Record, nullptr);
 
     // Every sheet of the tree can be visited; the grid shows each one's first row.
-    for (QTreeWidgetItemIterator it(w->Outline1); *it; ++it) {
+    for (QTreeWidgetItemIterator it(Inspect(w).Tree()); *it; ++it) {
         auto* node = dynamic_cast<TSheetNode*>(*it);
-        w->Outline1->setCurrentItem(node);
-        EXPECT_EQ(w->Grid->sheet(), node->Data());
-        EXPECT_EQ(w->GetData(1).Record, node->Data()->Rows);
+        Inspect(w).Tree()->setCurrentItem(node);
+        EXPECT_EQ(Inspect(w).Grid()->sheet(), node->Data());
+        EXPECT_EQ(Inspect(w).GetData(1).Record, node->Data()->Rows);
     }
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    w->SavePath = dir.filePath("copy.rsf");
-    ASSERT_TRUE(w->Save());
+    Inspect(w).SetSavePath(dir.filePath("copy.rsf"));
+    ASSERT_TRUE(Inspect(w).Save());
     EXPECT_EQ(Bytes(dir.filePath("copy.rsf")), Bytes(source));
     SetMessageHandler({});
 }

@@ -18,7 +18,9 @@
 #include "engine/encoding.h"
 #include "engine/formula.h"
 #include "definitions/loader.h"
+#include "document/inspection.h"
 #include "document/mdichild.h"
+#include "engine/undo.h"
 #include "shell/mdiform.h"
 #include "document/messagebox.h"
 #include "engine/recalc.h"
@@ -96,16 +98,16 @@ TEST(StartUp, SampleInstallationGivesAReadyFrame) {
     FormulaEngine engine(defs.Defs);
     Recalc recalc(engine);
     NoPrompt prompt;
-    AppContext ctx{&settings, &defs, &engine, &recalc, &prompt};
+    UndoStack undo;
+    AppContext ctx{&settings, &defs, &engine, &recalc, &prompt, &undo};
     frame.SetWindowFactory([&ctx](TMDIForm& f) -> DocumentWindow* { return TMDIChild::Create(f, ctx); });
-    frame.SetAvailable("Save", true);
     frame.show();
     frame.OpenPath(QStringLiteral(TAVIX_SAMPLE_DIR) + QStringLiteral("/事務所改修見積.rsf"));
     QApplication::processEvents();
     ASSERT_EQ(frame.DocumentWindowCount(), 1);
     auto* child = qobject_cast<TMDIChild*>(frame.ActiveDocument());
     ASSERT_TRUE(child);
-    EXPECT_FALSE(child->Modified);
+    EXPECT_FALSE(Inspect(child).Modified());
     EXPECT_TRUE(frame.Button("Save")->isEnabled());
     EXPECT_FALSE(frame.Button("Print")->isEnabled());  // printing comes later
     // The status bar shows one panel per roll-up pair and one plain panel.

@@ -1,0 +1,54 @@
+// One row per command of the editor: its caption, keys, tool button and hint,
+// the rule that enables it and what it does. The frame, the document windows'
+// menus, their popup menus and the tool bar all show the same rows.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+namespace tavix {
+
+class DocumentFrame;
+class TMDIChild;
+
+// Which control of the active document window has the focus.
+enum class FocusRole { None, Grid, CellEditor, SummaryField, TitleField, Tree, Other };
+
+// What the enabled rules look at: taken once per state-update pass.
+struct CommandState {
+    bool Window = false;          // a document window is active
+    FocusRole Focus = FocusRole::None;
+    bool EditorOpen = false;      // the grid's cell editor is open
+    bool SheetPage = false;       // the sheet page (明細書) is shown
+    bool HasUpperSheet = false;   // the selected sheet lies below another
+    bool RowAtCursor = false;     // a row (not a total row, not a blank line) is current
+    bool TreeShown = false;       // the window's sheet tree is visible
+    bool ToolBarShown = false;    // the frame's bars
+    bool StatusBarShown = false;
+};
+
+using CommandRule = bool (*)(const CommandState&);
+
+struct CommandRow {
+    const char* Name;             // also the object name of its action
+    const char* Caption;          // menu caption with its accelerator
+    const char* Items = "";       // the names of the menu items showing it, blank-separated
+    const char* Keys = "";        // shortcuts in portable text, ";" between alternatives
+    const char* Button = nullptr; // the frame's tool button showing it
+    const char* Hint = nullptr;   // the tool button's hint
+    CommandRule Enabled = nullptr;  // null: a command this build does not carry out yet
+    CommandRule Checked = nullptr;  // set for toggles: the state the check mark shows
+    // What it does: in the active document window, or in the frame.
+    void (*RunInWindow)(TMDIChild& window, int tag) = nullptr;
+    void (*RunInFrame)(DocumentFrame& frame, int tag) = nullptr;
+    bool Visible = true;
+};
+
+// Every command, the frame's and the document windows', in one table.
+const std::vector<CommandRow>& CommandRows();
+// The row of that name; null for none.
+const CommandRow* FindCommand(std::string_view name);
+// The row shown by the menu item of that name ("Undo2", "KD1"); null for none.
+const CommandRow* CommandOfItem(std::string_view item);
+
+}  // namespace tavix

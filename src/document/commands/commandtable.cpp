@@ -1,0 +1,101 @@
+#include "document/commands/commandtable.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeySequence>
+
+#include "document/documentframe.h"
+#include "document/documentwindow.h"
+
+namespace tavix {
+
+const CommandRow* FindCommand(std::string_view name) {
+    for (const CommandRow& row : CommandRows())
+        if (name == row.Name) return &row;
+    return nullptr;
+}
+
+const CommandRow* CommandOfItem(std::string_view item) {
+    for (const CommandRow& row : CommandRows()) {
+        std::string_view items = row.Items;
+        while (!items.empty()) {
+            const size_t end = items.find(' ');
+            if (items.substr(0, end) == item) return &row;
+            if (end == std::string_view::npos) break;
+            items.remove_prefix(end + 1);
+        }
+    }
+    return nullptr;
+}
+
+CommandTable::CommandTable(DocumentFrame& frame, QObject* parent) : QObject(parent), frame_(frame) {
+    const std::vector<CommandRow>& rows = CommandRows();
+    actions_.reserve(rows.size());
+    for (const CommandRow& row : rows) {
+        auto* a = new QAction(QString::fromUtf8(row.Caption), this);
+        a->setObjectName(QString::fromLatin1(row.Name));
+        a->setShortcuts(QKeySequence::listFromString(QString::fromLatin1(row.Keys), QKeySequence::PortableText));
+        if (row.Hint) a->setToolTip(QString::fromUtf8(row.Hint));
+        a->setCheckable(row.Checked != nullptr);
+        a->setVisible(row.Visible);
+        a->setEnabled(false);
+        // Menus stay as text; only the tool bar shows pictures.
+        a->setIconVisibleInMenu(false);
+        connect(a, &QAction::triggered, this, [this, &row] { Run(row, 0); });
+        actions_.push_back(a);
+    }
+    connect(qApp, &QApplication::focusChanged, this, [this] { UpdateState(); });
+}
+
+CommandTable::~CommandTable() = default;
+
+QAction* CommandTable::Action(std::string_view name) const {
+    const std::vector<CommandRow>& rows = CommandRows();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (name == rows[i].Name) return actions_[i];
+    return nullptr;
+}
+
+void CommandTable::Run(std::string_view name, int tag) {
+    if (const CommandRow* row = FindCommand(name)) Run(*row, tag);
+}
+
+void CommandTable::Run(const CommandRow& row, int tag) {
+    // A command never runs while its rule says no (a shortcut of a stale state).
+    UpdateState();
+    QAction* a = Action(row.Name);
+    if (!a || !a->isEnabled() || running_) return;
+    running_ = true;
+    if (row.RunInFrame) {
+        row.RunInFrame(frame_, tag);
+    } else if (row.RunInWindow) {
+        if (DocumentWindow* w = frame_.ActiveDocumentWindow()) w->RunCommand(row, tag);
+    }
+    running_ = false;
+    UpdateState();
+}
+
+CommandState CommandTable::Describe() const {
+    CommandState s;
+    s.ToolBarShown = frame_.ToolBarVisible();
+    s.StatusBarShown = frame_.StatusBarVisible();
+    DocumentWindow* w = frame_.ActiveDocumentWindow();
+    if (w && !w->Closing()) {
+        s.Window = true;
+        w->DescribeState(s);
+    }
+    return s;
+}
+
+void CommandTable::UpdateState() {
+    state_ = Describe();
+    const std::vector<CommandRow>& rows = CommandRows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const CommandRow& row = rows[i];
+        QAction* a = actions_[i];
+        a->setEnabled(row.Enabled && row.Enabled(state_));
+        if (row.Checked) a->setChecked(row.Checked(state_));
+    }
+}
+
+}  // namespace tavix

@@ -1,0 +1,97 @@
+// A look inside a document window for tests and benchmarks: the widgets
+// that show the document, the records and the window's state. Changes go
+// through the commands (Trigger) or through real input on these widgets.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include <QMenu>
+#include <QTimer>
+
+#include "document/commands/commandtable.h"
+#include "document/inputedit.h"
+#include "document/mdichild.h"
+#include "document/sheetgrid.h"
+#include "document/sheettree.h"
+#include "document/summaryform.h"
+
+namespace tavix {
+
+class DocumentInspection {
+public:
+    explicit DocumentInspection(TMDIChild& window) : w_(window) {}
+
+    // Runs a command through the frame's table, as its menu item or button
+    // would; the window must be the frame's active one.
+    void Trigger(std::string_view command, int tag = 0) const { w_.frame_.Commands().Run(command, tag); }
+    // The shared action of a command.
+    QAction* Command(const char* name) const { return w_.Command(name); }
+
+    SheetGrid* Grid() const { return w_.Grid; }
+    TSheetTree* Tree() const { return w_.Outline1; }
+    TInputEdit* CellEditor() const { return w_.edtInp; }
+    TInputEdit* FormEditor() const { return w_.edtFInp; }
+    TInputEdit* TitleEditor() const { return w_.edtTInp; }
+    QTabBar* PageTabs() const { return w_.tabHead; }
+    QTabBar* ViewTabs() const { return w_.TabSet1; }
+    QStackedWidget* Pages() const { return w_.Notebook1; }
+    QWidget* TreePanel() const { return w_.pnlTree; }
+    QFrame* TitlePanel() const { return w_.pnlTitle; }
+    QFrame* FootPanel() const { return w_.pnlFoot; }
+    QWidget* SheetPanel() const { return w_.pnlSheet; }
+    QWidget* FormPanel() const { return w_.Notebase; }
+    QToolButton* CellListButton() const { return w_.btnRef; }
+    QToolButton* FieldListButton() const { return w_.btnRef2; }
+    QTimer* RepaintTimer() const { return w_.Timer2; }
+    const std::vector<TFieldText*>& FormFields() const { return w_.FormTexts; }
+    const std::vector<TFieldText*>& TitleFields() const { return w_.TitleTexts; }
+    // The row, column and tree popup menus (1, 2, 3).
+    QMenu* Popup(int which) const {
+        return which == 1 ? w_.PopupMenu1 : which == 2 ? w_.PopupMenu2 : w_.PopupMenu3;
+    }
+    // A menu item by the name the menus give it: a command's shared action
+    // ("Undo2", "KD1") or a submenu's ("RowIns1", "KN3").
+    QAction* MenuItem(const QString& item) const {
+        if (QMenu* sub = SubMenu(item)) return sub->menuAction();
+        const CommandRow* row = CommandOfItem(item.toStdString());
+        return row ? w_.Command(row->Name) : nullptr;
+    }
+    bool Save() const { return w_.Save(); }
+    bool SaveAs() const { return w_.SaveAs(); }
+    // A submenu of the window's menus by its item name ("RowIns1", "KN2", "NShare", ...).
+    QMenu* SubMenu(const QString& name) const { return w_.subMenus_.value(name); }
+    QList<QAction*> TemplateItems(const QString& parent) const { return w_.TemplateItems(parent); }
+
+    Document& Doc() const { return w_.Doc; }
+    bool Modified() const { return w_.Modified; }
+    // Tests start from a saved or an unsaved state without typing.
+    void SetModified(bool on) const { w_.Modified = on; }
+    QString SavePath() const { return w_.SavePath; }
+    void SetSavePath(const QString& path) const { w_.SavePath = path; }
+    QString DocName() const { return w_.DocName; }
+    int DocKind() const { return w_.DocKind; }
+    bool IsNew() const { return w_.IsNew; }
+    int ViewIndex() const { return w_.ViewIndex; }
+    const std::vector<int>& TabViews() const { return w_.TabViews; }
+    const std::vector<int>& RowItems() const { return w_.RowItems; }
+
+    TData* SelectedSheet() const { return w_.SelectedSheet(); }
+    TData* SummarySheet() const { return w_.SummarySheet(); }
+    GridRowRef GetData(int row) const { return w_.GetData(row); }
+    TData* GetData2() const { return w_.GetData2(); }
+    bool EditorOpen() const { return w_.EditorOpen(); }
+    // Shows the records' values in the forms again, after a test changed them directly.
+    void RecalcForm() const { w_.RecalcForm(); }
+    void PaintStatusPanel(QPainter& painter, int panel, const QRect& rect) const {
+        w_.StatusBarDrawPanel(painter, panel, rect);
+    }
+
+private:
+    TMDIChild& w_;
+};
+
+inline DocumentInspection Inspect(TMDIChild* w) { return DocumentInspection(*w); }
+inline DocumentInspection Inspect(const std::unique_ptr<TMDIChild>& w) { return DocumentInspection(*w); }
+
+}  // namespace tavix
