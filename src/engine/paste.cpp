@@ -121,16 +121,18 @@ PastePlan PlanPaste(const TData* sheet, const GridSelection& sel, const std::vec
             for (int i = 0; i < n; ++i) write(p + i, i, WholeRowColumns(clip.Lines[i].size()), true);
             return plan;
         }
+        const std::vector<int> cols = GridColumns(viewColumns, left, gridCols);
+        if (cols.empty()) return plan;  // a cell past the view's columns
         plan.Shape = PasteShape::Cell;
         if (p + n - 1 > L) plan.Append = p + n - 1 - L;
-        const std::vector<int> cols = GridColumns(viewColumns, left, gridCols);
         for (int i = 0; i < n; ++i) write(p + i, i, cols, false);
         return plan;
     }
-    if (top == bottom && clip.Tabs >= WholeRowTabs) return plan;
-    plan.Shape = PasteShape::Block;
-    if (bottom > L) plan.Append = bottom - L;
     const std::vector<int> cols = GridColumns(viewColumns, left, right);
+    if (cols.empty() || (top == bottom && clip.Tabs >= WholeRowTabs)) return plan;
+    plan.Shape = PasteShape::Block;
+    // Blank rows down to the block's bottom, also where no line reaches.
+    if (bottom > L) plan.Append = bottom - L;
     for (int r = top; r <= bottom && r - top < n; ++r) write(r, r - top, cols, false);
     return plan;
 }

@@ -302,4 +302,35 @@ TEST_F(DropTest, MasterRecordFillsOneNewRow) {
     UndoAndCompare(before2);
 }
 
+TEST_F(DropTest, DeepBreakdownsNeedNoDeepStack) {
+    // 5,000 levels below y3 and below D; no tree to keep in step.
+    auto deepen = [this](DocBuilder& d, TData* row) {
+        for (int i = 0; i < 5000; ++i) {
+            TData* r = d.Add(row);
+            d.Set(r, "品名", "d" + std::to_string(i));
+            row = r;
+        }
+    };
+    deepen(y, RowAt(Y, 2));
+    TData* D = RowAt(T, 2);
+    deepen(b, D);
+    yBefore = YPicture();
+    EditContext flat{b.doc, defs, undo, prompt, nullptr, &calc, &modified};
+    const size_t records = b.doc.DataList.size();
+    ASSERT_TRUE(tavix::testing::RunWithSmallStack([&] {
+        DropOnTree(flat, FromTree(y.doc, RowAt(Y, 2)), C, false, T, 0);
+        DropOnTree(flat, FromTree(b.doc, D), A, false, T, 0);
+    }));
+    EXPECT_EQ(Names(C), "c1,y3");
+    EXPECT_EQ(Names(A), "a1,B,a3,D");
+    EXPECT_EQ(b.doc.DataList.size(), records + 5001);
+    ASSERT_TRUE(tavix::testing::RunWithSmallStack([&] {
+        undo.UndoLast(defs, &calc);
+        undo.UndoLast(defs, &calc);
+    }));
+    EXPECT_EQ(Names(C), "c1");
+    EXPECT_EQ(Names(T), "A,C,D,E,F");
+    EXPECT_EQ(b.doc.DataList.size(), records);
+}
+
 }  // namespace

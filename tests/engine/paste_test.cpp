@@ -97,6 +97,7 @@ TEST_F(PasteTest, PlanByShapeOfSelectionAndText) {
         // Below the last row: blank rows fill the gap.
         {Cell(1, 8), "a\rb", "Cell +4 8*<0(0,1,2,3,9) 9*<1(0,1,2,3,9)"},
         {Cell(1, 1), "", "Nothing"},
+        {Cell(6, 1), "x", "Nothing"},  // a cell past the view's columns
         // A block takes no more than its own size.
         {At(2, 2, 3, 3), "1\t2\t3\r4\t5\t6\r7\t8\t9\r", "Block 2<0(1,2) 3<1(1,2)"},
         {At(2, 4, 3, 7), "a\rb", "Block +2 4<0(1,2) 5<1(1,2)"},
