@@ -1,6 +1,7 @@
 #include "output/htmlpage.h"
 
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/encoding.h"
@@ -10,14 +11,6 @@
 namespace tavix {
 
 namespace {
-
-constexpr std::string_view Font = "<FONT FACE=\"ＭＳ Ｐゴシック\">";
-constexpr std::string_view CellEnd = "</FONT></TD>\r\n";
-constexpr std::string_view RowStart = "<TR VALIGN=\"bottom\">\r\n";
-constexpr std::string_view RowEnd = "</TR>\r\n";
-constexpr std::string_view EmptyCell = "<TD ALIGN=\"left\">&nbsp;<FONT FACE=\"ＭＳ Ｐゴシック\"> </FONT></TD>\r\n";
-constexpr std::string_view EmptyHeadingCell =
-    "<TD BGCOLOR=#CCFFCC ALIGN=\"left\">&nbsp;<FONT FACE=\"ＭＳ Ｐゴシック\"> </FONT></TD>\r\n";
 
 // Lines go out in blocks of about this size, always whole lines.
 constexpr size_t BlockSize = 1 << 16;
@@ -35,6 +28,68 @@ public:
 
 private:
     std::string formatted_;
+};
+
+// The page's texts in the encoding of the file. The fixed parts of the lines
+// are converted once; inserted texts are escaped, then converted.
+class PageEncoding {
+public:
+    virtual ~PageEncoding() = default;
+    // A fixed text; false when it has no form in this encoding.
+    virtual bool Fixed(std::string_view utf8, std::string& out) = 0;
+    // Appends an inserted text, escaped; false when it has no form in this encoding.
+    virtual bool Text(std::string& out, std::string_view utf8) = 0;
+};
+
+class Utf8Encoding : public PageEncoding {
+public:
+    bool Fixed(std::string_view utf8, std::string& out) override {
+        out.assign(utf8);
+        return true;
+    }
+    bool Text(std::string& out, std::string_view utf8) override {
+        AppendHtmlEscaped(out, utf8);
+        return true;
+    }
+};
+
+// ASCII is the same in CP932; other texts go through iconv once each, as an
+// estimate repeats its names, units and standards on row after row.
+class Cp932Encoding : public PageEncoding {
+public:
+    bool Fixed(std::string_view utf8, std::string& out) override {
+        out.clear();
+        return encoder_.Encode(utf8, out);
+    }
+    bool Text(std::string& out, std::string_view utf8) override {
+        bool ascii = true;
+        for (char ch : utf8)
+            if (static_cast<unsigned char>(ch) >= 0x80) {
+                ascii = false;
+                break;
+            }
+        if (ascii) {
+            AppendHtmlEscaped(out, utf8);
+            return true;
+        }
+        escaped_.clear();
+        AppendHtmlEscaped(escaped_, utf8);
+        auto it = cache_.find(escaped_);
+        if (it == cache_.end()) {
+            std::string encoded;
+            if (!encoder_.Encode(escaped_, encoded)) return false;
+            if (cache_.size() >= MaxCached) cache_.clear();
+            it = cache_.emplace(escaped_, std::move(encoded)).first;
+        }
+        out += it->second;
+        return true;
+    }
+
+private:
+    static constexpr size_t MaxCached = 1 << 16;
+    Cp932Encoder encoder_;
+    std::string escaped_;
+    std::unordered_map<std::string, std::string> cache_;
 };
 
 // Per view item: the catalogue column of its field, and the parent column of
@@ -62,35 +117,60 @@ std::vector<std::vector<const TData*>> NodesByLevel(const Document& doc) {
     return levels;
 }
 
-void ProducePage(const Document& doc, const TView& view, const Definitions& defs, std::string_view charset,
-                 const std::function<bool(const std::string&)>& emit) {
+enum class Produced { Done, NotEncodable, WriteFailed };
+
+Produced ProducePage(const Document& doc, const TView& view, const Definitions& defs, std::string_view charset,
+                     PageEncoding& enc, const std::function<bool(const std::string&)>& emit) {
+    // The fixed parts of the lines.
+    std::string font, cellEnd, rowStart, rowEnd, emptyCell, emptyHeading, headingStart, cellStart, alignEnd,
+        titleStart, head, headEnd, tail;
+    const std::string_view fontText = "<FONT FACE=\"ＭＳ Ｐゴシック\">";
+    if (!enc.Fixed(fontText, font) || !enc.Fixed("</FONT></TD>\r\n", cellEnd) ||
+        !enc.Fixed("<TR VALIGN=\"bottom\">\r\n", rowStart) || !enc.Fixed("</TR>\r\n", rowEnd) ||
+        !enc.Fixed(std::string("<TD ALIGN=\"left\">&nbsp;") + std::string(fontText) + " </FONT></TD>\r\n",
+                   emptyCell) ||
+        !enc.Fixed(std::string("<TD BGCOLOR=#CCFFCC ALIGN=\"left\">&nbsp;") + std::string(fontText) +
+                       " </FONT></TD>\r\n",
+                   emptyHeading) ||
+        !enc.Fixed("<TD BGCOLOR=#CCFFCC ALIGN=\"", headingStart) || !enc.Fixed("<TD ALIGN=\"", cellStart) ||
+        !enc.Fixed("\">", alignEnd) || !enc.Fixed("<TD ALIGN=\"center\">", titleStart) ||
+        !enc.Fixed("<HTML>\r\n<HEAD>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" +
+                       std::string(charset) +
+                       "\">\r\n<TITLE>Tavix Document</TITLE>\r\n</HEAD>\r\n<BODY>\r\n<H1><CENTER>",
+                   head) ||
+        !enc.Fixed("</CENTER></H1>\r\n<Table border>\r\n", headEnd) ||
+        !enc.Fixed("</Table>\r\n</BODY>\r\n</HTML>\r\n", tail))
+        return Produced::NotEncodable;
+
     std::string out;
     out.reserve(BlockSize + 4096);
+    bool writeFailed = false;
     auto flush = [&](bool always) {
         if (out.size() < BlockSize && !always) return true;
-        const bool ok = emit(out);
+        if (!emit(out)) writeFailed = true;
         out.clear();
-        return ok;
+        return !writeFailed;
     };
     CellText text;
 
-    out += "<HTML>\r\n<HEAD>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=";
-    out += charset;
-    out += "\">\r\n<TITLE>Tavix Document</TITLE>\r\n</HEAD>\r\n<BODY>\r\n<H1><CENTER>";
+    out += head;
     const std::vector<TData*> tops = doc.TopSheets();
     const std::string* heading = nullptr;
     if (!tops.empty()) heading = &text.Of(tops.front(), defs.ColumnIndex("DOCUMENT"));
-    if (heading && !heading->empty()) AppendHtmlEscaped(out, *heading);
-    else out += "&nbsp;";
-    out += "</CENTER></H1>\r\n<Table border>\r\n";
-    out += RowStart;
-    for (const TViewItem& item : view.Items) {
-        out += "<TD ALIGN=\"center\">";
-        out += Font;
-        AppendHtmlEscaped(out, item.Title);
-        out += CellEnd;
+    if (heading && !heading->empty()) {
+        if (!enc.Text(out, *heading)) return Produced::NotEncodable;
+    } else {
+        out += "&nbsp;";
     }
-    out += RowEnd;
+    out += headEnd;
+    out += rowStart;
+    for (const TViewItem& item : view.Items) {
+        out += titleStart;
+        out += font;
+        if (!enc.Text(out, item.Title)) return Produced::NotEncodable;
+        out += cellEnd;
+    }
+    out += rowEnd;
 
     std::vector<ItemColumns> items;
     for (const TViewItem& item : view.Items) {
@@ -105,46 +185,50 @@ void ProducePage(const Document& doc, const TView& view, const Definitions& defs
         items.push_back(ic);
     }
 
-    auto cell = [&](const TData* r, int c, bool heading) {
+    auto cell = [&](const TData* r, int c, bool isHeading) {
         const std::string& value = text.Of(r, c);
         if (value.empty()) {
-            out += heading ? EmptyHeadingCell : EmptyCell;
-            return;
+            out += isHeading ? emptyHeading : emptyCell;
+            return true;
         }
-        out += heading ? "<TD BGCOLOR=#CCFFCC ALIGN=\"" : "<TD ALIGN=\"";
+        out += isHeading ? headingStart : cellStart;
         out += HtmlAlignWord(r->Aligns(c));
-        out += "\">";
-        out += Font;
-        AppendHtmlEscaped(out, value);
-        out += CellEnd;
+        out += alignEnd;
+        out += font;
+        if (!enc.Text(out, value)) return false;
+        out += cellEnd;
+        return true;
     };
     auto row = [&](const TData* r) {
-        out += RowStart;
-        for (const ItemColumns& ic : items) cell(r, ic.column, false);
-        out += RowEnd;
+        out += rowStart;
+        for (const ItemColumns& ic : items)
+            if (!cell(r, ic.column, false)) return false;
+        out += rowEnd;
+        return true;
     };
 
     for (const std::vector<const TData*>& level : NodesByLevel(doc)) {
         for (const TData* sheet : level) {
             if (!sheet->Rows) continue;
-            out += RowStart;
+            out += rowStart;
             for (const ItemColumns& ic : items) {
-                if (ic.ecoParent >= 0) cell(sheet, ic.ecoParent, true);
-                else out += EmptyHeadingCell;
+                if (ic.ecoParent < 0) out += emptyHeading;
+                else if (!cell(sheet, ic.ecoParent, true)) return Produced::NotEncodable;
             }
-            out += RowEnd;
+            out += rowEnd;
             for (const TData* r = sheet->Rows; r; r = r->Next) {
-                row(r);
-                if (!flush(false)) return;
+                if (!row(r)) return Produced::NotEncodable;
+                if (!flush(false)) return Produced::WriteFailed;
             }
-            for (const TData* r = sheet->TotalRows; r; r = r->Next) row(r);
+            for (const TData* r = sheet->TotalRows; r; r = r->Next)
+                if (!row(r)) return Produced::NotEncodable;
             // The separator: empty cells with no row around them.
-            for (size_t k = 0; k < items.size(); ++k) out += EmptyCell;
-            if (!flush(false)) return;
+            for (size_t k = 0; k < items.size(); ++k) out += emptyCell;
+            if (!flush(false)) return Produced::WriteFailed;
         }
     }
-    out += "</Table>\r\n</BODY>\r\n</HTML>\r\n";
-    flush(true);
+    out += tail;
+    return flush(true) ? Produced::Done : Produced::WriteFailed;
 }
 
 // CP932 naming "x-sjis" when every character fits, else UTF-8 naming "utf-8".
@@ -152,28 +236,17 @@ void ProducePage(const Document& doc, const TView& view, const Definitions& defs
 bool EmitPage(const Document& doc, const TView& view, const Definitions& defs,
               const std::function<bool(std::string_view)>& write, const std::function<bool()>& restart,
               bool& utf8) {
-    Cp932Encoder encoder;
-    std::string encoded;
-    bool ok = true, fits = true;
     utf8 = false;
-    ProducePage(doc, view, defs, "x-sjis", [&](const std::string& block) {
-        encoded.clear();
-        if (!encoder.Encode(block, encoded)) {
-            fits = false;
-            return false;
-        }
-        ok = write(encoded);
-        return ok;
-    });
-    if (!ok) return false;
-    if (fits) return true;
+    const auto emit = [&](const std::string& block) { return write(block); };
+    {
+        Cp932Encoding cp932;
+        const Produced p = ProducePage(doc, view, defs, "x-sjis", cp932, emit);
+        if (p != Produced::NotEncodable) return p == Produced::Done;
+    }
     if (!restart()) return false;
     utf8 = true;
-    ProducePage(doc, view, defs, "utf-8", [&](const std::string& block) {
-        ok = write(block);
-        return ok;
-    });
-    return ok;
+    Utf8Encoding plain;
+    return ProducePage(doc, view, defs, "utf-8", plain, emit) == Produced::Done;
 }
 
 }  // namespace
@@ -204,7 +277,8 @@ void AppendHtmlEscaped(std::string& out, std::string_view text) {
 
 std::string HtmlPageText(const Document& doc, const TView& view, const Definitions& defs, std::string_view charset) {
     std::string page;
-    ProducePage(doc, view, defs, charset, [&](const std::string& block) {
+    Utf8Encoding plain;
+    ProducePage(doc, view, defs, charset, plain, [&](const std::string& block) {
         page += block;
         return true;
     });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -217,6 +218,22 @@ TEST(HtmlPage, Cp932PageOrUtf8WhenACharacterDoesNotFit) {
     ASSERT_TRUE(w.ok) << w.error;
     EXPECT_TRUE(w.utf8);
     EXPECT_EQ(ReadFileBytes(dir.File("u.html")), page);
+
+    // Wherever the character stands: the heading, a view title, a sheet's heading line, a total row.
+    const std::vector<std::pair<const char*, std::function<void(HtmlEstimate&)>>> places = {
+        {"heading", [](HtmlEstimate& x) { x.Set(x.doc.TopSheets()[0], "DOCUMENT", "🍣 御見積書"); }},
+        {"title", [](HtmlEstimate& x) { x.view.Items[5].Title = "金額🍣"; }},
+        {"eco heading", [](HtmlEstimate& x) { x.Set(RowAt(x.doc.TopSheets()[0], 0), "工種", "建築🍣"); }},
+        {"total row", [](HtmlEstimate& x) { x.Set(RowAt(x.doc.TopSheets()[0], 0)->TotalRows, "品名", "合計🍣"); }},
+    };
+    for (const auto& [where, change] : places) {
+        HtmlEstimate x = MakeHtmlEstimate();
+        change(x);
+        const std::string bytes = HtmlPageBytes(x.doc, x.view, x.defs, &utf8);
+        EXPECT_TRUE(utf8) << where;
+        EXPECT_EQ(bytes, HtmlPageText(x.doc, x.view, x.defs, "utf-8")) << where;
+        EXPECT_NE(bytes.find("🍣"), std::string::npos) << where;
+    }
 }
 
 TEST(HtmlPage, FailedWriteLeavesThePreviousFile) {
