@@ -117,43 +117,54 @@ std::vector<std::vector<const TData*>> NodesByLevel(const Document& doc) {
     return levels;
 }
 
+// The fixed parts of the page's lines, in the page's encoding.
+struct FixedParts {
+    std::string head, headEnd, rowStart, rowEnd, titleStart, cellStart, headingStart, alignEnd, font, cellEnd,
+        emptyCell, emptyHeading, tail;
+};
+
+bool MakeFixedParts(PageEncoding& enc, std::string_view charset, FixedParts& p) {
+    const std::string font = "<FONT FACE=\"ＭＳ Ｐゴシック\">";
+    const std::pair<std::string*, std::string> parts[] = {
+        {&p.head, "<HTML>\r\n<HEAD>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" +
+                      std::string(charset) +
+                      "\">\r\n<TITLE>Tavix Document</TITLE>\r\n</HEAD>\r\n<BODY>\r\n<H1><CENTER>"},
+        {&p.headEnd, "</CENTER></H1>\r\n<Table border>\r\n"},
+        {&p.rowStart, "<TR VALIGN=\"bottom\">\r\n"},
+        {&p.rowEnd, "</TR>\r\n"},
+        {&p.titleStart, "<TD ALIGN=\"center\">"},
+        {&p.cellStart, "<TD ALIGN=\""},
+        {&p.headingStart, "<TD BGCOLOR=#CCFFCC ALIGN=\""},
+        {&p.alignEnd, "\">"},
+        {&p.font, font},
+        {&p.cellEnd, "</FONT></TD>\r\n"},
+        {&p.emptyCell, "<TD ALIGN=\"left\">&nbsp;" + font + " </FONT></TD>\r\n"},
+        {&p.emptyHeading, "<TD BGCOLOR=#CCFFCC ALIGN=\"left\">&nbsp;" + font + " </FONT></TD>\r\n"},
+        {&p.tail, "</Table>\r\n</BODY>\r\n</HTML>\r\n"},
+    };
+    for (const auto& [to, text] : parts)
+        if (!enc.Fixed(text, *to)) return false;
+    return true;
+}
+
 enum class Produced { Done, NotEncodable, WriteFailed };
 
 Produced ProducePage(const Document& doc, const TView& view, const Definitions& defs, std::string_view charset,
                      PageEncoding& enc, const std::function<bool(const std::string&)>& emit) {
-    // The fixed parts of the lines.
-    std::string font, cellEnd, rowStart, rowEnd, emptyCell, emptyHeading, headingStart, cellStart, alignEnd,
-        titleStart, head, headEnd, tail;
-    const std::string_view fontText = "<FONT FACE=\"ＭＳ Ｐゴシック\">";
-    if (!enc.Fixed(fontText, font) || !enc.Fixed("</FONT></TD>\r\n", cellEnd) ||
-        !enc.Fixed("<TR VALIGN=\"bottom\">\r\n", rowStart) || !enc.Fixed("</TR>\r\n", rowEnd) ||
-        !enc.Fixed(std::string("<TD ALIGN=\"left\">&nbsp;") + std::string(fontText) + " </FONT></TD>\r\n",
-                   emptyCell) ||
-        !enc.Fixed(std::string("<TD BGCOLOR=#CCFFCC ALIGN=\"left\">&nbsp;") + std::string(fontText) +
-                       " </FONT></TD>\r\n",
-                   emptyHeading) ||
-        !enc.Fixed("<TD BGCOLOR=#CCFFCC ALIGN=\"", headingStart) || !enc.Fixed("<TD ALIGN=\"", cellStart) ||
-        !enc.Fixed("\">", alignEnd) || !enc.Fixed("<TD ALIGN=\"center\">", titleStart) ||
-        !enc.Fixed("<HTML>\r\n<HEAD>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" +
-                       std::string(charset) +
-                       "\">\r\n<TITLE>Tavix Document</TITLE>\r\n</HEAD>\r\n<BODY>\r\n<H1><CENTER>",
-                   head) ||
-        !enc.Fixed("</CENTER></H1>\r\n<Table border>\r\n", headEnd) ||
-        !enc.Fixed("</Table>\r\n</BODY>\r\n</HTML>\r\n", tail))
-        return Produced::NotEncodable;
+    FixedParts f;
+    if (!MakeFixedParts(enc, charset, f)) return Produced::NotEncodable;
 
     std::string out;
     out.reserve(BlockSize + 4096);
-    bool writeFailed = false;
     auto flush = [&](bool always) {
         if (out.size() < BlockSize && !always) return true;
-        if (!emit(out)) writeFailed = true;
+        const bool ok = emit(out);
         out.clear();
-        return !writeFailed;
+        return ok;
     };
     CellText text;
 
-    out += head;
+    out += f.head;
     const std::vector<TData*> tops = doc.TopSheets();
     const std::string* heading = nullptr;
     if (!tops.empty()) heading = &text.Of(tops.front(), defs.ColumnIndex("DOCUMENT"));
@@ -162,15 +173,15 @@ Produced ProducePage(const Document& doc, const TView& view, const Definitions& 
     } else {
         out += "&nbsp;";
     }
-    out += headEnd;
-    out += rowStart;
+    out += f.headEnd;
+    out += f.rowStart;
     for (const TViewItem& item : view.Items) {
-        out += titleStart;
-        out += font;
+        out += f.titleStart;
+        out += f.font;
         if (!enc.Text(out, item.Title)) return Produced::NotEncodable;
-        out += cellEnd;
+        out += f.cellEnd;
     }
-    out += rowEnd;
+    out += f.rowEnd;
 
     std::vector<ItemColumns> items;
     for (const TViewItem& item : view.Items) {
@@ -188,34 +199,34 @@ Produced ProducePage(const Document& doc, const TView& view, const Definitions& 
     auto cell = [&](const TData* r, int c, bool isHeading) {
         const std::string& value = text.Of(r, c);
         if (value.empty()) {
-            out += isHeading ? emptyHeading : emptyCell;
+            out += isHeading ? f.emptyHeading : f.emptyCell;
             return true;
         }
-        out += isHeading ? headingStart : cellStart;
+        out += isHeading ? f.headingStart : f.cellStart;
         out += HtmlAlignWord(r->Aligns(c));
-        out += alignEnd;
-        out += font;
+        out += f.alignEnd;
+        out += f.font;
         if (!enc.Text(out, value)) return false;
-        out += cellEnd;
+        out += f.cellEnd;
         return true;
     };
     auto row = [&](const TData* r) {
-        out += rowStart;
+        out += f.rowStart;
         for (const ItemColumns& ic : items)
             if (!cell(r, ic.column, false)) return false;
-        out += rowEnd;
+        out += f.rowEnd;
         return true;
     };
 
     for (const std::vector<const TData*>& level : NodesByLevel(doc)) {
         for (const TData* sheet : level) {
             if (!sheet->Rows) continue;
-            out += rowStart;
+            out += f.rowStart;
             for (const ItemColumns& ic : items) {
-                if (ic.ecoParent < 0) out += emptyHeading;
+                if (ic.ecoParent < 0) out += f.emptyHeading;
                 else if (!cell(sheet, ic.ecoParent, true)) return Produced::NotEncodable;
             }
-            out += rowEnd;
+            out += f.rowEnd;
             for (const TData* r = sheet->Rows; r; r = r->Next) {
                 if (!row(r)) return Produced::NotEncodable;
                 if (!flush(false)) return Produced::WriteFailed;
@@ -223,11 +234,11 @@ Produced ProducePage(const Document& doc, const TView& view, const Definitions& 
             for (const TData* r = sheet->TotalRows; r; r = r->Next)
                 if (!row(r)) return Produced::NotEncodable;
             // The separator: empty cells with no row around them.
-            for (size_t k = 0; k < items.size(); ++k) out += emptyCell;
+            for (size_t k = 0; k < items.size(); ++k) out += f.emptyCell;
             if (!flush(false)) return Produced::WriteFailed;
         }
     }
-    out += tail;
+    out += f.tail;
     return flush(true) ? Produced::Done : Produced::WriteFailed;
 }
 
