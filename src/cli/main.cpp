@@ -14,6 +14,7 @@ const CommandEntry Commands[] = {
     {"new", "new OUT [--template FILE] [--param NAME=VALUE]...", tavix::cli::New},
     {"recalc", "recalc IN [-o OUT]", tavix::cli::RecalcFile},
     {"eval", "eval [--row NAME=VALUE]... FORMULA", tavix::cli::Eval},
+    {"html", "html DOC [-o OUT] [--view NAME]", tavix::cli::Html},
 };
 
 void Usage(std::ostream& os) {

@@ -1,0 +1,87 @@
+// html: the page the window's "HTML 形式で保存(&H)..." writes, for batch jobs.
+#include <ostream>
+
+#include "cli/installation.h"
+#include "engine/docfile.h"
+#include "output/htmlpage.h"
+
+namespace tavix::cli {
+
+namespace {
+
+// IN with its extension replaced by ".html" (or ".html" added).
+std::string DefaultOutput(const std::string& in) {
+    const size_t slash = in.find_last_of('/');
+    const size_t name = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = in.find_last_of('.');
+    if (dot != std::string::npos && dot > name) return in.substr(0, dot) + ".html";
+    return in + ".html";
+}
+
+}  // namespace
+
+int Html(Context& ctx, const std::vector<std::string>& args) {
+    const char* usage = "使い方: tavix-cli html DOC [-o OUT] [--view NAME]\n";
+    std::string in, out, viewName;
+    bool viewGiven = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-o" || args[i] == "--view") {
+            if (i + 1 >= args.size()) {
+                *ctx.err << usage;
+                return 64;
+            }
+            if (args[i] == "-o") {
+                out = args[++i];
+            } else {
+                viewName = args[++i];
+                viewGiven = true;
+            }
+        } else if (in.empty()) {
+            in = args[i];
+        } else {
+            *ctx.err << usage;
+            return 64;
+        }
+    }
+    if (in.empty()) {
+        *ctx.err << usage;
+        return 64;
+    }
+    if (out.empty()) out = DefaultOutput(in);
+    auto inst = LoadInstallation(ctx);
+    if (!inst) return 1;
+    const TDefinitionSet& defs = inst->Defs();
+
+    Document doc;
+    TRecordData header;
+    ReadResult r = ReadDocument(in, doc, header, defs.Defs.ClassDef);
+    if (!r.ok) {
+        *ctx.err << "html: " << r.error << "\n";
+        return 1;
+    }
+    if (r.firstBadLine)
+        *ctx.err << "html: 警告: " << in << " の " << r.firstBadLine << " 行目に文字として読めないバイトがあります\n";
+    LinkRecords(doc);
+
+    const int view = viewGiven ? ViewIndexByName(defs.Views, viewName) : FirstViewIndex(defs.Views, doc);
+    if (view < 0) {
+        if (viewGiven) {
+            *ctx.err << "html: ビュー " << viewName << " はありません。ビュー:";
+            for (const TView& v : defs.Views.Views) *ctx.err << " " << v.Name;
+            *ctx.err << "\n";
+        } else {
+            *ctx.err << "html: ビュー（COL と COL2）が定義されていません\n";
+        }
+        return 1;
+    }
+    HtmlWriteResult w = WriteHtmlPage(out, doc, defs.Views.Views[view], defs.Defs);
+    if (!w.ok) {
+        *ctx.err << "html: " << w.error << "\n";
+        return 1;
+    }
+    *ctx.out << out << ": ビュー " << defs.Views.Views[view].Name << " で書き出しました"
+             << (w.utf8 ? " (CP932 で書けない文字があるため UTF-8)" : "") << "\n";
+    return 0;
+}
+
+}  // namespace tavix::cli
