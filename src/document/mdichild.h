@@ -74,6 +74,11 @@ public:
     bool HoldsDocument(const Document* doc) const override { return doc == &Doc; }
     bool Closing() const override { return closed_; }
 
+    // What output and the frame's commands read of the document shown.
+    const Document& Records() const { return Doc; }
+    const TView* ShownView() const { return CurrentView(); }
+    const AppContext& Context() const { return ctx_; }
+
     // The rows of the command table (they reach the window's handlers).
     static const std::vector<CommandRow>& CommandTableRows();
 

@@ -20,7 +20,10 @@
 #include "document/docnames.h"
 #include "document/documentwindow.h"
 #include "document/filedialogs.h"
+#include "definitions/loader.h"
+#include "document/mdichild.h"
 #include "document/messagebox.h"
+#include "output/windows/htmlsave.h"
 #include "shell/newdoc.h"
 #include "shell/splash.h"
 #include "document/statuspanels.h"
@@ -93,6 +96,7 @@ TMDIForm::TMDIForm(TSettings& settings, QWidget* parent) : QMainWindow(parent), 
     rowKinds_ = new QMenu(this);
     sheetKinds_ = new QMenu(this);
     commands_ = std::make_unique<CommandTable>(*this);
+    BindCommands();
     BuildMenus();
     BuildToolBar();
     RebuildMenuBar();
@@ -405,6 +409,17 @@ bool TMDIForm::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TMDIForm::BindCommands() {
+    commands_->SetHandler("Html", [this](int) { SaveActiveAsHtml(); });
+}
+
+void TMDIForm::SaveActiveAsHtml() {
+    auto* child = qobject_cast<TMDIChild*>(ActiveDocument());
+    const TView* view = child ? child->ShownView() : nullptr;
+    if (!view || !child->Context().Defs) return;
+    SaveAsHtml(child, settings_.ProgramFolder, child->Records(), *view, child->Context().Defs->Defs);
 }
 
 void TMDIForm::ShowHelp() {

@@ -100,6 +100,9 @@ private:
     void CreateDocumentWindow();
     bool IsOpen(const QString& path) const;
     void SubWindowActivated(QMdiSubWindow* sub);
+    // Handlers of the commands whose work lies outside the document window.
+    void BindCommands();
+    void SaveActiveAsHtml();
 
     TSettings& settings_;
     WindowFactory factory_;

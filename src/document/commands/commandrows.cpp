@@ -38,7 +38,8 @@ const std::vector<CommandRow>& TMDIChild::CommandTableRows() {
          .Enabled = InWindow, .RunInWindow = [](W& w, int) { w.Save(); }},
         {.Name = "SaveAs", .Caption = "名前を付けて保存(&A)...", .Items = "SaveAs1 A1", .Enabled = InWindow,
          .RunInWindow = [](W& w, int) { w.SaveAs(); }},
-        {.Name = "Html", .Caption = "HTML 形式で保存(&H)...", .Items = "HTMLH1 H1"},
+        // Written by the output folder; the frame binds it.
+        {.Name = "Html", .Caption = "HTML 形式で保存(&H)...", .Items = "HTMLH1 H1", .Enabled = InWindow},
         {.Name = "UserInfo", .Caption = "ユーザー情報設定(&I)...", .Items = "I1"},
         {.Name = "Preview", .Caption = "印刷プレビュー(&V)...", .Items = "KV2 V1preview", .Button = "Preview", .Hint = "ﾌﾟﾚﾋﾞｭｰ"},
         {.Name = "Print", .Caption = "印刷(&P)...", .Items = "KP1 P1", .Button = "Print", .Hint = "印刷"},

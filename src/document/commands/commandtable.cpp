@@ -31,6 +31,7 @@ const CommandRow* CommandOfItem(std::string_view item) {
 CommandTable::CommandTable(DocumentFrame& frame, QObject* parent) : QObject(parent), frame_(frame) {
     const std::vector<CommandRow>& rows = CommandRows();
     actions_.reserve(rows.size());
+    handlers_.resize(rows.size());
     for (const CommandRow& row : rows) {
         auto* a = new QAction(QString::fromUtf8(row.Caption), this);
         a->setObjectName(QString::fromLatin1(row.Name));
@@ -56,6 +57,12 @@ QAction* CommandTable::Action(std::string_view name) const {
     return nullptr;
 }
 
+void CommandTable::SetHandler(std::string_view name, std::function<void(int)> handler) {
+    const std::vector<CommandRow>& rows = CommandRows();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (name == rows[i].Name) handlers_[i] = std::move(handler);
+}
+
 void CommandTable::Run(std::string_view name, int tag) {
     if (const CommandRow* row = FindCommand(name)) Run(*row, tag);
 }
@@ -66,7 +73,10 @@ void CommandTable::Run(const CommandRow& row, int tag) {
     QAction* a = Action(row.Name);
     if (!a || !a->isEnabled() || running_) return;
     running_ = true;
-    if (row.RunInFrame) {
+    const size_t index = static_cast<size_t>(&row - CommandRows().data());
+    if (index < handlers_.size() && handlers_[index]) {
+        handlers_[index](tag);
+    } else if (row.RunInFrame) {
         row.RunInFrame(frame_, tag);
     } else if (row.RunInWindow) {
         if (DocumentWindow* w = frame_.ActiveDocumentWindow()) w->RunCommand(row, tag);

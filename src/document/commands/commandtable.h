@@ -3,6 +3,7 @@
 // the context changes (activation, focus, selection, the cell editor).
 #pragma once
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +30,10 @@ public:
     void Run(std::string_view name, int tag = 0);
     void Run(const CommandRow& row, int tag = 0);
 
+    // What a command does when its action lives in a folder above the document
+    // window (output, reference, the frame's dialogs): the frame binds it here.
+    void SetHandler(std::string_view name, std::function<void(int tag)> handler);
+
     // Sets every action's enabled and check state from the current context.
     void UpdateState();
     const CommandState& State() const { return state_; }
@@ -38,6 +43,7 @@ private:
 
     DocumentFrame& frame_;
     std::vector<QAction*> actions_;  // one per row of CommandRows(), same order
+    std::vector<std::function<void(int)>> handlers_;  // the same order; empty for none
     CommandState state_;
     bool running_ = false;
 };
