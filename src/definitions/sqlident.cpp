@@ -7,7 +7,12 @@ namespace tavix {
 QString QuoteIdentifier(const QSqlDatabase& db, const QString& name) {
     // The driver's quote characters, read off how it quotes a plain name.
     QString open = QStringLiteral("\""), close = QStringLiteral("\"");
-    if (const QSqlDriver* driver = db.driver()) {
+    if (db.driverName() == QStringLiteral("QSQLITE")) {
+        // SQLite reads a double-quoted name that names nothing as a text, so
+        // a mistyped column would quietly match nothing; grave accents always
+        // make an identifier.
+        open = close = QStringLiteral("`");
+    } else if (const QSqlDriver* driver = db.driver()) {
         const QString probe = driver->escapeIdentifier(QStringLiteral("x"), QSqlDriver::FieldName);
         const qsizetype at = probe.indexOf(u'x');
         if (at > 0 && at < probe.size() - 1 && probe.count(u'x') == 1) {

@@ -109,39 +109,41 @@ protected:
 
     // ---- the cases ----
 
+    // The driver's identifier quote, for the expected texts below (§ there).
+    QString quote = QStringLiteral("\"");
+    QString Q(const char* text) const { return QString::fromUtf8(text).replace(u'§', quote); }
+
     void CaseStatementText() {
         const struct {
             const char *query, *value, *column, *sql, *bound;
         } cases[] = {
             // A table name: every row, no order.
-            {"items", "", "", "SELECT * FROM \"items\"", nullptr},
-            {"  items  ", "A1", "", "SELECT * FROM \"items\"", nullptr},
-            {"items", "  ", "code", "SELECT * FROM \"items\"", nullptr},
-            // A name holding a quote stays one identifier.
-            {"it\"ems", "", "", "SELECT * FROM \"it\"\"ems\"", nullptr},
+            {"items", "", "", "SELECT * FROM §items§", nullptr},
+            {"  items  ", "A1", "", "SELECT * FROM §items§", nullptr},
+            {"items", "  ", "code", "SELECT * FROM §items§", nullptr},
+            // A name holding the quote stays one identifier.
+            {"it§ems", "", "", "SELECT * FROM §it§§ems§", nullptr},
             // The filter: a prefix, bound; the column quoted; ordered by it.
-            {"items", "A1", "code", "SELECT * FROM \"items\" WHERE \"code\" LIKE ? ESCAPE '\\' ORDER BY \"code\"",
+            {"items", "A1", "code", "SELECT * FROM §items§ WHERE §code§ LIKE ? ESCAPE '\\' ORDER BY §code§", "A1%"},
+            {"items", " A1 ", " code ", "SELECT * FROM §items§ WHERE §code§ LIKE ? ESCAPE '\\' ORDER BY §code§",
              "A1%"},
-            {"items", " A1 ", " code ", "SELECT * FROM \"items\" WHERE \"code\" LIKE ? ESCAPE '\\' ORDER BY \"code\"",
-             "A1%"},
-            {"items", "O'%_\\", "co\"de",
-             "SELECT * FROM \"items\" WHERE \"co\"\"de\" LIKE ? ESCAPE '\\' ORDER BY \"co\"\"de\"", "O'\\%\\_\\\\%"},
+            {"items", "O'%_\\", "co§de",
+             "SELECT * FROM §items§ WHERE §co§§de§ LIKE ? ESCAPE '\\' ORDER BY §co§§de§", "O'\\%\\_\\\\%"},
             // A statement of its own stays as it is; WHERE in any case joins with AND.
             {"select * from items where name <> 'x'", "A", "code",
-             "select * from items where name <> 'x' AND \"code\" LIKE ? ESCAPE '\\' ORDER BY \"code\"", "A%"},
+             "select * from items where name <> 'x' AND §code§ LIKE ? ESCAPE '\\' ORDER BY §code§", "A%"},
             {"SELECT code FROM items", "A", "code",
-             "SELECT code FROM items WHERE \"code\" LIKE ? ESCAPE '\\' ORDER BY \"code\"", "A%"},
+             "SELECT code FROM items WHERE §code§ LIKE ? ESCAPE '\\' ORDER BY §code§", "A%"},
             {"SELECT*FROM items", "", "", "SELECT*FROM items", nullptr},
             // "SELECT" without a blank after it begins a name.
-            {"SELECTION", "", "", "SELECT * FROM \"SELECTION\"", nullptr},
+            {"SELECTION", "", "", "SELECT * FROM §SELECTION§", nullptr},
             {"", "A", "code", "", nullptr},
             {"   ", "", "", "", nullptr},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.query);
-            const ReferenceQuery r = BookmarkStatement(db, QString::fromUtf8(c.query), QString::fromUtf8(c.value),
-                                                       QString::fromUtf8(c.column));
-            EXPECT_EQ(r.Sql, QString::fromUtf8(c.sql));
+            const ReferenceQuery r = BookmarkStatement(db, Q(c.query), Q(c.value), Q(c.column));
+            EXPECT_EQ(r.Sql, Q(c.sql));
             if (c.bound) {
                 ASSERT_EQ(r.Values.size(), 1);
                 EXPECT_EQ(r.Values[0].toString(), QString::fromUtf8(c.bound));
@@ -177,23 +179,29 @@ protected:
         EXPECT_EQ(Column(where), QStringList({"A1"}));
         EXPECT_EQ(CountReference(db, BookmarkStatement(db, "items", "", "")), 12);
         EXPECT_EQ(Column(BookmarkStatement(db, "items", "B1", "code"), 1), QStringList({"品 B1"}));
+        // A filter column that names nothing is the database's error, not a
+        // quiet empty result.
+        QSqlQuery q(db);
+        QString error;
+        EXPECT_FALSE(ExecReference(q, BookmarkStatement(db, "items", "A", "no_column"), &error));
+        EXPECT_FALSE(error.isEmpty());
     }
 
     void CaseQuotedNamesHoldingQuotes() {
-        Exec("CREATE TABLE \"odd\"\"tab\" (\"co\"\"l\" VARCHAR(10))");
-        Exec("INSERT INTO \"odd\"\"tab\" VALUES ('x1')");
-        Exec("INSERT INTO \"odd\"\"tab\" VALUES ('y1')");
-        EXPECT_EQ(QuoteIdentifier(db, "odd\"tab"), "\"odd\"\"tab\"");
+        Exec(Q("CREATE TABLE §odd§§tab§ (§co§§l§ VARCHAR(10))"));
+        Exec(Q("INSERT INTO §odd§§tab§ VALUES ('x1')"));
+        Exec(Q("INSERT INTO §odd§§tab§ VALUES ('y1')"));
+        EXPECT_EQ(QuoteIdentifier(db, Q("odd§tab")), Q("§odd§§tab§"));
         // A name that looks quoted already is still only a name.
-        EXPECT_EQ(QuoteIdentifier(db, "\"odd\""), "\"\"\"odd\"\"\"");
-        EXPECT_EQ(Column(BookmarkStatement(db, "odd\"tab", "x", "co\"l")), QStringList({"x1"}));
+        EXPECT_EQ(QuoteIdentifier(db, Q("§odd§")), Q("§§§odd§§§"));
+        EXPECT_EQ(Column(BookmarkStatement(db, Q("odd§tab"), "x", Q("co§l"))), QStringList({"x1"}));
         // A name cannot close its quotes and go on as SQL.
         QSqlQuery q(db);
         q.setForwardOnly(true);
         QString error;
-        EXPECT_FALSE(ExecReference(q, BookmarkStatement(db, "items\"; DROP TABLE \"odd\"\"tab", "", ""), &error));
+        EXPECT_FALSE(ExecReference(q, BookmarkStatement(db, Q("items§; DROP TABLE §odd§§tab"), "", ""), &error));
         EXPECT_FALSE(error.isEmpty());
-        EXPECT_EQ(Column(BookmarkStatement(db, "odd\"tab", "", "")).size(), 2);
+        EXPECT_EQ(Column(BookmarkStatement(db, Q("odd§tab"), "", "")).size(), 2);
     }
 
     void CaseDropDownLayouts() {

@@ -17,6 +17,8 @@ protected:
         db = QSqlDatabase::addDatabase("QSQLITE", name_);
         db.setDatabaseName(path_);
         ASSERT_TRUE(db.open());
+        quote = QStringLiteral("`");
+        Exec("PRAGMA synchronous = OFF");  // tests need no durability, only speed
         // A rollback leaves the very bytes of the file.
         untouched = [this] {
             QFile f(path_);
