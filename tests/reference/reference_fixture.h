@@ -24,6 +24,10 @@
 #include "engine/undo.h"
 #include "reference/referencetarget.h"
 
+#include "../qt_printers.h"
+
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(", ").toStdString() << ']'; }
+
 namespace tavix::testing {
 
 class SampleInstallation {
