@@ -124,6 +124,16 @@ void TPopupGrid::CloseFromOutside() {
     Destroy();
 }
 
+bool TPopupGrid::event(QEvent* event) {
+    // A scroll area leaves presses on itself to its viewport; the press an
+    // editor passes on when it loses the focus is addressed to the list.
+    if (event->type() == QEvent::MouseButtonPress) {
+        mousePressEvent(static_cast<QMouseEvent*>(event));
+        return true;
+    }
+    return QTableView::event(event);
+}
+
 void TPopupGrid::mousePressEvent(QMouseEvent* event) {
     const QRect screen(mapToGlobal(QPoint(0, 0)), size());
     if (!screen.contains(event->globalPosition().toPoint())) {

@@ -46,6 +46,7 @@ public:
     int CharUnit() const;
 
 protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     // Typed letters move nothing, as in a plain string grid.
