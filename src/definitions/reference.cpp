@@ -46,7 +46,9 @@ ReferenceQuery BookmarkStatement(const QSqlDatabase& db, const QString& queryTex
     const QString quoted = QuoteIdentifier(db, column);
     r.Sql += q.contains(QStringLiteral("WHERE"), Qt::CaseInsensitive) ? QStringLiteral(" AND ")
                                                                         : QStringLiteral(" WHERE ");
-    r.Sql += quoted + QStringLiteral(" LIKE ? ESCAPE '\\'") + QStringLiteral(" ORDER BY ") + quoted;
+    r.Sql += quoted + QStringLiteral(" LIKE ? ESCAPE '\\'");
+    r.OrderAt = r.Sql.size();
+    r.Sql += QStringLiteral(" ORDER BY ") + quoted;
     r.Values.push_back(LikePrefix(value));
     return r;
 }
@@ -67,7 +69,8 @@ bool ExecReference(QSqlQuery& q, const ReferenceQuery& query, QString* error) {
 
 long long CountReference(const QSqlDatabase& db, const ReferenceQuery& query) {
     if (query.Empty()) return -1;
-    ReferenceQuery count{QStringLiteral("SELECT COUNT(*) FROM (") + query.Sql + QStringLiteral(") AS reference_rows"),
+    const QString rows = query.OrderAt >= 0 ? query.Sql.left(query.OrderAt) : query.Sql;
+    ReferenceQuery count{QStringLiteral("SELECT COUNT(*) FROM (") + rows + QStringLiteral(") AS reference_rows"),
                          query.Values};
     QSqlQuery q(db);
     q.setForwardOnly(true);

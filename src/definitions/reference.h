@@ -16,6 +16,9 @@ namespace tavix {
 struct ReferenceQuery {
     QString Sql;  // empty: nothing to run
     QVariantList Values;
+    // Where the ORDER BY this program appended begins (-1: none), so that
+    // counting the rows need not sort them.
+    qsizetype OrderAt = -1;
     bool Empty() const { return Sql.isEmpty(); }
 };
 
