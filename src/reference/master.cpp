@@ -92,7 +92,7 @@ TMaster::TMaster(TDBConnection& db, QWidget* parent)
     box->setContentsMargins(4, 4, 4, 4);
     box->addWidget(split, 1);
     box->addLayout(bottom);
-    resize(760, 420);
+    resize(900, 420);
 
     connect(trvFilter, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
         if (ready_) trvFilterChange(current);
