@@ -147,8 +147,12 @@ protected:
             if (c.bound) {
                 ASSERT_EQ(r.Values.size(), 1);
                 EXPECT_EQ(r.Values[0].toString(), QString::fromUtf8(c.bound));
+                // Counting leaves out the order the filter appended.
+                EXPECT_TRUE(r.Sql.left(r.OrderAt).endsWith(QStringLiteral("ESCAPE '\\'")));
+                EXPECT_TRUE(r.Sql.mid(r.OrderAt).startsWith(QStringLiteral(" ORDER BY ")));
             } else {
                 EXPECT_TRUE(r.Values.isEmpty());
+                EXPECT_EQ(r.OrderAt, -1);
             }
         }
     }
