@@ -64,6 +64,11 @@ private:
     std::string folded_, buffer_;
 };
 
+TData* LastOf(TData* p) {
+    while (p && p->Next) p = p->Next;
+    return p;
+}
+
 // The visiting order of the search without a call per row: chains wait on a
 // stack, and each chain's rows are seen before the sheets below them.
 template <class F>
@@ -81,6 +86,82 @@ void WalkRows(TData* first, F&& f) {
         }
         chains.insert(chains.end(), below.rbegin(), below.rend());
     }
+}
+
+// The visiting order backward: the lower sheets of the chain's rows, last
+// first and each backward, then the chain's rows from the last.
+template <class F>
+void WalkRowsBackward(TData* first, F&& f) {
+    struct Frame {
+        TData* Last;
+        TData* Cur;
+        bool Sheets;  // still descending into the rows' lower sheets
+    };
+    std::vector<Frame> stack;
+    if (first) {
+        TData* last = LastOf(first);
+        stack.push_back({last, last, true});
+    }
+    while (!stack.empty()) {
+        Frame& fr = stack.back();
+        if (fr.Sheets) {
+            while (fr.Cur && !fr.Cur->Rows) fr.Cur = fr.Cur->Prev;
+            if (!fr.Cur) {
+                fr.Sheets = false;
+                fr.Cur = fr.Last;
+                continue;
+            }
+            TData* below = fr.Cur->Rows;
+            fr.Cur = fr.Cur->Prev;
+            TData* last = LastOf(below);
+            stack.push_back({last, last, true});  // fr is not used after this
+            continue;
+        }
+        if (!fr.Cur) {
+            stack.pop_back();
+            continue;
+        }
+        TData* p = fr.Cur;
+        fr.Cur = p->Prev;
+        if (!f(p)) return;
+    }
+}
+
+// Whether row is visited by a search of top's rows: it and every record
+// above it up to top are rows standing in their owner's row chain.
+bool Searched(const TData* top, const TData* row) {
+    for (const TData* p = row; p; p = p->Owner) {
+        if (p->Kind != 0 || !p->Owner) return false;
+        const TData* head = p;
+        while (head->Prev) head = head->Prev;
+        if (head != p->Owner->Rows) return false;
+        if (p->Owner == top) return true;
+    }
+    return false;
+}
+
+// The search over one walk up to the anchor (or the match after it), for a
+// chain whose owner does not name it as its rows.
+template <class Hit>
+TData* FindByWalk(TData* first, TData* anchor, int mode, Hit& hit) {
+    bool passed = false;
+    TData* found = nullptr;
+    TData* before = nullptr;
+    WalkRows(first, [&](TData* p) {
+        if (p == anchor) {
+            passed = true;
+            return mode == searchmode::Next;
+        }
+        if (mode == searchmode::Prev) {
+            if (hit(p)) before = p;
+            return true;
+        }
+        if (!passed || !hit(p)) return true;
+        found = p;
+        return false;
+    });
+    if (mode == searchmode::Prev) return passed ? before : nullptr;
+    return found;
 }
 
 bool IsCaptionColumn(const Definitions& defs, const TData* record, int column) {
@@ -138,36 +219,45 @@ void VisitSearchRows(TData* first, const std::function<bool(TData*)>& f) { WalkR
 TData* FindRow(TData* first, TData* anchor, std::string_view text, int mode, int condition, int column,
                bool matchCase) {
     Matcher matches(text, condition, matchCase);
+    auto hit = [&](TData* p) { return matches(p->Values(column)); };
     TData* found = nullptr;
-    if (mode == searchmode::First) {
-        WalkRows(first, [&](TData* p) {
-            if (!matches(p->Values(column))) return true;
-            found = p;
-            return false;
-        });
-        return found;
-    }
-    if (!anchor) return nullptr;
-    bool passed = false;
-    TData* before = nullptr;
-    WalkRows(first, [&](TData* p) {
-        if (p == anchor) {
-            if (mode == searchmode::Prev) {
-                found = before;
-                return false;
-            }
-            passed = true;
-            return true;
-        }
-        if (!matches(p->Values(column))) return true;
-        if (mode == searchmode::Prev) {
-            before = p;
-            return true;
-        }
-        if (!passed) return true;
+    // Walk callbacks: false stops the walk at a match.
+    auto test = [&](TData* p) {
+        if (!hit(p)) return true;
         found = p;
         return false;
-    });
+    };
+    if (mode == searchmode::First) {
+        WalkRows(first, test);
+        return found;
+    }
+    if (!anchor || (mode != searchmode::Next && mode != searchmode::Prev)) return nullptr;
+    TData* top = first ? first->Owner : nullptr;
+    if (!top || top->Rows != first) return FindByWalk(first, anchor, mode, hit);
+    if (!Searched(top, anchor)) return nullptr;
+    // What follows the anchor in the visiting order (or precedes it) is
+    // found from its place in the tree, level by level up to the start
+    // sheet, so a step costs only the rows between two matches.
+    if (mode == searchmode::Next) {
+        for (TData* p = anchor->Next; p; p = p->Next)
+            if (!test(p)) return found;
+        // The lower sheets of the anchor's chain, then of the later rows of each chain above.
+        for (TData* r = anchor->Owner->Rows; r && !found; r = r->Next)
+            if (r->Rows) WalkRows(r->Rows, test);
+        for (TData* q = anchor->Owner; q != top && !found; q = q->Owner)
+            for (TData* r = q->Next; r && !found; r = r->Next)
+                if (r->Rows) WalkRows(r->Rows, test);
+        return found;
+    }
+    for (TData* p = anchor->Prev; p; p = p->Prev)
+        if (!test(p)) return found;
+    // Each chain above: the lower sheets of the rows before its owner, last
+    // first, then every row of the chain, last first.
+    for (TData* q = anchor->Owner; q != top && !found; q = q->Owner) {
+        for (TData* r = q->Prev; r && !found; r = r->Prev)
+            if (r->Rows) WalkRowsBackward(r->Rows, test);
+        for (TData* r = LastOf(q); r && !found; r = r->Prev) test(r);
+    }
     return found;
 }
 

@@ -2,9 +2,12 @@
 // option, one replace step and replacing all.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "edit_fixture.h"
 #include "engine/numbertext.h"
 #include "engine/search.h"
+#include "engine/sheetops.h"
 
 using namespace tavix;
 using tavix::testing::EditTest;
@@ -160,6 +163,51 @@ TEST_F(SearchTest, FromTheCurrentSheetDown) {
     EXPECT_EQ(all.GridRow, 1);
     EXPECT_TRUE(all.Message.empty());
     EXPECT_FALSE(all.ChangedAnything());
+}
+
+// The search as its candidate list defines it: matching rows and the anchor
+// collected chain by chain, then the one before or after the anchor.
+void Collect(TData* chain, TData* anchor, int mode, const std::string& text, int column,
+             std::vector<TData*>& list) {
+    for (TData* p = chain; p; p = p->Next)
+        if (p->Values(column).compare(0, text.size(), text) == 0 || (p == anchor && mode != searchmode::First))
+            list.push_back(p);
+    for (TData* p = chain; p; p = p->Next)
+        if (p->Rows) Collect(p->Rows, anchor, mode, text, column, list);
+}
+TData* ByCandidates(TData* first, TData* anchor, int mode, const std::string& text, int column) {
+    std::vector<TData*> list;
+    Collect(first, anchor, mode, text, column, list);
+    if (mode == searchmode::First) return list.empty() ? nullptr : list.front();
+    auto at = std::find(list.begin(), list.end(), anchor);
+    if (!anchor || at == list.end()) return nullptr;
+    if (mode == searchmode::Next) return at + 1 == list.end() ? nullptr : *(at + 1);
+    return at == list.begin() ? nullptr : *(at - 1);
+}
+
+TEST_F(SearchTest, EveryStepAgreesWithTheCandidateList) {
+    // Random breakdowns four levels deep, values "a", "ab", "b" or empty.
+    std::mt19937 rng(7);
+    std::vector<TData*> rows{a1, a2, b1, b2};
+    for (int i = 0; i < 300; ++i) {
+        TData* owner = rng() % 5 == 0 ? T : rows[rng() % rows.size()];
+        if (SheetLevel(owner) > 4) owner = T;
+        const char* values[] = {"a", "ab", "b", ""};
+        rows.push_back(Row(owner, values[rng() % 4]));
+        if (rng() % 7 == 0) Total(owner, "a", "");
+    }
+    std::vector<TData*> anchors = rows;
+    anchors.push_back(nullptr);
+    anchors.push_back(a2->TotalRows);
+    const int name = Col("品名");
+    // From the summary sheet, from a lower sheet, and from a chain starting at its second row.
+    for (TData* first : {T->Rows, a2->Rows, T->Rows->Next})
+        for (TData* anchor : anchors)
+            for (int mode : {searchmode::First, searchmode::Next, searchmode::Prev})
+                for (const char* text : {"a", "ab", "b"})
+                    ASSERT_EQ(FindRow(first, anchor, text, mode, searchcondition::Prefix, name, true),
+                              ByCandidates(first, anchor, mode, text, name))
+                        << "mode " << mode << " text " << text << " anchor " << (anchor ? anchor->Seq : 0);
 }
 
 TEST_F(SearchTest, DeepBreakdownsDoNotExhaustTheStack) {
