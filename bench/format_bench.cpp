@@ -124,6 +124,13 @@ int main() {
         if (r.Changed.size() != static_cast<size_t>(CountRows(sheet)) || !r.Recalculated)
             std::printf("unexpected: %zu rows replaced\n", r.Changed.size());
     }
+    std::vector<double> recalcs;
+    for (int i = 0; i < 11; ++i) {
+        auto t0 = Clock::now();
+        calc.RecalcAfterEdit(s.doc, sheet);
+        recalcs.push_back(Ms(t0, Clock::now()));
+    }
+    std::printf("recalculation of the sheet alone  %.2f ms\n", Median(recalcs));
     std::printf("小数点表示桁 whole column 10k  %.2f ms (target <= 50 ms with repaint)\n", Median(steps));
     std::printf("配置 whole column 10k          %.2f ms\n", Median(aligns));
     std::printf("まるめ計算 whole column 10k + recalc  %.2f ms\n", Median(rounds));

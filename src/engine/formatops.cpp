@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <unordered_map>
 
 #include "engine/formula.h"
 #include "engine/gridrows.h"
@@ -41,6 +42,26 @@ bool IsCaptionColumn(const Definitions& defs, const TData* record, int column) {
     const std::vector<int>& cols = defs.TreeClasses[k].CaptionCols;
     return std::find(cols.begin(), cols.end(), column) != cols.end();
 }
+
+// Changes one attribute of many cells. Cells sharing their attributes share
+// the result too, so each distinct combination is interned once per command.
+class Restyle {
+public:
+    template <class F>
+    void Apply(TData* record, int column, F change) {
+        const CellFormat* old = &record->Cell(column);
+        auto it = done_.find(old);
+        if (it == done_.end()) {
+            CellFormat f = *old;
+            change(f);
+            it = done_.emplace(old, f == *old ? old : CellFormat::Intern(f)).first;
+        }
+        if (it->second != old) record->SetCell(column, it->second);
+    }
+
+private:
+    std::unordered_map<const CellFormat*, const CellFormat*> done_;
+};
 
 std::string_view TrimView(std::string_view s) {
     while (!s.empty() && static_cast<unsigned char>(s.front()) <= 0x20) s.remove_prefix(1);
@@ -165,11 +186,12 @@ EditResult StepDecimals(const EditContext& ctx, const FormatTarget& target, bool
             return res;
         }
         std::optional<std::string> fixed;
+        Restyle restyle;
         for (const CellRef& c : cells.Cells) {
             const std::string& v = c.Record->Values(c.Column);
             if (v.empty() ? !fixed : !IsDecimalNumber(v)) continue;
             if (!fixed) fixed = StepFormat(v, c.Record->Formats(c.Column), increase);
-            c.Record->SetFormats(c.Column, *fixed);
+            restyle.Apply(c.Record, c.Column, [&](CellFormat& f) { f.Format = *fixed; });
             NoteChanged(res, c.Record);
         }
         MarkModified(ctx, res);
@@ -196,8 +218,9 @@ EditResult AlignChange(const EditContext& ctx, const FormatTarget& target, const
             return res;
         }
         if (!target.Block.Sheet) return res;
+        Restyle restyle;
         for (const CellRef& c : cells.Cells) {
-            c.Record->SetAligns(c.Column, code);
+            restyle.Apply(c.Record, c.Column, [&](CellFormat& f) { f.Align = code; });
             NoteChanged(res, c.Record);
         }
         MarkModified(ctx, res);
@@ -227,9 +250,12 @@ RoundSetting RoundingChoice(bool release, int typeIndex, int positionIndex) {
 EditResult RoundChange(const EditContext& ctx, const FormatTarget& target,
                        const std::function<std::optional<RoundSetting>()>& ask) {
     EditResult res = Began(ctx);
+    Restyle restyle;
     auto store = [&](TData* record, int column, const RoundSetting& s) {
-        record->SetRounds(column, s.Type);
-        record->SetDecimals(column, s.Position);
+        restyle.Apply(record, column, [&](CellFormat& f) {
+            f.Round = s.Type;
+            f.Decimals = s.Position;
+        });
         NoteChanged(res, record);
     };
     switch (target.Focus) {
