@@ -81,6 +81,8 @@ public:
     GridRowRef GetData(int row) const { return w_.GetData(row); }
     TData* GetData2() const { return w_.GetData2(); }
     bool EditorOpen() const { return w_.EditorOpen(); }
+    // Applies an operation's result through the window's one refresh path.
+    void Apply(const EditResult& result) const { w_.ApplyResult(result); }
     // Shows the records' values in the forms again, after a test changed them directly.
     void RecalcForm() const { w_.RecalcForm(); }
     void PaintStatusPanel(QPainter& painter, int panel, const QRect& rect) const {

@@ -108,7 +108,13 @@ std::unordered_set<const TData*> ShownSheets(TData* first, TData* last) {
 bool UndoStack::RecordUndo(TData* first, TData* last, int kind, int group, bool selectOwner, Document* window,
                            SheetNodes* tree, const std::unordered_set<const TData*>* shown) {
     if (!first || !window) return false;
-    if (Count() >= MaxEntries) DropOldest();
+    // Whole groups age out, never a part of one: undoing half an action would
+    // leave the document in a state the user never saw. The group being
+    // recorded stays whole even past the limit.
+    while (Count() >= MaxEntries && entries_.front()->Group != group) {
+        const int oldest = entries_.front()->Group;
+        while (!entries_.empty() && entries_.front()->Group == oldest) DropOldest();
+    }
     auto e = std::make_unique<UndoEntry>();
     e->First = first;
     e->Last = kind == undokind::Changed || !last ? first : last;

@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTabBar>
 #include <QTest>
 
 #include "../qt_printers.h"
@@ -751,3 +753,50 @@ TEST(InputEdit, MasksBecomeQtInputMasks) {
 }
 
 }  // namespace
+
+TEST_F(MdiChildEditTest, ClickingAViewTabOrThePageTabCommitsWhatWasTyped) {
+    Installation inst;
+    // A second view for the sheet's class and level, so the view tabs have two.
+    inst.defs->Views.Views[2].Level = 0;
+    auto w = OpenEstimate(inst);
+    ASSERT_TRUE(w);
+    Select(*w, "躯体");
+    ASSERT_EQ(Inspect(w).ViewTabs()->count(), 2);
+    TData* rebar = Inspect(w).SelectedSheet()->Rows;
+    const auto clickTab = [](QTabBar* bar, int index) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+        QApplication::processEvents();
+    };
+
+    // The view tab: the typed quantity is stored under the view it was typed in.
+    Inspect(w).Grid()->setCurrentCell(2, 1);
+    Type(Inspect(w).Grid(), "4");
+    Type(Inspect(w).CellEditor(), "2");
+    ASSERT_TRUE(Inspect(w).EditorOpen());
+    clickTab(Inspect(w).ViewTabs(), 1);
+    EXPECT_FALSE(Inspect(w).EditorOpen());
+    EXPECT_EQ(rebar->Values(Qty), "42");
+    EXPECT_EQ(Inspect(w).ViewIndex(), 1);
+    // Later keys reach the grid, not a hidden editor.
+    Type(Inspect(w).Grid(), "7");
+    EXPECT_TRUE(Inspect(w).EditorOpen());
+    EXPECT_EQ(Inspect(w).CellEditor()->text(), "7");
+    Key(Inspect(w).CellEditor(), Qt::Key_Escape);
+    Key(Inspect(w).CellEditor(), Qt::Key_Down);
+
+    // The 総括書 page tab commits as well.
+    clickTab(Inspect(w).ViewTabs(), 0);
+    Inspect(w).Grid()->setCurrentCell(2, 2);
+    Type(Inspect(w).Grid(), "3");
+    ASSERT_TRUE(Inspect(w).EditorOpen());
+    clickTab(Inspect(w).PageTabs(), 0);
+    EXPECT_FALSE(Inspect(w).EditorOpen());
+    EXPECT_EQ(rebar->Next->Values(Qty), "3");
+    EXPECT_EQ(Inspect(w).Pages()->currentIndex(), 0);
+    EXPECT_TRUE(Inspect(w).Modified());
+    // Both are one undo step each.
+    Inspect(w).Trigger("Undo");
+    EXPECT_EQ(rebar->Next->Values(Qty), "1");
+    Inspect(w).Trigger("Undo");
+    EXPECT_EQ(rebar->Values(Qty), "2");
+}

@@ -249,3 +249,87 @@ TEST_F(UndoTest, SequenceOfActionsUndoesToTheStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// A second window's document: one sheet with two rows summed by its total.
+struct SecondDocument {
+    explicit SecondDocument(const Definitions& defs) : b(defs) {
+        top = b.Top();
+        x = b.Add(top);
+        y = b.Add(top);
+        for (TData* r : {x, y}) r->Leveled = 1;
+        b.Set(x, "金額", "7");
+        b.Set(y, "金額", "8");
+        TData* t = b.Total(top);
+        b.Formula(t, "金額", "$SUM(金額)");
+        total = t;
+        RenumberSerials(top);
+    }
+    tavix::testing::DocBuilder b;
+    TData *top, *x, *y, *total;
+};
+
+}  // namespace
+
+TEST_F(UndoTest, AGroupSpanningTwoDocumentsIsUndoneInEachAndRecalculatedThere) {
+    SecondDocument other(defs);
+    calc.RecalcAfterEdit(other.b.doc, other.top);
+    ASSERT_EQ(other.total->Values(Col("金額")), "15");
+    const std::string before = Picture();
+    const std::string otherBefore = DocumentBytes(other.b.doc, BuildDefaultHeader(defs.ClassDef), defs.ClassDef);
+
+    // One action changed b1 here, then took y out of the other document.
+    const int g = undo.NewGroup();
+    ASSERT_TRUE(undo.RecordUndo(b1, b1, undokind::Changed, g, true, &b.doc, &tree));
+    b.Set(b1, "金額", "1000");
+    calc.RecalcAfterEdit(b.doc, B);
+    other.x->Next = nullptr;
+    ASSERT_TRUE(undo.RecordUndo(other.y, other.y, undokind::Deleted, g, true, &other.b.doc, nullptr));
+    calc.RecalcAfterEdit(other.b.doc, other.top);
+    ASSERT_EQ(other.total->Values(Col("金額")), "7");
+    ASSERT_NE(Picture(), before);
+
+    const UndoResult r = undo.UndoLast(defs, &calc);
+    EXPECT_EQ(r.EntriesUndone, 2);
+    // The newest entry's document first; each with its sheet, modified and recalculated.
+    EXPECT_EQ(r.Window, &other.b.doc);
+    ASSERT_EQ(r.Documents.size(), 2u);
+    EXPECT_EQ(r.Documents[0].Doc, &other.b.doc);
+    EXPECT_EQ(r.Documents[0].Show, other.top);
+    EXPECT_EQ(r.Documents[1].Doc, &b.doc);
+    EXPECT_EQ(r.Documents[1].Show, B);
+    for (const EditResult& d : r.Documents) {
+        EXPECT_TRUE(d.Modified);
+        EXPECT_TRUE(d.Recalculated);
+    }
+    EXPECT_EQ(Picture(), before);
+    EXPECT_EQ(DocumentBytes(other.b.doc, BuildDefaultHeader(defs.ClassDef), defs.ClassDef), otherBefore);
+    EXPECT_EQ(other.total->Values(Col("金額")), "15");
+    EXPECT_EQ(B->Values(Col("金額")), "30");
+}
+
+TEST_F(UndoTest, GroupsAgeOutWholeAndALargeGroupStaysWhole) {
+    // 119 single steps, then one action of five entries: the oldest steps go,
+    // whole, to make room; the five-entry action is never cut.
+    for (int i = 0; i < 119; ++i) {
+        const int g = undo.NewGroup();
+        ASSERT_TRUE(undo.RecordUndo(A, A, undokind::Changed, g, true, &b.doc, &tree));
+    }
+    const int big = undo.NewGroup();
+    for (TData* r : {A, b1, b2, C, s1}) ASSERT_TRUE(undo.RecordUndo(r, r, undokind::Changed, big, true, &b.doc, &tree));
+    EXPECT_EQ(undo.Count(), UndoStack::MaxEntries);
+    EXPECT_EQ(undo.UndoLast(defs).EntriesUndone, 5);
+
+    // An action larger than the whole journal is kept whole and undone in one step.
+    const int huge = undo.NewGroup();
+    std::vector<TData*> rows;
+    for (int i = 0; i < 200; ++i) rows.push_back(Row(S, "r" + std::to_string(i)));
+    for (TData* r : rows) {
+        ASSERT_TRUE(undo.RecordUndo(r, r, undokind::Changed, huge, true, &b.doc, &tree));
+        b.Set(r, "金額", "1");
+    }
+    EXPECT_EQ(undo.Count(), 200);
+    EXPECT_EQ(undo.UndoLast(defs).EntriesUndone, 200);
+    for (TData* r : rows) EXPECT_EQ(r->Values(Col("金額")), "");
+}

@@ -27,6 +27,7 @@
 
 #include "../qt_printers.h"
 #include "document/commands/command.h"
+#include "document/commands/commandtable.h"
 #include "document/docnames.h"
 #include "document/documentwindow.h"
 #include "document/filedialogs.h"
@@ -197,6 +198,13 @@ TEST_F(FrameFixture, ToolBarStartStatesAndForwarding) {
     }
     EXPECT_EQ(frame->Button("Save")->toolTip(), "保存");
     EXPECT_EQ(frame->Button("btnChild")->toolTip(), "下位ｼｰﾄに移動");
+    // Each button shows its command's one action, the one the menus show.
+    for (const CommandRow& row : CommandRows()) {
+        if (!row.Button) continue;
+        ASSERT_TRUE(frame->Button(row.Button)) << row.Button;
+        EXPECT_EQ(frame->Button(row.Button)->defaultAction(), frame->Commands().Action(row.Name)) << row.Button;
+    }
+    EXPECT_EQ(frame->MenuAction("S1save"), frame->Commands().Action("Save"));
     // The kinds are the choice: the button's face opens them as its arrow does.
     EXPECT_EQ(frame->Button("RowInsert")->popupMode(), QToolButton::InstantPopup);
 

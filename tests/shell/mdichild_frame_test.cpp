@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QStyle>
 #include <QTemporaryDir>
+#include <QFile>
 #include <QToolButton>
 
 #include "../document/mdichild_fixture.h"
@@ -20,6 +21,7 @@
 #include "document/messagebox.h"
 #include "document/sheetgrid.h"
 #include "document/sheettree.h"
+#include "engine/undo.h"
 
 using namespace tavix;
 using namespace tavix::testing;
@@ -185,6 +187,77 @@ TEST_F(MdiChildInFrame, UndoActsOnTheNewestEntryAndBringsItsWindowToTheFront) {
     // An empty journal does nothing.
     Inspect(a).MenuItem("Undo1")->trigger();
     EXPECT_EQ(frame->ActiveDocument(), a);
+}
+
+TEST_F(MdiChildInFrame, AnUndoGroupSpanningTwoDocumentsRestoresBoth) {
+    TMDIChild* a = Open("a.rsf");
+    TMDIChild* b = Open("b.rsf");
+    ASSERT_TRUE(a && b);
+    auto subOf = [](TMDIChild* w) { return qobject_cast<QMdiSubWindow*>(w->parentWidget()); };
+    const auto bytes = [this](TMDIChild* w) {
+        QTemporaryDir out;
+        const QString path = out.filePath("x.rsf");
+        WriteDocument(Inspect(w).Doc(), inst.defs->DefaultHeader, inst.defs->Defs.ClassDef,
+                      QFile::encodeName(path).toStdString());
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    // 躯体's total sums its rows (those that add up); both documents start recalculated.
+    const auto kutaiOf = [](TMDIChild* w) {
+        for (auto& r : Inspect(w).Doc().DataList)
+            if (r->Seq == 5) return r.get();
+        return static_cast<TData*>(nullptr);
+    };
+    for (TMDIChild* w : {a, b}) {
+        ASSERT_TRUE(kutaiOf(w));
+        kutaiOf(w)->TotalRows->Next->SetFormulas(Amount, "$SUM([金額])");
+        for (TData* r = kutaiOf(w)->Rows; r; r = r->Next) r->Add = 1;
+        RenumberSerials(kutaiOf(w));
+        inst.recalc->RecalcAfterEdit(Inspect(w).Doc(), kutaiOf(w));
+    }
+    const QByteArray beforeA = bytes(a), beforeB = bytes(b);
+
+    // One user action that changed both documents (as a drop between windows
+    // does): a quantity in a's 鉄筋 row, and b's 型枠 row deleted.
+    const int group = inst.undo.NewGroup();
+    TData* kutaiA = kutaiOf(a);
+    TData* rebar = kutaiA->Rows;
+    inst.undo.RecordUndo(rebar, rebar, undokind::Changed, group, true, &Inspect(a).Doc(), Inspect(a).Tree());
+    rebar->SetValues(Amount, "9999");
+    inst.recalc->RecalcAfterEdit(Inspect(a).Doc(), kutaiA);
+    TData* kutaiB = kutaiOf(b);
+    // Detached as a deletion leaves it: out of the chain, still knowing its neighbour.
+    TData* form = kutaiB->Rows->Next;
+    kutaiB->Rows->Next = nullptr;
+    inst.undo.RecordUndo(form, form, undokind::Deleted, group, true, &Inspect(b).Doc(), Inspect(b).Tree());
+    inst.recalc->RecalcAfterEdit(Inspect(b).Doc(), kutaiB);
+    ASSERT_NE(bytes(a), beforeA);
+    ASSERT_NE(bytes(b), beforeB);
+    EXPECT_EQ(kutaiA->Values(Amount), "10799");
+    EXPECT_EQ(kutaiB->Values(Amount), "1200");
+
+    // One undo from a's menu: b's entry is the newest, so b comes to the front.
+    frame->MdiArea()->setActiveSubWindow(subOf(a));
+    Inspect(a).MenuItem("Undo1")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(frame->ActiveDocument(), b);
+    EXPECT_EQ(inst.undo.Count(), 0);
+    EXPECT_EQ(bytes(a), beforeA);
+    EXPECT_EQ(bytes(b), beforeB);
+
+    // Totals are recomputed in both, links repaired, both modified.
+    EXPECT_EQ(kutaiA->Values(Amount), "2000");
+    EXPECT_EQ(CountRows(kutaiB), 2);
+    EXPECT_EQ(kutaiB->Values(Amount), "2000");
+    for (TMDIChild* w : {a, b}) {
+        EXPECT_TRUE(Inspect(w).Modified());
+        TData* linked = nullptr;
+        for (auto& r : Inspect(w).Doc().DataList)
+            if (r->Seq == 4) linked = r.get();
+        ASSERT_TRUE(linked && linked->LinkTarget);
+        EXPECT_EQ(linked->LinkTarget->Seq, 9);
+    }
+    answers = {MsgAnswer::No, MsgAnswer::No};
 }
 
 TEST_F(MdiChildInFrame, ToolbarRowAndSheetButtonsReachTheActiveWindow) {

@@ -1,0 +1,214 @@
+// The command table: its rows, the rule of every command over a few
+// contexts, one shared action per command, and the refresh path that applies
+// what an operation changed.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+
+#include "../qt_printers.h"
+#include "document/commands/command.h"
+#include "document/commands/commandtable.h"
+#include "document/inspection.h"
+#include "document/messagebox.h"
+#include "mdichild_fixture.h"
+
+using namespace tavix;
+using namespace tavix::testing;
+
+namespace {
+
+TEST(CommandRows, NamesItemsAndButtonsAreEachDefinedOnce) {
+    std::set<std::string> names, items, buttons;
+    for (const CommandRow& row : CommandRows()) {
+        EXPECT_TRUE(names.insert(row.Name).second) << row.Name;
+        EXPECT_EQ(FindCommand(row.Name), &row);
+        std::string list = row.Items;
+        for (size_t at = 0; !list.empty();) {
+            const size_t end = list.find(' ', at);
+            const std::string item = list.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            EXPECT_TRUE(items.insert(item).second) << item;
+            EXPECT_EQ(CommandOfItem(item), &row) << item;
+            if (end == std::string::npos) break;
+            at = end + 1;
+        }
+        if (row.Button) {
+            EXPECT_TRUE(buttons.insert(row.Button).second) << row.Button;
+            EXPECT_TRUE(row.Hint && *row.Hint) << row.Name << " has a button without a hint";
+        }
+        // A command that does something has somewhere to do it.
+        if (row.Enabled && std::string(row.Name) != "Html") {
+            EXPECT_TRUE(row.RunInWindow || row.RunInFrame) << row.Name;
+        }
+    }
+    EXPECT_EQ(FindCommand("NoSuchCommand"), nullptr);
+    EXPECT_EQ(CommandOfItem("Undo"), nullptr);  // a command name is no item name
+}
+
+// The rule of every command over four contexts, as '1' (enabled) or '0':
+// no window; a top sheet with a row current; a breakdown with a total row
+// current; a breakdown with the cell editor open on a row.
+TEST(CommandRows, EveryRuleOverFourContexts) {
+    CommandState none;
+    CommandState top;
+    top.Window = true;
+    top.Focus = FocusRole::Grid;
+    top.SheetPage = true;
+    top.RowAtCursor = true;
+    CommandState band = top;
+    band.HasUpperSheet = true;
+    band.RowAtCursor = false;
+    CommandState editing = band;
+    editing.RowAtCursor = true;
+    editing.EditorOpen = true;
+    editing.Focus = FocusRole::CellEditor;
+    const CommandState contexts[] = {none, top, band, editing};
+
+    const std::map<std::string, std::string> expected = {
+        {"New", "1111"},          {"Open", "1111"},         {"Close", "0111"},          {"Save", "0111"},
+        {"SaveAs", "0111"},       {"Html", "0111"},         {"UserInfo", "0000"},       {"Preview", "0000"},
+        {"Print", "0000"},        {"Exit", "1111"},         {"OrderDb", "0000"},        {"Undo", "0111"},
+        {"Cut", "0000"},          {"Copy", "0000"},         {"Paste", "0000"},          {"RowInsert", "0111"},
+        {"RowDelete", "0111"},    {"SheetCreate", "0111"},  {"SheetChange", "0111"},    {"SheetDelete", "0111"},
+        {"TreeSheetDelete", "0111"}, {"TableReference", "0000"}, {"ToolBar", "1111"},   {"StatusBar", "1111"},
+        {"Tree", "0111"},         {"Font", "0111"},         {"Search", "0000"},         {"Replace", "0000"},
+        {"FindNext", "0000"},     {"FindPrevious", "0000"}, {"UpperSheet", "0011"},     {"LowerSheet", "0101"},
+        {"DecimalsUp", "0000"},   {"DecimalsDown", "0000"}, {"AlignLeft", "0000"},      {"AlignCenter", "0000"},
+        {"AlignRight", "0000"},   {"Rounding", "0000"},     {"Formula", "0000"},        {"RowTemplate", "0000"},
+        {"ColumnReplace", "0000"}, {"ColumnWidth", "0000"}, {"HideColumn", "0000"},     {"ShowColumns", "0000"},
+        {"ReferenceGroups", "0000"}, {"ColumnSets", "0000"}, {"Options", "0000"},       {"DataSource", "0000"},
+        {"Tile", "1111"},         {"Cascade", "1111"},      {"HelpContents", "1111"},   {"HelpOptions", "0000"},
+        {"HelpSearch", "0000"},   {"HomePage", "1111"},     {"About", "1111"},
+    };
+    for (const CommandRow& row : CommandRows()) {
+        auto it = expected.find(row.Name);
+        ASSERT_NE(it, expected.end()) << row.Name << " is missing from the table of rules";
+        std::string got;
+        for (const CommandState& s : contexts) got += row.Enabled && row.Enabled(s) ? '1' : '0';
+        EXPECT_EQ(got, it->second) << row.Name;
+    }
+    EXPECT_EQ(expected.size(), CommandRows().size());
+
+    // Toggles show the state they switch.
+    CommandState shown = top;
+    shown.TreeShown = shown.ToolBarShown = true;
+    EXPECT_TRUE(FindCommand("Tree")->Checked(shown));
+    EXPECT_FALSE(FindCommand("Tree")->Checked(top));
+    EXPECT_TRUE(FindCommand("ToolBar")->Checked(shown));
+    EXPECT_FALSE(FindCommand("StatusBar")->Checked(shown));
+}
+
+class CommandWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SubstituteFonts();
+        ASSERT_TRUE(dir.isValid());
+        SetMessageHandler([this](const MessageRequest& m) {
+            messages << m.text;
+            return MsgAnswer::Ok;
+        });
+    }
+    void TearDown() override { SetMessageHandler({}); }
+    std::unique_ptr<TMDIChild> Open(Installation& inst) {
+        EXPECT_TRUE(WriteEstimate(*inst.defs, dir.filePath("estimate.rsf")));
+        frame.Open(dir.filePath("estimate.rsf"));
+        std::unique_ptr<TMDIChild> w(TMDIChild::Create(frame, inst.ctx));
+        frame.active = w.get();
+        if (w) {
+            w->resize(800, 600);
+            w->show();
+            QApplication::processEvents();
+        }
+        return w;
+    }
+    static TSheetNode* Node(TMDIChild& w, const QString& text) {
+        for (QTreeWidgetItemIterator it(DocumentInspection(w).Tree()); *it; ++it)
+            if ((*it)->text(0) == text) return dynamic_cast<TSheetNode*>(*it);
+        return nullptr;
+    }
+    QTemporaryDir dir;
+    FakeFrame frame;
+    QStringList messages;
+};
+
+TEST_F(CommandWindowTest, EveryMenuShowsTheCommandsOneSharedAction) {
+    Installation inst;
+    auto w = Open(inst);
+    ASSERT_TRUE(w);
+    // Undo in the edit menu and in all three popups is the one action of the table.
+    QAction* undo = frame.commands->Action("Undo");
+    ASSERT_TRUE(undo);
+    QMenu* edit = w->MergeMenus().at(1);
+    EXPECT_TRUE(edit->actions().contains(undo));
+    for (int popup : {1, 2, 3}) EXPECT_TRUE(Inspect(w).Popup(popup)->actions().contains(undo)) << popup;
+    for (const char* item : {"Undo1", "Undo2", "Undo3", "Undo4"}) EXPECT_EQ(Inspect(w).MenuItem(item), undo) << item;
+    // A second window's menus hold the same actions.
+    Installation other;
+    frame.request.RequestFile = dir.filePath("estimate.rsf");
+    std::unique_ptr<TMDIChild> w2(TMDIChild::Create(frame, other.ctx));
+    ASSERT_TRUE(w2);
+    EXPECT_TRUE(w2->MergeMenus().at(1)->actions().contains(undo));
+    frame.active = w.get();
+
+    // The state pass follows the window: moving into a breakdown enables "上位シートに移動".
+    QAction* up = frame.commands->Action("UpperSheet");
+    EXPECT_FALSE(up->isEnabled());
+    Inspect(w).Tree()->setCurrentItem(Node(*w, "躯体"));
+    EXPECT_TRUE(up->isEnabled());
+    // The band's rows give no sheet to go down into.
+    QAction* down = frame.commands->Action("LowerSheet");
+    Inspect(w).Grid()->setCurrentCell(1, 1);
+    EXPECT_TRUE(down->isEnabled());
+    Inspect(w).Grid()->setCurrentCell(1, Inspect(w).Grid()->topRow() + Inspect(w).Grid()->visibleRowCount() - 1);
+    EXPECT_FALSE(down->isEnabled());
+    // Without a window every document command is off.
+    frame.active = nullptr;
+    frame.commands->UpdateState();
+    EXPECT_FALSE(frame.commands->Action("Save")->isEnabled());
+    EXPECT_TRUE(frame.commands->Action("New")->isEnabled());
+}
+
+TEST_F(CommandWindowTest, TheRefreshPathAppliesWhatAResultSays) {
+    Installation inst;
+    auto w = Open(inst);
+    ASSERT_TRUE(w);
+    ASSERT_FALSE(Inspect(w).Modified());
+    TData* kutai = Node(*w, "躯体")->Data();
+
+    // A result that shows a sheet, grew it by a row, moved the current row and was recalculated.
+    TData* made = AppendChild(Inspect(w).Doc(), kutai, 0, inst.defs->Defs.ColumnCount());
+    RenumberSerials(kutai);
+    TData* summary = Inspect(w).SummarySheet();
+    summary->SetValues(Amount, "4321");
+    EditResult r;
+    r.Doc = &Inspect(w).Doc();
+    r.Show = kutai;
+    r.Added = {made};
+    r.GridRow = 3;
+    r.Recalculated = true;
+    r.Modified = true;
+    r.Message = "お知らせ";
+    Inspect(w).Apply(r);
+    EXPECT_EQ(Inspect(w).SelectedSheet(), kutai);
+    EXPECT_EQ(Inspect(w).Grid()->sheet(), kutai);
+    EXPECT_EQ(Inspect(w).Grid()->currentCell().y(), 3);
+    EXPECT_EQ(Inspect(w).GetData(3).Record, made);
+    EXPECT_TRUE(Inspect(w).Modified());
+    EXPECT_EQ(Inspect(w).FormFields()[1]->text(), "4321");
+    EXPECT_EQ(messages, QStringList{"お知らせ"});
+    EXPECT_TRUE(frame.commands->Action("UpperSheet")->isEnabled());
+
+    // A default result changes nothing.
+    Inspect(w).SetModified(false);
+    Inspect(w).Apply(EditResult());
+    EXPECT_FALSE(Inspect(w).Modified());
+    EXPECT_EQ(Inspect(w).SelectedSheet(), kutai);
+    EXPECT_EQ(messages.size(), 1);
+}
+
+}  // namespace
