@@ -145,7 +145,7 @@ int Check(Context& ctx, const std::vector<std::string>& args) {
         ++problems;
     }
     LoadHooks hooks;
-    hooks.Messages = [&ctx](MessageIcon, const QString& text) { *ctx.out << text.toStdString() << "\n"; };
+    hooks.Messages = [&ctx](MsgIcon, const QString& text) { *ctx.out << text.toStdString() << "\n"; };
     hooks.Login = EnvironmentLoginPrompt();
     const bool loaded = inst->Dm.DataModule1Init(inst->Settings, hooks);
     const LoadReport& report = inst->Dm.Report();

@@ -30,7 +30,7 @@ std::unique_ptr<Installation> LoadInstallation(Context& ctx, bool quiet) {
     if (!problem.isEmpty() && !quiet) *ctx.err << "tavix-cli: " << problem.toStdString() << "\n";
     LoadHooks hooks;
     std::ostream* err = ctx.err;
-    hooks.Messages = [err, quiet](MessageIcon, const QString& text) {
+    hooks.Messages = [err, quiet](MsgIcon, const QString& text) {
         if (!quiet) *err << text.toStdString() << "\n";
     };
     hooks.Login = EnvironmentLoginPrompt();

@@ -268,7 +268,7 @@ TDBConnection::~TDBConnection() { Close(); }
 void TDBConnection::SetMessageSink(MessageSink sink) { sink_ = std::move(sink); }
 void TDBConnection::SetLoginPrompt(LoginPrompt prompt) { prompt_ = std::move(prompt); }
 
-void TDBConnection::Notify(MessageIcon icon, const QString& text) const {
+void TDBConnection::Notify(MsgIcon icon, const QString& text) const {
     if (sink_) sink_(icon, text);
 }
 
@@ -354,7 +354,7 @@ bool TDBConnection::OpenUserDb(const TSettings& settings, QString* error) {
             if (usingDataSource_) return true;
         } else {
             lastDataSourceError_ = problem;
-            Notify(MessageIcon::Information, QString::fromUtf8(LocalDatabaseMessage));
+            Notify(MsgIcon::Information, QString::fromUtf8(LocalDatabaseMessage));
         }
     }
     const QString path = FindFileNoCase(settings.ProgramFolder, QString::fromLatin1(UserDbFileName));

@@ -11,11 +11,14 @@
 // text, the LoginPrompt is asked for a user and password.
 #pragma once
 
+#include "definitions/messageicon.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
 #include <functional>
+
 
 namespace tavix {
 
@@ -27,10 +30,9 @@ inline constexpr char SystemDbSuffix[] = ".db";
 inline constexpr char LocalDatabaseMessage[] = "ローカル・データベースを使用します。";
 inline constexpr char NoDatabaseEngineMessage[] = "ﾃﾞｰﾀﾍﾞｰｽが見つかりません。";
 
-enum class MessageIcon { Information, Warning, Error, Question };
 // Shows one message to the user (a message box in the editor, a line on
 // stderr in the command-line tool). Only OK is offered.
-using MessageSink = std::function<void(MessageIcon icon, const QString& text)>;
+using MessageSink = std::function<void(MsgIcon icon, const QString& text)>;
 
 struct TLogin {
     QString User;
@@ -110,7 +112,7 @@ public:
 private:
     bool OpenLocalFile(const QString& connection, const QString& path, QString* error);
     bool OpenDataSource(const QString& dlkPath, QString* error);
-    void Notify(MessageIcon icon, const QString& text) const;
+    void Notify(MsgIcon icon, const QString& text) const;
 
     QString systemName_;
     QString userName_;

@@ -169,7 +169,7 @@ void TDM::Warn(const QString& text) { report_.Warnings << text; }
 void TDM::Counted(const QString& table, int records) { report_.Counts.push_back({table, records}); }
 
 bool TDM::DataModule1Init(TSettings& settings, const LoadHooks& hooks) {
-    // 1. Fresh tables. The recalculation and undo lists belong to their own
+    // Fresh tables. The recalculation and undo lists belong to their own
     // objects, made by whoever owns them.
     report_ = LoadReport();
     defs_ = std::make_shared<TDefinitionSet>();
@@ -177,7 +177,7 @@ bool TDM::DataModule1Init(TSettings& settings, const LoadHooks& hooks) {
     if (hooks.Messages) db_.SetMessageSink(hooks.Messages);
     if (hooks.Login) db_.SetLoginPrompt(hooks.Login);
 
-    // 2. System database.
+    // The system database.
     QString error;
     if (!db_.DBConnect(&error)) return Fail(LoadStep::SystemDb, QString(), error);
     if (!db_.OpenSystemDb(settings, &error))
@@ -186,24 +186,24 @@ bool TDM::DataModule1Init(TSettings& settings, const LoadHooks& hooks) {
                                                           : settings.BaseName + QLatin1String(SystemDbSuffix),
                     error);
 
-    // 3. Branding.
+    // Branding, which names the product in what follows.
     if (settings.IsBranded()) {
         const QString problem = settings.ApplyBranding();
         if (!problem.isEmpty()) Warn(problem);
     }
 
-    // 4. User database.
+    // The user database: the local file or the data source.
     if (!db_.OpenUserDb(settings, &error)) return Fail(LoadStep::UserDb, QLatin1String(UserDbFileName), error);
 
-    // 5. Splash.
+    // The splash window, now that the branding is known.
     if (hooks.ShowSplash) hooks.ShowSplash();
 
-    // 6-12. Tables of the system database.
+    // The definition tables of the system database.
     if (!LoadCatalogue(d) || !LoadSummaryMap(d) || !LoadTreeClasses(d) || !LoadViews(d, LoadStep::Views) ||
         !LoadRowKinds(d) || !LoadSheetKinds(d) || !LoadOutputMap(d))
         return false;
 
-    // 13. Layout file.
+    // The layout file of the summary form and the title panel.
     const QString psf = FindFileNoCase(settings.ProgramFolder, settings.BaseName + QStringLiteral(".PSF"));
     d.LayoutFile = Utf8(psf);
     d.Layout = ReadLayout(d.LayoutFile, d.Defs);
@@ -211,13 +211,13 @@ bool TDM::DataModule1Init(TSettings& settings, const LoadHooks& hooks) {
     Counted(QFileInfo(psf).fileName(),
             d.Layout.FormCtrlCount() + d.Layout.TitleCtrlCount() + d.Layout.ListCtrlCount());
 
-    // 14. Print masks.
+    // The print masks.
     LoadMasks(d, settings.ProgramFolder);
 
-    // 15. Default header.
+    // The header every save writes.
     d.DefaultHeader = BuildDefaultHeader(d.Defs.ClassDef);
 
-    // 17. Summary and title templates.
+    // The templates of new summary sheets and title records.
     ApplyLayoutTemplates(d.Layout, d.Defs);
 
     report_.Ok = true;

@@ -40,7 +40,8 @@ struct TDefinitionSet {
     const std::vector<TCtrl>& ListCtrls() const { return Layout.ListCtrls; }
 };
 
-// The numbered steps of the loading, in their order.
+// The steps of the loading, in their order. The numbers are what tavix-cli
+// shows for a step the loading stopped at ("手順 6").
 enum class LoadStep {
     None = 0,
     Lists = 1,

@@ -5,11 +5,12 @@
 #include <functional>
 #include <QString>
 
+#include "definitions/messageicon.h"
+
 class QWidget;
 
 namespace tavix {
 
-enum class MsgIcon { Information, Warning, Error, Question };
 enum class MsgButtons { Ok, YesNo, YesNoCancel };
 enum class MsgAnswer { Ok, Yes, No, Cancel };
 

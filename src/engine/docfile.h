@@ -12,7 +12,7 @@
 
 namespace tavix {
 
-// The field names of a file (and, in the original design, the scratch row).
+// The field names of a file: the first line of this program's own document format.
 struct TRecordData {
     std::vector<std::string> Names;
     int Count() const { return static_cast<int>(Names.size()); }

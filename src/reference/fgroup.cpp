@@ -174,7 +174,7 @@ void TFGroup::EnableEditing(bool treeHasNodes) {
 }
 
 void TFGroup::Report() {
-    if (messages_) messages_(MessageIcon::Error, groups_.LastError());
+    if (messages_) messages_(MsgIcon::Error, groups_.LastError());
 }
 
 void TFGroup::Button1Click() {

@@ -86,7 +86,7 @@ TPopupGrid* TPopupGrid::Open(const QSqlDatabase& db, const TClass& column, DropD
     DropDownData data;
     QString error;
     if (!ReadDropDown(db, QString::fromStdString(column.Reference), data, &error)) {
-        if (messages) messages(MessageIcon::Error, error);
+        if (messages) messages(MsgIcon::Error, error);
         return nullptr;
     }
     auto* list = new TPopupGrid(LayoutDropDown(column.Cols, data, kind), std::max(rowHeight, 1), editor, owner);

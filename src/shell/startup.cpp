@@ -35,8 +35,8 @@ bool StartUp(TMDIForm& frame, TDM& dataModule, TSettings& settings, const QStrin
         splash.ApplyBranding(settings);
         splash.ShowNow();
     };
-    hooks.Messages = [&frame](MessageIcon icon, const QString& text) {
-        ShowMessage(&frame, text, static_cast<MsgIcon>(icon));
+    hooks.Messages = [&frame](MsgIcon icon, const QString& text) {
+        ShowMessage(&frame, text, icon);
     };
     hooks.Login = [&frame](const QString& connect, const QString& error, TLogin& login) {
         return AskLogin(&frame, connect, error, login);

@@ -60,7 +60,7 @@ protected:
         settings_.ProgramFolder = dir_.path();
         settings_.SettingsFile = File("TAVIX.INI");
         settings_.BaseName = "SAMPLE";
-        db_.SetMessageSink([this](MessageIcon icon, const QString& text) { messages_.emplace_back(icon, text); });
+        db_.SetMessageSink([this](MsgIcon icon, const QString& text) { messages_.emplace_back(icon, text); });
     }
     QString File(const QString& name) const { return QDir(dir_.path()).filePath(name); }
     void PutBytes(const QString& name, const QByteArray& bytes) const {
@@ -71,14 +71,14 @@ protected:
     // The one information message of a fallback, and nothing else.
     void ExpectFallbackMessage() const {
         ASSERT_EQ(messages_.size(), 1u);
-        EXPECT_EQ(messages_[0].first, MessageIcon::Information);
+        EXPECT_EQ(messages_[0].first, MsgIcon::Information);
         EXPECT_EQ(messages_[0].second, "ローカル・データベースを使用します。");
     }
 
     QTemporaryDir dir_;
     TSettings settings_;
     TDBConnection db_;
-    std::vector<std::pair<MessageIcon, QString>> messages_;
+    std::vector<std::pair<MsgIcon, QString>> messages_;
 };
 
 TEST_F(DatabaseTest, DriverIsThere) {

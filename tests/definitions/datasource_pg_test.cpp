@@ -53,7 +53,7 @@ protected:
         settings_.BaseName = "SAMPLE";
         settings_.UseDataSource = true;
         MakeLocalUserDb(QDir(dir_.path()).filePath("USER.db"));
-        db_.SetMessageSink([this](MessageIcon, const QString& text) { messages_.push_back(text); });
+        db_.SetMessageSink([this](MsgIcon, const QString& text) { messages_.push_back(text); });
     }
 
     void Link(const QString& connect) {

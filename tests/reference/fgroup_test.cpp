@@ -21,7 +21,7 @@ protected:
         ASSERT_TRUE(sample.Load(&error)) << error.toStdString();
     }
     void Open() {
-        dialog = std::make_unique<TFGroup>(sample.UserDb(), [this](MessageIcon, const QString& m) { messages << m; });
+        dialog = std::make_unique<TFGroup>(sample.UserDb(), [this](MsgIcon, const QString& m) { messages << m; });
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     }

@@ -73,8 +73,8 @@ protected:
         return list;
     }
     MessageSink Sink() {
-        return [this](MessageIcon icon, const QString& text) {
-            EXPECT_EQ(icon, MessageIcon::Error);
+        return [this](MsgIcon icon, const QString& text) {
+            EXPECT_EQ(icon, MsgIcon::Error);
             messages << text;
         };
     }

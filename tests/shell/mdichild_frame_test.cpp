@@ -15,12 +15,14 @@
 
 #include "../document/mdichild_fixture.h"
 #include "../qt_printers.h"
+#include "document/filedialogs.h"
 #include "document/inspection.h"
 #include "document/mdichild.h"
 #include "shell/mdiform.h"
 #include "document/messagebox.h"
 #include "document/sheetgrid.h"
 #include "document/sheettree.h"
+#include "engine/encoding.h"
 #include "engine/undo.h"
 
 using namespace tavix;
@@ -258,6 +260,32 @@ TEST_F(MdiChildInFrame, AnUndoGroupSpanningTwoDocumentsRestoresBoth) {
         EXPECT_EQ(linked->LinkTarget->Seq, 9);
     }
     answers = {MsgAnswer::No, MsgAnswer::No};
+}
+
+TEST_F(MdiChildInFrame, HtmlExportFromTheMenusWritesTheActiveDocumentsPage) {
+    // Without a window the command is off in the frame's own menu.
+    EXPECT_FALSE(frame->MenuAction("H1")->isEnabled());
+    TMDIChild* w = Open("estimate.rsf");
+    ASSERT_TRUE(w);
+    QStringList titles;
+    SetFileDialogHandler([this, &titles](const FileDialogRequest& r) {
+        titles << r.title;
+        return FileDialogAnswer{true, dir.filePath("page"), 0};
+    });
+    // The document window's item is the frame's command.
+    ASSERT_EQ(Inspect(w).MenuItem("HTMLH1"), frame->MenuAction("H1"));
+    ASSERT_TRUE(frame->MenuAction("H1")->isEnabled());
+    Inspect(w).MenuItem("HTMLH1")->trigger();
+    SetFileDialogHandler({});
+    EXPECT_EQ(titles.size(), 1);
+    QFile page(dir.filePath("page.html"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const std::string text = Cp932ToUtf8(page.readAll().toStdString());
+    EXPECT_EQ(text.rfind("<HTML>", 0), 0u) << text.substr(0, 80);
+    // The page shows the document's rows in the view shown.
+    EXPECT_NE(text.find("建築工事"), std::string::npos);
+    EXPECT_NE(text.find("躯体"), std::string::npos);
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(MdiChildInFrame, ToolbarRowAndSheetButtonsReachTheActiveWindow) {
