@@ -181,13 +181,20 @@ TDataSourceSwitch SwitchDataSource(TDBConnection& db, TSettings& settings, bool 
         bool ok = hooks.ChooseSource && hooks.ChooseSource(chosen);
         if (!ok) r.Detail = QStringLiteral("データ ソースが選ばれませんでした。");
         if (ok) {
-            if (hooks.ShowProgress) hooks.ShowProgress(true);
+            // The progress panel comes up once the server has told how many
+            // tables there are, after any login.
+            bool shown = false;
+            const LinkProgress progress = [&](int done, int total) {
+                if (!shown && hooks.ShowProgress) hooks.ShowProgress(true);
+                shown = true;
+                if (hooks.Progress) hooks.Progress(done, total);
+            };
             TLinkResult link;
             const QString dlk = QDir(settings.ProgramFolder).filePath(dlkName);
-            ok = BuildConnectFile(dlk, chosen, once, hooks.Progress, &link);
+            ok = BuildConnectFile(dlk, chosen, once, progress, &link);
             if (!ok) r.Detail = link.Error;
             if (ok && !db.OpenLinkedUserDb(settings, once, &r.Detail)) ok = false;
-            if (hooks.ShowProgress) hooks.ShowProgress(false);
+            if (shown && hooks.ShowProgress) hooks.ShowProgress(false);
         }
         typed.reset();
         if (ok) {

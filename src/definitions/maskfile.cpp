@@ -33,6 +33,10 @@ bool Writable(const std::string& value) { return value.find_first_of("\t\r\n") =
 
 }  // namespace
 
+QString TooManyMasksMessage() {
+    return QStringLiteral("印刷マスクは %1 個までです。これ以上追加できません。").arg(MaxMasks);
+}
+
 std::vector<std::string> SplitMaskLine(const std::string& line) {
     std::vector<std::string> f;
     size_t pos = 0;

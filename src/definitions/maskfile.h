@@ -48,6 +48,9 @@ struct TMaskFile {
     void SetMasks(const std::vector<TMaskClass>& list, const std::vector<int>& keep);
 };
 
+// The refusal of a mask beyond the MaxMasks the program can use.
+QString TooManyMasksMessage();
+
 // Splits a line at every TAB; trailing empty values are not counted.
 std::vector<std::string> SplitMaskLine(const std::string& line);
 
