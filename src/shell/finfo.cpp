@@ -17,8 +17,9 @@
 
 namespace tavix {
 
-constexpr int LabelColumn = 0;
-constexpr int ValueColumn = 1;
+// The labels are the rows' headers, a column that stays in place when the
+// values scroll; the values are the one column of cells.
+constexpr int ValueColumn = 0;
 
 // The value editor: Enter moves on as Tab does; the open editor can be
 // committed from outside before the values are read.
@@ -60,7 +61,7 @@ private:
 
 namespace {
 
-// Labels stand in a fixed column: Tab and Enter go from value to value.
+// Tab and Enter go from value to value; past the last one the focus moves on.
 class InfoGrid : public QTableWidget {
 public:
     using QTableWidget::QTableWidget;
@@ -73,8 +74,7 @@ protected:
             if (row < 0 || row >= rowCount()) return current;
             return model()->index(row, ValueColumn);
         }
-        const QModelIndex moved = QTableWidget::moveCursor(action, modifiers);
-        return moved.isValid() ? model()->index(moved.row(), ValueColumn) : moved;
+        return QTableWidget::moveCursor(action, modifiers);
     }
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -95,7 +95,7 @@ TfrmInfo::TfrmInfo(const QSqlDatabase& systemDb, QWidget* parent) : QDialog(pare
     resize(445, 261);
     auto* layout = new QVBoxLayout(this);
     tabs = new QTabWidget(this);
-    grdInfo = new InfoGrid(0, 2);
+    grdInfo = new InfoGrid(0, 1);
     grdInfo->setObjectName(QStringLiteral("grdInfo"));
     tabs->addTab(grdInfo, QStringLiteral("会社"));
     layout->addWidget(tabs);
@@ -121,25 +121,24 @@ void TfrmInfo::FormCreate() {
         rows_.clear();
     }
     const int h = QFontInfo(grdInfo->font()).pixelSize();
-    grdInfo->verticalHeader()->hide();
-    grdInfo->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grdInfo->verticalHeader()->setMinimumSectionSize(1);
-    grdInfo->verticalHeader()->setDefaultSectionSize(h + 4);
-    // An unlabelled header row is where the columns are sized.
-    grdInfo->setHorizontalHeaderLabels({QString(), QString()});
+    const int unit = std::max(h - 4, 1);
+    QHeaderView* labels = grdInfo->verticalHeader();
+    labels->setSectionResizeMode(QHeaderView::Fixed);
+    labels->setMinimumSectionSize(1);
+    labels->setDefaultSectionSize(h + 4);
+    labels->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    labels->setFixedWidth(unit * 12);
+    labels->setSectionsClickable(false);
+    // An unlabelled header row is where the value column is sized.
+    grdInfo->setHorizontalHeaderLabels({QString()});
     grdInfo->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    grdInfo->setColumnWidth(LabelColumn, std::max(h - 4, 1) * 12);
-    grdInfo->setColumnWidth(ValueColumn, std::max(h - 4, 1) * 50);
+    grdInfo->setColumnWidth(ValueColumn, unit * 50);
     grdInfo->setSelectionMode(QAbstractItemView::SingleSelection);
     grdInfo->setTabKeyNavigation(true);
     grdInfo->setEditTriggers(QAbstractItemView::AllEditTriggers);
     grdInfo->setRowCount(static_cast<int>(rows_.size()));
-    const QBrush fixed = grdInfo->palette().button();
     for (int r = 0; r < rows_.size(); ++r) {
-        auto* label = new QTableWidgetItem(rows_[r].Local + QStringLiteral(":"));
-        label->setFlags(Qt::ItemIsEnabled);
-        label->setBackground(fixed);
-        grdInfo->setItem(r, LabelColumn, label);
+        grdInfo->setVerticalHeaderItem(r, new QTableWidgetItem(rows_[r].Local + QStringLiteral(":")));
         auto* value = new QTableWidgetItem(rows_[r].Value);
         value->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
         grdInfo->setItem(r, ValueColumn, value);

@@ -46,24 +46,23 @@ TEST_F(UserInfoDialog, ShowsTheLabelsAndEditsTheValuesInTurn) {
     EXPECT_EQ(d.tabs->tabText(0), "会社");
     EXPECT_EQ(d.btnCancel->text(), "ｷｬﾝｾﾙ");
     ASSERT_EQ(d.grdInfo->rowCount(), 5);
-    EXPECT_EQ(d.grdInfo->item(0, 0)->text(), "会社名:");
-    EXPECT_EQ(d.grdInfo->item(4, 0)->text(), "担当者:");
-    EXPECT_EQ(d.grdInfo->item(1, 1)->text(), "東京都千代田区神田錦町 1-2-3");
-    EXPECT_FALSE(d.grdInfo->item(0, 0)->flags() & Qt::ItemIsEditable);
+    // The labels stand in the fixed column of the rows' headers.
+    EXPECT_EQ(d.grdInfo->columnCount(), 1);
+    EXPECT_EQ(d.grdInfo->verticalHeaderItem(0)->text(), "会社名:");
+    EXPECT_EQ(d.grdInfo->verticalHeaderItem(4)->text(), "担当者:");
+    EXPECT_EQ(d.grdInfo->item(1, 0)->text(), "東京都千代田区神田錦町 1-2-3");
     const int h = QFontInfo(d.grdInfo->font()).pixelSize();
     EXPECT_EQ(d.grdInfo->rowHeight(0), h + 4);
-    EXPECT_EQ(d.grdInfo->columnWidth(0), (h - 4) * 12);
-    EXPECT_EQ(d.grdInfo->columnWidth(1), (h - 4) * 50);
+    EXPECT_EQ(d.grdInfo->verticalHeader()->width(), (h - 4) * 12);
+    EXPECT_EQ(d.grdInfo->columnWidth(0), (h - 4) * 50);
 
     // The cursor starts on the first value with its editor open.
     EXPECT_EQ(d.grdInfo->currentRow(), 0);
-    EXPECT_EQ(d.grdInfo->currentColumn(), 1);
     ASSERT_NE(Editor(), nullptr);
     Editor()->selectAll();
     Type("株式会社テスト");
     Key(Qt::Key_Return);  // Enter moves on as Tab does
     EXPECT_EQ(d.grdInfo->currentRow(), 1);
-    EXPECT_EQ(d.grdInfo->currentColumn(), 1);
     Key(Qt::Key_Tab);
     EXPECT_EQ(d.grdInfo->currentRow(), 2);
     ASSERT_NE(Editor(), nullptr);
@@ -85,6 +84,10 @@ TEST_F(UserInfoDialog, CancelWritesNothing) {
     ASSERT_NE(Editor(), nullptr);
     Type("変更");
     Key(Qt::Key_Return);
+    // Past the last value the focus leaves the grid.
+    for (int i = 0; i < 8 && QApplication::focusWidget() != d.btnSave; ++i) Key(Qt::Key_Tab);
+    EXPECT_EQ(d.grdInfo->currentRow(), 4);
+    EXPECT_EQ(QApplication::focusWidget(), d.btnSave);
     QTest::mouseClick(d.btnCancel, Qt::LeftButton);
     EXPECT_FALSE(d.Saved());
     EXPECT_TRUE(Column("SELECT serial FROM log").isEmpty());
