@@ -154,7 +154,8 @@ QString StripPassword(const QString& connect) {
     return JoinConnect(items);
 }
 
-bool WriteConnectFile(const QString& path, const TConnectFile& contents, QString* error) {
+bool WriteConnectFile(const QString& path, const TConnectFile& contents, QString* error,
+                      const std::function<void(int done, int total)>& progress) {
     if (contents.Connect.trimmed().isEmpty()) return Fail(error, QStringLiteral("接続文字列が空です。"));
     for (const TLinkedTable& t : contents.Tables)
         if (t.Name.trimmed().isEmpty() || t.SourceTableName.trimmed().isEmpty())
@@ -190,6 +191,7 @@ bool WriteConnectFile(const QString& path, const TConnectFile& contents, QString
                 q.addBindValue(contents.Tables[i].Name);
                 q.addBindValue(contents.Tables[i].SourceTableName);
                 if (!q.exec()) problem = ErrorText(q.lastError());
+                if (progress) progress(static_cast<int>(i + 1), static_cast<int>(contents.Tables.size()));
             }
             q.finish();
             if (problem.isEmpty() && !db.commit()) problem = ErrorText(db.lastError());
@@ -294,44 +296,53 @@ bool TDBConnection::OpenSystemDb(const TSettings& settings, QString* error) {
     return systemOpen_;
 }
 
-bool TDBConnection::OpenDataSource(const QString& dlkPath, QString* error) {
-    TConnectFile link;
-    if (!ReadConnectFile(dlkPath, link, error)) return false;
-    if (link.Tables.isEmpty()) return true;  // nothing linked: the caller stays local
+bool OpenOdbcDatabase(const QString& connectionName, const QString& connect, const LoginPrompt& prompt,
+                      QString* error) {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
         return Fail(error, QStringLiteral("ODBC ドライバー (QODBC) がありません。"));
-
-    const QString connect = StripPassword(link.Connect);
+    const QString text = StripPassword(connect);
     QString problem;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), userName_);
-        db.setDatabaseName(OdbcDatabaseName(connect, false));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
+        db.setDatabaseName(OdbcDatabaseName(text, false));
         db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15"));
         bool open = db.open();
-        if (!open && prompt_) {
+        if (!open && prompt) {
             TLogin login;
-            if (prompt_(connect, ErrorText(db.lastError()), login)) {
-                db.setDatabaseName(OdbcDatabaseName(connect, !login.User.isEmpty()));
+            if (prompt(text, ErrorText(db.lastError()), login)) {
+                db.setDatabaseName(OdbcDatabaseName(text, !login.User.isEmpty()));
                 db.setUserName(login.User);
                 db.setPassword(login.Password);
                 open = db.open();
                 db.setPassword(QString());  // not kept once the connection stands
             }
         }
-        if (!open) {
-            problem = ErrorText(db.lastError());
-        } else {
-            // Reading the first linked table proves that the source answers.
-            const QString table = link.Tables.first().SourceTableName;
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            if (!q.exec(QStringLiteral("SELECT * FROM ") + db.driver()->escapeIdentifier(table, QSqlDriver::TableName)))
-                problem = ErrorText(q.lastError());
-            else if (!q.next() && q.lastError().isValid())
-                problem = ErrorText(q.lastError());
-            q.finish();
-            if (!problem.isEmpty()) db.close();
-        }
+        if (!open) problem = ErrorText(db.lastError());
+    }
+    if (problem.isEmpty()) return true;
+    QSqlDatabase::removeDatabase(connectionName);
+    return Fail(error, problem);
+}
+
+bool TDBConnection::OpenDataSource(const QString& dlkPath, const LoginPrompt& prompt, QString* error) {
+    TConnectFile link;
+    if (!ReadConnectFile(dlkPath, link, error)) return false;
+    if (link.Tables.isEmpty()) return true;  // nothing linked: the caller stays local
+    if (!OpenOdbcDatabase(userName_, link.Connect, prompt, error)) return false;
+
+    QString problem;
+    {
+        QSqlDatabase db = QSqlDatabase::database(userName_, false);
+        // Reading the first linked table proves that the source answers.
+        const QString table = link.Tables.first().SourceTableName;
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT * FROM ") + db.driver()->escapeIdentifier(table, QSqlDriver::TableName)))
+            problem = ErrorText(q.lastError());
+        else if (!q.next() && q.lastError().isValid())
+            problem = ErrorText(q.lastError());
+        q.finish();
+        if (!problem.isEmpty()) db.close();
     }
     if (!problem.isEmpty()) {
         QSqlDatabase::removeDatabase(userName_);
@@ -350,7 +361,7 @@ bool TDBConnection::OpenUserDb(const TSettings& settings, QString* error) {
     if (settings.UseDataSource) {
         QString problem;
         const QString dlk = FindFileNoCase(settings.ProgramFolder, QString::fromLatin1(ConnectFileName));
-        if (OpenDataSource(dlk, &problem)) {
+        if (OpenDataSource(dlk, prompt_, &problem)) {
             if (usingDataSource_) return true;
         } else {
             lastDataSourceError_ = problem;
@@ -361,6 +372,14 @@ bool TDBConnection::OpenUserDb(const TSettings& settings, QString* error) {
     userOpen_ = OpenLocalFile(userName_, path, error);
     if (userOpen_) userPath_ = path;
     return userOpen_;
+}
+
+bool TDBConnection::OpenLinkedUserDb(const TSettings& settings, const LoginPrompt& prompt, QString* error) {
+    CloseUserDb();
+    const QString dlk = FindFileNoCase(settings.ProgramFolder, QString::fromLatin1(ConnectFileName));
+    if (!OpenDataSource(dlk, prompt, error)) return false;
+    if (usingDataSource_) return true;
+    return Fail(error, dlk + QStringLiteral(": リンク・テーブルがありません。"));
 }
 
 void TDBConnection::CloseUserDb() {

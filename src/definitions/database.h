@@ -60,11 +60,21 @@ struct TConnectFile {
 };
 
 // Creates (replacing) a link file. Password items (PWD=, PASSWORD=) are
-// removed from the connect text before it is stored.
-bool WriteConnectFile(const QString& path, const TConnectFile& contents, QString* error = nullptr);
+// removed from the connect text before it is stored. progress, when given,
+// hears (tables stored, table count) after each linked table.
+bool WriteConnectFile(const QString& path, const TConnectFile& contents, QString* error = nullptr,
+                      const std::function<void(int done, int total)>& progress = {});
 bool ReadConnectFile(const QString& path, TConnectFile& contents, QString* error = nullptr);
 // The connect text with every PWD=/PASSWORD= item removed.
 QString StripPassword(const QString& connect);
+
+// Opens an ODBC connection registered under connectionName from a connect
+// text (its password items are ignored). When the source refuses it, prompt
+// (if any) is asked once for a login and the connection tried again; the
+// password is not kept in the connection afterwards. On failure the
+// connection name is removed again and error gets the driver's message.
+bool OpenOdbcDatabase(const QString& connectionName, const QString& connect, const LoginPrompt& prompt,
+                      QString* error = nullptr);
 
 // Owns the open system and user databases. Every instance has its own Qt SQL
 // connection names, so tests can make as many as they like. Do not keep
@@ -92,6 +102,11 @@ public:
     // information message; "USER.db" otherwise. False with error when
     // "USER.db" itself cannot be opened.
     bool OpenUserDb(const TSettings& settings, QString* error = nullptr);
+    // Opens the user database through "CONNECT.DLK" alone, asking prompt for
+    // a login: true when the data source answered; false with error (and no
+    // user database open) when the file is missing, links no table or the
+    // source cannot be reached. There is no fall-back and no message.
+    bool OpenLinkedUserDb(const TSettings& settings, const LoginPrompt& prompt, QString* error = nullptr);
     void CloseUserDb();
     // Closes the system database, then the user database; errors are ignored.
     void Close();
@@ -111,7 +126,7 @@ public:
 
 private:
     bool OpenLocalFile(const QString& connection, const QString& path, QString* error);
-    bool OpenDataSource(const QString& dlkPath, QString* error);
+    bool OpenDataSource(const QString& dlkPath, const LoginPrompt& prompt, QString* error);
     void Notify(MsgIcon icon, const QString& text) const;
 
     QString systemName_;

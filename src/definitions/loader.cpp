@@ -14,6 +14,7 @@
 
 #include "engine/encoding.h"
 #include "definitions/imemode.h"
+#include "definitions/maskfile.h"
 #include "engine/numbertext.h"
 #include "definitions/profile.h"
 #include "engine/tokenizer.h"
@@ -117,32 +118,6 @@ QString EngineMessage(const QSqlError& e) {
     if (text.isEmpty()) text = e.text().trimmed();
     if (text.isEmpty()) text = QStringLiteral("データベース・エラー");
     return text;
-}
-
-void SplitLines(const std::string& text, std::vector<std::string>& lines) {
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t nl = text.find('\n', pos);
-        size_t end = nl == std::string::npos ? text.size() : nl;
-        size_t stop = end;
-        if (stop > pos && text[stop - 1] == '\r') --stop;
-        lines.emplace_back(text, pos, stop - pos);
-        pos = nl == std::string::npos ? text.size() : nl + 1;
-    }
-}
-
-// Fields split at TAB; trailing empty fields are not counted.
-std::vector<std::string> MaskFields(const std::string& line) {
-    std::vector<std::string> f;
-    size_t pos = 0;
-    for (;;) {
-        size_t tab = line.find('\t', pos);
-        f.emplace_back(line, pos, tab == std::string::npos ? std::string::npos : tab - pos);
-        if (tab == std::string::npos) break;
-        pos = tab + 1;
-    }
-    while (!f.empty() && f.back().empty()) f.pop_back();
-    return f;
 }
 
 }  // namespace
@@ -449,6 +424,13 @@ bool TDM::SetView() {
     return true;
 }
 
+void TDM::SetMasks(std::vector<std::string> header, std::vector<TMaskClass> masks) {
+    if (masks.size() > static_cast<size_t>(MaxMasks)) masks.resize(MaxMasks);
+    if (header.size() > static_cast<size_t>(MaxMaskHeaderNames)) header.resize(MaxMaskHeaderNames);
+    defs_->MaskHeader = std::move(header);
+    defs_->Defs.Masks = std::move(masks);
+}
+
 bool TDM::LoadRowKinds(TDefinitionSet& d) {
     const QString table = QStringLiteral("ROW");
     QSqlDatabase db = db_.SystemDb();
@@ -569,38 +551,10 @@ bool TDM::LoadOutputMap(TDefinitionSet& d) {
 
 void ParseMaskFile(std::string_view bytes, std::vector<std::string>& header, std::vector<TMaskClass>& masks,
                    int* excess, int* firstBadLine) {
-    header.clear();
-    masks.clear();
-    if (excess) *excess = 0;
-    if (firstBadLine) *firstBadLine = 0;
-    std::vector<std::string> raw, lines;
-    SplitLines(std::string(bytes), raw);
-    Cp932Decoder decoder;
-    for (const std::string& r : raw) {
-        std::string utf8;
-        if (!decoder.Decode(r, utf8) && firstBadLine && *firstBadLine == 0)
-            *firstBadLine = static_cast<int>(lines.size()) + 1;
-        lines.push_back(std::move(utf8));
-    }
-    if (lines.empty()) return;
-    header = MaskFields(lines[0]);
-    if (header.size() > 128) header.resize(128);
-    int classField = -1, conditionField = -1;
-    for (int i = 0; i < static_cast<int>(header.size()); ++i) {
-        if (classField < 0 && header[i] == "MASKCLASS") classField = i;
-        if (conditionField < 0 && header[i] == "CONDITION") conditionField = i;
-    }
-    for (size_t l = 1; l < lines.size(); ++l) {
-        if (static_cast<int>(masks.size()) >= MaxMasks) {
-            if (excess) ++*excess;
-            continue;
-        }
-        const std::vector<std::string> f = MaskFields(lines[l]);
-        TMaskClass m;
-        if (classField >= 0 && classField < static_cast<int>(f.size())) m.MaskClass = f[classField];
-        if (conditionField >= 0 && conditionField < static_cast<int>(f.size())) m.Condition = f[conditionField];
-        masks.push_back(std::move(m));
-    }
+    const TMaskFile file = ParseMaskText(bytes, firstBadLine);
+    header = file.MaskHeader();
+    masks = file.Masks();
+    if (excess) *excess = static_cast<int>(file.Lines.size() - masks.size());
 }
 
 void TDM::LoadMasks(TDefinitionSet& d, const QString& folder) {

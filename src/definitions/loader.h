@@ -101,6 +101,9 @@ public:
     // Reloads the views from COL and COL2 (after the column sets have been
     // edited, with every document window closed).
     bool SetView();
+    // Replaces the print masks after the options dialog rewrote "MASK.PSF"
+    // (at most MaxMasks are kept, as at start-up).
+    void SetMasks(std::vector<std::string> header, std::vector<TMaskClass> masks);
     // Closes both databases; errors are ignored.
     void DataModule1Destroy();
 

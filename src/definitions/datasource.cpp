@@ -1,0 +1,222 @@
+#include "definitions/datasource.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <algorithm>
+#include <optional>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include "definitions/settings.h"
+
+namespace tavix {
+
+// The PostgreSQL query leaves out the server's own catalogues, which belong
+// to the installing user when that user is not "postgres".
+const char* const CatalogueQueries[CatalogueQueryCount] = {
+    "Select TABLE_NAME Name From ALL_ALL_TABLES WHERE TABLESPACE_NAME='USERS'",
+    "Select Name From SysObjects Where Type='U'",
+    "Select tablename as Name From pg_tables Where tableowner<>'postgres' "
+    "And schemaname Not In ('pg_catalog', 'information_schema')",
+};
+
+namespace {
+
+QAtomicInt linkCounter;
+
+bool Fail(TLinkResult* result, const QString& text) {
+    if (result) result->Error = text;
+    return false;
+}
+
+QString SqlText(const SQLCHAR* text, SQLSMALLINT length, size_t capacity) {
+    const size_t n = length < 0 ? 0 : std::min(static_cast<size_t>(length), capacity - 1);
+    return QString::fromLocal8Bit(reinterpret_cast<const char*>(text), static_cast<qsizetype>(n));
+}
+
+// Connect text items up to the first "=" of each, in upper case.
+bool HasKey(const QString& connect, const char* key) {
+    const QStringList items = connect.split(u';');
+    for (const QString& item : items) {
+        const qsizetype eq = item.indexOf(u'=');
+        if (eq > 0 && item.left(eq).trimmed().compare(QLatin1String(key), Qt::CaseInsensitive) == 0 &&
+            !item.mid(eq + 1).trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+// Every file of folder whose name is name in some letter case.
+void RemoveNoCase(const QString& folder, const QString& name) {
+    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) QFile::remove(dir.filePath(entry));
+}
+
+}  // namespace
+
+bool ListOdbcDataSources(QList<TOdbcDataSource>& sources, QString* error) {
+    sources.clear();
+    SQLHENV env = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) {
+        if (error) *error = QStringLiteral("ODBC ドライバー・マネージャーを使えません。");
+        return false;
+    }
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    for (const SQLUSMALLINT first : {static_cast<SQLUSMALLINT>(SQL_FETCH_FIRST_USER),
+                                     static_cast<SQLUSMALLINT>(SQL_FETCH_FIRST_SYSTEM)}) {
+        SQLCHAR name[SQL_MAX_DSN_LENGTH + 1];
+        SQLCHAR driver[512];
+        SQLSMALLINT nameLength = 0, driverLength = 0;
+        SQLUSMALLINT direction = first;
+        while (SQL_SUCCEEDED(SQLDataSources(env, direction, name, sizeof name, &nameLength, driver, sizeof driver,
+                                            &driverLength))) {
+            direction = SQL_FETCH_NEXT;
+            TOdbcDataSource s;
+            s.Name = SqlText(name, nameLength, sizeof name);
+            s.Driver = SqlText(driver, driverLength, sizeof driver);
+            s.System = first == SQL_FETCH_FIRST_SYSTEM;
+            if (!s.Name.isEmpty()) sources.append(s);
+        }
+    }
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return true;
+}
+
+QString DsnConnectText(const QString& name) { return QStringLiteral("ODBC;DSN=") + name + u';'; }
+
+QString NormalisedConnectText(const QString& connect) {
+    const QString t = connect.trimmed();
+    if (t.isEmpty()) return t;
+    if (t.section(u';', 0, 0).trimmed().compare(u"ODBC", Qt::CaseInsensitive) == 0) return t;
+    return QStringLiteral("ODBC;") + t;
+}
+
+bool NamesDataSource(const QString& connect) { return HasKey(connect, "DSN") || HasKey(connect, "DRIVER"); }
+
+bool BuildConnectFile(const QString& dlkPath, const QString& connect, const LoginPrompt& login,
+                      const LinkProgress& progress, TLinkResult* result) {
+    if (result) *result = TLinkResult{};
+    const QString text = NormalisedConnectText(StripPassword(connect));
+    if (!NamesDataSource(text))
+        return Fail(result, QStringLiteral("接続文字列がデータ ソース (DSN=) もドライバー (DRIVER=) も指定していません。"));
+
+    const QString name = QStringLiteral("tavix-link-%1").arg(linkCounter.fetchAndAddRelaxed(1));
+    QString error;
+    if (!OpenOdbcDatabase(name, text, login, &error)) return Fail(result, error);
+    QStringList names;
+    int source = -1;
+    QString lastError;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        for (int i = 0; i < CatalogueQueryCount && names.isEmpty(); ++i) {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (!q.exec(QString::fromUtf8(CatalogueQueries[i]))) {
+                lastError = q.lastError().text();
+                continue;
+            }
+            QSet<QString> seen;
+            while (q.next()) {
+                const QString table = q.value(0).toString().trimmed();
+                if (table.isEmpty() || seen.contains(table)) continue;
+                seen.insert(table);
+                names.append(table);
+            }
+            if (!names.isEmpty()) source = i;
+        }
+        if (names.isEmpty()) {
+            names = db.tables(QSql::Tables);
+            names.removeDuplicates();
+            names.removeAll(QString());
+            if (!names.isEmpty()) source = CatalogueQueryCount;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (names.isEmpty())
+        return Fail(result, QStringLiteral("データ ソースにテーブルが見つかりません。") +
+                                (lastError.isEmpty() ? QString() : QStringLiteral(" (") + lastError + u')'));
+
+    TConnectFile link;
+    link.Connect = text;
+    for (const QString& table : names) link.Tables.append(TLinkedTable{table, table});
+    if (progress) progress(0, static_cast<int>(link.Tables.size()));
+    if (!WriteConnectFile(dlkPath, link, &error, progress)) return Fail(result, error);
+    if (result) {
+        result->Tables = link.Tables;
+        result->Source = source;
+    }
+    return true;
+}
+
+TDataSourceSwitch SwitchDataSource(TDBConnection& db, TSettings& settings, bool connect,
+                                   const TDataSourceHooks& hooks) {
+    TDataSourceSwitch r;
+    const QString dlkName = QString::fromLatin1(ConnectFileName);
+    db.CloseUserDb();
+    RemoveNoCase(settings.ProgramFolder, dlkName);
+
+    if (connect) {
+        // The login typed for linking opens the linked database as well.
+        std::optional<TLogin> typed;
+        const LoginPrompt once = [&](const QString& text, const QString& why, TLogin& login) {
+            if (typed) {
+                login = *typed;
+                return true;
+            }
+            if (!hooks.Login || !hooks.Login(text, why, login)) return false;
+            typed = login;
+            return true;
+        };
+        QString chosen;
+        bool ok = hooks.ChooseSource && hooks.ChooseSource(chosen);
+        if (!ok) r.Detail = QStringLiteral("データ ソースが選ばれませんでした。");
+        if (ok) {
+            // The progress panel comes up once the server has told how many
+            // tables there are, after any login.
+            bool shown = false;
+            const LinkProgress progress = [&](int done, int total) {
+                if (!shown && hooks.ShowProgress) hooks.ShowProgress(true);
+                shown = true;
+                if (hooks.Progress) hooks.Progress(done, total);
+            };
+            TLinkResult link;
+            const QString dlk = QDir(settings.ProgramFolder).filePath(dlkName);
+            ok = BuildConnectFile(dlk, chosen, once, progress, &link);
+            if (!ok) r.Detail = link.Error;
+            if (ok && !db.OpenLinkedUserDb(settings, once, &r.Detail)) ok = false;
+            if (shown && hooks.ShowProgress) hooks.ShowProgress(false);
+        }
+        typed.reset();
+        if (ok) {
+            r.Connected = true;
+            r.Message = QString::fromUtf8(DataSourceSetMessage);
+            if (hooks.Messages) hooks.Messages(MsgIcon::Information, r.Message);
+        } else {
+            db.CloseUserDb();
+            RemoveNoCase(settings.ProgramFolder, dlkName);
+            r.Message = QString::fromUtf8(DataSourceFailedMessage);
+            if (hooks.Messages) hooks.Messages(MsgIcon::Warning, r.Message);
+        }
+    }
+
+    settings.UseDataSource = r.Connected;
+    settings.WriteUseDataSource();
+    if (r.Connected) {
+        r.UserDbOpen = true;
+    } else {
+        r.UserDbOpen = db.OpenUserDb(settings, &r.UserDbError);
+    }
+    return r;
+}
+
+}  // namespace tavix
