@@ -34,5 +34,6 @@ int Check(Context& ctx, const std::vector<std::string>& args);
 int New(Context& ctx, const std::vector<std::string>& args);
 int RecalcFile(Context& ctx, const std::vector<std::string>& args);
 int Eval(Context& ctx, const std::vector<std::string>& args);
+int Print(Context& ctx, const std::vector<std::string>& args);
 
 }  // namespace tavix::cli

@@ -14,6 +14,7 @@ const CommandEntry Commands[] = {
     {"new", "new OUT [--template FILE] [--param NAME=VALUE]...", tavix::cli::New},
     {"recalc", "recalc IN [-o OUT]", tavix::cli::RecalcFile},
     {"eval", "eval [--row NAME=VALUE]... FORMULA", tavix::cli::Eval},
+    {"print", "print DOC --template T [--tree N] -o OUT.pdf|OUT.xlsx", tavix::cli::Print},
 };
 
 void Usage(std::ostream& os) {
