@@ -4,6 +4,7 @@
 
 #include "engine/formula.h"
 #include "engine/numbertext.h"
+#include "engine/sheetops.h"
 
 namespace tavix {
 
@@ -78,12 +79,6 @@ std::vector<const TData*> SheetTreeNodes(const Document& doc) {
         for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
     }
     return nodes;
-}
-
-int SheetLevel(const TData* node) {
-    int level = 0;
-    for (const TData* p = node ? node->Owner : nullptr; p && level < (1 << 30); p = p->Owner) ++level;
-    return level;
 }
 
 namespace {

@@ -97,7 +97,6 @@ struct ReportCounts {
 // The sheet tree of a document: a node for every top sheet and every record
 // that owns rows, children in row order.
 std::vector<const TData*> SheetTreeNodes(const Document& doc);
-int SheetLevel(const TData* node);  // 0 for a top sheet
 
 // Builds the report of node's tree into sink. doc gives the summary sheet for
 // the covers; masks are evaluated with a formula engine over defs.
