@@ -1,11 +1,11 @@
 #include "output/report.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "output/safefile.h"
-#include "output/xlsx.h"
 
 namespace tavix {
 
@@ -21,13 +21,16 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+QString Refusal(const ReportRequest& request, const QString& why) {
+    return QStringLiteral("ﾚﾎﾟｰﾄ ﾌｧｲﾙ \"%1\": %2").arg(QFileInfo(request.TemplatePath).fileName(), why);
+}
+
 }  // namespace
 
-bool BuildReportWorkbook(const ReportRequest& request, ReportRenderer& renderer, const QString& cacheFolder,
-                         BuiltReport& report, QString* error, const ReportProgress& progress) {
-    const QString name = QFileInfo(request.TemplatePath).fileName();
+bool PrepareReport(const ReportRequest& request, ReportRenderer& renderer, const QString& cacheFolder,
+                   PreparedReport& prepared, QString* error) {
     auto fail = [&](const QString& why) {
-        if (error) *error = QStringLiteral("ﾚﾎﾟｰﾄ ﾌｧｲﾙ \"%1\": %2").arg(name, why);
+        if (error) *error = Refusal(request, why);
         return false;
     };
     if (!request.Defs || !request.Doc || !request.Node) return fail(QStringLiteral("印刷するシートがありません。"));
@@ -43,24 +46,41 @@ bool BuildReportWorkbook(const ReportRequest& request, ReportRenderer& renderer,
         if (error) *error = QStringLiteral("ﾚﾎﾟｰﾄ ﾌｧｲﾙを開けません: ") + why;
         return false;
     }
-    XlsxWorkbook tmpl;
     std::string reason;
-    if (!tmpl.Load(QFile::encodeName(xlsx).toStdString(), &reason)) return fail(QStringLiteral("読めません: ") + Q(reason));
-
-    const TemplateScan scan = ScanTemplate(tmpl, defs.ClassDef, prefix, cls, request.Options.PrintCover);
-    if (!scan.SheetWithoutRows.empty())
+    if (!prepared.Template.Load(QFile::encodeName(xlsx).toStdString(), &reason))
+        return fail(QStringLiteral("読めません: ") + Q(reason));
+    prepared.Scan = ScanTemplate(prepared.Template, defs.ClassDef, prefix, cls, request.Options.PrintCover);
+    if (!prepared.Scan.SheetWithoutRows.empty())
         return fail(QStringLiteral("シート \"%1\" に行のマーカー (\"**\" + 列名 + 番号) がありません。")
-                        .arg(Q(scan.SheetWithoutRows)));
-    if (scan.PageLayouts.empty() && scan.CoverCount == 0)
+                        .arg(Q(prepared.Scan.SheetWithoutRows)));
+    if (prepared.Scan.PageLayouts.empty() && prepared.Scan.CoverCount == 0)
         return fail(QStringLiteral("シート \"%1\" がありません。").arg(Q(prefix + "1")));
-
-    XlsxReportWriter writer(tmpl);
-    report.Counts = BuildReport(defs, *request.Doc, request.Node, scan, request.Company, request.Options, writer,
-                                progress);
-    if (report.Counts.PageCount == 0) return fail(QStringLiteral("印刷する行がありません。"));
-    report.Workbook.clear();
-    if (!writer.Write(report.Workbook, &reason)) return fail(QStringLiteral("ブックを作れません: ") + Q(reason));
     return true;
+}
+
+bool FillReport(const ReportRequest& request, const PreparedReport& prepared, BuiltReport& report, QString* error,
+                const ReportProgress& progress) {
+    XlsxReportWriter writer(prepared.Template);
+    report.Counts = BuildReport(*request.Defs, *request.Doc, request.Node, prepared.Scan, request.Company,
+                                request.Options, writer, progress);
+    if (report.Counts.PageCount == 0) {
+        if (error) *error = Refusal(request, QStringLiteral("印刷する行がありません。"));
+        return false;
+    }
+    report.Workbook.clear();
+    std::string reason;
+    if (!writer.Write(report.Workbook, &reason)) {
+        if (error) *error = Refusal(request, QStringLiteral("ブックを作れません: ") + Q(reason));
+        return false;
+    }
+    return true;
+}
+
+bool BuildReportWorkbook(const ReportRequest& request, ReportRenderer& renderer, const QString& cacheFolder,
+                         BuiltReport& report, QString* error, const ReportProgress& progress) {
+    PreparedReport prepared;
+    return PrepareReport(request, renderer, cacheFolder, prepared, error) &&
+           FillReport(request, prepared, report, error, progress);
 }
 
 bool RenderReportPdf(const BuiltReport& report, ReportRenderer& renderer, const QString& pdfPath, QString* error) {

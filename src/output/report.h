@@ -9,6 +9,7 @@
 #include "definitions/settings.h"
 #include "output/reportbuilder.h"
 #include "output/renderer.h"
+#include "output/xlsx.h"
 
 namespace tavix {
 
@@ -28,8 +29,22 @@ struct BuiltReport {
     ReportCounts Counts;
 };
 
+// A template opened and scanned for one report.
+struct PreparedReport {
+    XlsxWorkbook Template;
+    TemplateScan Scan;
+};
+
 // Opens the template (converting .xls and .ods through the renderer, cached
-// in cacheFolder), scans it and builds the report. False with a message.
+// in cacheFolder) and scans it for the request's tree. False with a message:
+// a template that cannot be read, a page sheet without row markers, no cover
+// and no page sheet.
+bool PrepareReport(const ReportRequest& request, ReportRenderer& renderer, const QString& cacheFolder,
+                   PreparedReport& prepared, QString* error);
+// Builds the report into a workbook. False with a message when it has no page.
+bool FillReport(const ReportRequest& request, const PreparedReport& prepared, BuiltReport& report, QString* error,
+                const ReportProgress& progress = {});
+// Both.
 bool BuildReportWorkbook(const ReportRequest& request, ReportRenderer& renderer, const QString& cacheFolder,
                          BuiltReport& report, QString* error, const ReportProgress& progress = {});
 
