@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPainter>
 #include <QPdfDocument>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -31,6 +32,16 @@ constexpr int ButtonBarHeight = 27;
 constexpr int ProgressPanelHeight = 22;
 
 }  // namespace
+
+QImage PageOnPaper(const QImage& rendered) {
+    // Pages are rendered with a transparent background.
+    QImage paper(rendered.size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter p(&paper);
+    p.drawImage(0, 0, rendered);
+    p.end();
+    return paper;
+}
 
 std::unique_ptr<QPrinter> DefaultPrinter(QString* error) {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
@@ -161,7 +172,7 @@ void TReportPreview::RenderPage() {
     const double scale = zoom_ / 100.0 * logicalDpiX() / 72.0 * devicePixelRatioF();
     const QSize size(std::max(1, int(std::lround(points.width() * scale))),
                      std::max(1, int(std::lround(points.height() * scale))));
-    image_ = pdf_->render(page_ - 1, size);
+    image_ = PageOnPaper(pdf_->render(page_ - 1, size));
     image_.setDevicePixelRatio(devicePixelRatioF());
     imgPage->setPixmap(QPixmap::fromImage(image_));
     imgPage->resize(imgPage->sizeHint());

@@ -102,6 +102,9 @@ private:
     QString saveFolder_;
 };
 
+// A rendered page on white paper.
+QImage PageOnPaper(const QImage& rendered);
+
 // The printer "印刷" uses: the default printer at its resolution; null (with
 // a message for the user) when the system has none.
 std::unique_ptr<QPrinter> DefaultPrinter(QString* error);

@@ -1,4 +1,5 @@
 #include "output/windows/reportprint.h"
+#include "output/windows/reportpreview.h"
 
 #include <QImage>
 #include <QPageLayout>
@@ -69,7 +70,7 @@ bool PrintPdfPages(QPdfDocument& pdf, QPrinter& printer, const PrintChoice& choi
                 QPdfDocumentRenderOptions options;
                 options.setScaledSize(full);
                 options.setScaledClipRect(QRect(0, y, full.width(), h));
-                const QImage band = pdf.render(page - 1, QSize(full.width(), h), options);
+                const QImage band = PageOnPaper(pdf.render(page - 1, QSize(full.width(), h), options));
                 if (band.isNull()) {
                     painter.end();
                     if (error) *error = QStringLiteral("ページ %1 を描けません。").arg(page);
