@@ -432,7 +432,7 @@ bool SharedPart(const Output& o, const std::string& part) {
 // Copies part (and what its relationships reach, pictures aside) for page n;
 // returns the copy's name.
 std::string ClonePart(Output& o, const std::string& part, int n, std::map<std::string, std::string>& done,
-                      std::string* error) {
+                      std::string* error, int depth = 0) {
     auto d = done.find(part);
     if (d != done.end()) return d->second;
     const std::string copy = o.Unique(DirOf(part) + "tavix_page" + std::to_string(n) + "_" + BaseOf(part));
@@ -461,8 +461,9 @@ std::string ClonePart(Output& o, const std::string& part, int n, std::map<std::s
             if (std::strcmp(r.attribute("TargetMode").value(), "External") == 0) continue;
             const std::string target = r.attribute("Target").value();
             const std::string targetPart = o.In.Find(ResolveTarget(part, target));
-            if (targetPart.empty() || SharedPart(o, targetPart)) continue;
-            const std::string cloned = ClonePart(o, targetPart, n, done, error);
+            // Real packages nest a few levels; a deeper chain is shared rather than followed.
+            if (targetPart.empty() || SharedPart(o, targetPart) || depth >= 16) continue;
+            const std::string cloned = ClonePart(o, targetPart, n, done, error, depth + 1);
             if (cloned.empty()) return {};
             // Same folder as the original: only the last segment changes.
             r.attribute("Target").set_value((DirOf(target) + BaseOf(cloned)).c_str());

@@ -314,3 +314,56 @@ TEST_F(PreviewTest, SaveButtonsWriteThePdfAndTheWorkbook) {
 
 }  // namespace
 }  // namespace tavix
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "output/windows/previewmode.h"
+
+namespace tavix {
+namespace {
+
+TEST(PreviewModeTest, EnteringHidesTheFramesBarsAndClosingBringsThemBack) {
+    QMainWindow frame;
+    frame.menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+    QToolBar* tools = frame.addToolBar(QStringLiteral("tools"));
+    frame.statusBar()->showMessage(QStringLiteral("合計"));
+    auto* mdi = new QMdiArea;
+    frame.setCentralWidget(mdi);
+    frame.resize(900, 700);
+    frame.show();
+    bool toolBarWanted = true;
+    int left = 0;
+    TPreviewMode mode(&frame, [&] { return toolBarWanted; }, [&] { ++left; });
+
+    for (bool wanted : {true, false}) {
+        SCOPED_TRACE(wanted ? "tool bar shown" : "tool bar hidden");
+        toolBarWanted = wanted;
+        QPointer<TReportPreview> preview = new TReportPreview;
+        mode.Enter(preview);
+        EXPECT_TRUE(mode.Active());
+        EXPECT_EQ(frame.centralWidget(), preview.data());
+        EXPECT_FALSE(frame.menuBar()->isVisible());
+        EXPECT_FALSE(tools->isVisible());
+        EXPECT_FALSE(frame.statusBar()->isVisible());
+        EXPECT_FALSE(mdi->isVisible());
+
+        QTest::mouseClick(preview->btnClose, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(preview.isNull()) << "the preview is deleted";
+        EXPECT_FALSE(mode.Active());
+        EXPECT_EQ(frame.centralWidget(), mdi);
+        EXPECT_TRUE(mdi->isVisible());
+        EXPECT_TRUE(frame.menuBar()->isVisible());
+        EXPECT_TRUE(frame.menuBar()->isEnabled());
+        EXPECT_TRUE(frame.statusBar()->isVisible());
+        EXPECT_EQ(tools->isVisible(), wanted);
+    }
+    EXPECT_EQ(left, 2);
+}
+
+}  // namespace
+}  // namespace tavix
