@@ -8,6 +8,7 @@
 #include <QPdfDocument>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -101,6 +102,14 @@ TEST_F(LibreOfficeTest, TheSampleEstimatePrintsItsCoverSheetsTotalsCompanyAndPag
     const QString& summary = pages[1];
     for (const char* s : {"床仕上工事", "3,453,000", "税込合計", "8,111,180", "株式会社サンプル内装"})
         EXPECT_TRUE(summary.contains(QString::fromUtf8(s))) << s << "\n" << summary.toStdString();
+    // The print mask: 数量 is not printed where 単位 is 式 (the work sections are one lump sum each).
+    for (const QString& line : summary.split(QLatin1Char('\n'))) {
+        if (!line.contains(QStringLiteral("床仕上工事"))) continue;
+        const QStringList tokens = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        EXPECT_TRUE(tokens.contains(QStringLiteral("式"))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QRegularExpression(QStringLiteral("(^|\\s)1\\s*式"))))
+            << "masked quantity printed: " << line.toStdString();
+    }
     const QString all = pages.join(QLatin1Char('\n'));
     for (const char* s : {"タイルカーペット", "1,344,000", "石膏ボード", "現場管理費", "OAフロア敷設"})
         EXPECT_TRUE(all.contains(QString::fromUtf8(s))) << s;
