@@ -1,6 +1,8 @@
 #include "output/renderer.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -92,7 +94,14 @@ bool LibreOfficeRenderer::Convert(const QString& input, const QString& output, R
         if (error) *error = QStringLiteral("LibreOffice (%1) を起動できません: %2").arg(program_, p.errorString());
         return false;
     }
-    if (!p.waitForFinished(timeLimit_)) {
+    // The window keeps painting (its progress panel too) while LibreOffice
+    // works; user input waits until the command is over.
+    QElapsedTimer clock;
+    clock.start();
+    bool finished = false;
+    while (!(finished = p.waitForFinished(40)) && p.state() != QProcess::NotRunning && clock.elapsed() < timeLimit_)
+        if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!finished && p.state() != QProcess::NotRunning) {
         p.kill();
         p.waitForFinished(5000);
         if (error)

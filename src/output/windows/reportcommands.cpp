@@ -93,6 +93,7 @@ TReportPreview* StartReportPreview(QWidget* frame, const ReportEnvironment& env,
         });
         if (ok) {
             preview->SetStatus(QStringLiteral(" ページを作っています..."));
+            preview->SetProgress(0, 0);  // busy while LibreOffice renders
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             ok = preview->ShowReport(report, *renderer, &error);
         }
