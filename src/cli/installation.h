@@ -35,5 +35,6 @@ int New(Context& ctx, const std::vector<std::string>& args);
 int RecalcFile(Context& ctx, const std::vector<std::string>& args);
 int Eval(Context& ctx, const std::vector<std::string>& args);
 int Html(Context& ctx, const std::vector<std::string>& args);
+int Print(Context& ctx, const std::vector<std::string>& args);
 
 }  // namespace tavix::cli

@@ -15,6 +15,7 @@ const CommandEntry Commands[] = {
     {"recalc", "recalc IN [-o OUT]", tavix::cli::RecalcFile},
     {"eval", "eval [--row NAME=VALUE]... FORMULA", tavix::cli::Eval},
     {"html", "html DOC [-o OUT] [--view NAME]", tavix::cli::Html},
+    {"print", "print DOC --template T [--tree N] -o OUT.pdf|OUT.xlsx", tavix::cli::Print},
 };
 
 void Usage(std::ostream& os) {

@@ -1,0 +1,97 @@
+#include "output/report.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "output/safefile.h"
+
+namespace tavix {
+
+ReportOptions ReportOptionsFrom(const TSettings& settings) {
+    ReportOptions o;
+    o.FirstPage = settings.FirstPage;
+    o.PrintCover = settings.PrintCover;
+    o.SamePage = settings.SamePage;
+    return o;
+}
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QString Refusal(const ReportRequest& request, const QString& why) {
+    return QStringLiteral("ﾚﾎﾟｰﾄ ﾌｧｲﾙ \"%1\": %2").arg(QFileInfo(request.TemplatePath).fileName(), why);
+}
+
+}  // namespace
+
+bool PrepareReport(const ReportRequest& request, ReportRenderer& renderer, const QString& cacheFolder,
+                   PreparedReport& prepared, QString* error) {
+    auto fail = [&](const QString& why) {
+        if (error) *error = Refusal(request, why);
+        return false;
+    };
+    if (!request.Defs || !request.Doc || !request.Node) return fail(QStringLiteral("印刷するシートがありません。"));
+    const Definitions& defs = *request.Defs;
+    const int cls = TreeClassIndex(request.Node);
+    if (cls < 0 || cls >= defs.TreeClassCount())
+        return fail(QStringLiteral("シートのツリー分類 %1 が定義にありません。").arg(cls + 1));
+    const std::string prefix = defs.TreeClasses[cls].Name;
+
+    QString why;
+    const QString xlsx = TemplateAsXlsx(request.TemplatePath, renderer, cacheFolder, &why);
+    if (xlsx.isEmpty()) {
+        if (error) *error = QStringLiteral("ﾚﾎﾟｰﾄ ﾌｧｲﾙを開けません: ") + why;
+        return false;
+    }
+    std::string reason;
+    if (!prepared.Template.Load(QFile::encodeName(xlsx).toStdString(), &reason))
+        return fail(QStringLiteral("読めません: ") + Q(reason));
+    prepared.Scan = ScanTemplate(prepared.Template, defs.ClassDef, prefix, cls, request.Options.PrintCover);
+    if (!prepared.Scan.SheetWithoutRows.empty())
+        return fail(QStringLiteral("シート \"%1\" に行のマーカー (\"**\" + 列名 + 番号) がありません。")
+                        .arg(Q(prepared.Scan.SheetWithoutRows)));
+    if (prepared.Scan.PageLayouts.empty() && prepared.Scan.CoverCount == 0)
+        return fail(QStringLiteral("シート \"%1\" がありません。").arg(Q(prefix + "1")));
+    return true;
+}
+
+bool FillReport(const ReportRequest& request, const PreparedReport& prepared, BuiltReport& report, QString* error,
+                const ReportProgress& progress) {
+    XlsxReportWriter writer(prepared.Template);
+    report.Counts = BuildReport(*request.Defs, *request.Doc, request.Node, prepared.Scan, request.Company,
+                                request.Options, writer, progress);
+    if (report.Counts.PageCount == 0) {
+        if (error) *error = Refusal(request, QStringLiteral("印刷する行がありません。"));
+        return false;
+    }
+    report.Workbook.clear();
+    std::string reason;
+    if (!writer.Write(report.Workbook, &reason)) {
+        if (error) *error = Refusal(request, QStringLiteral("ブックを作れません: ") + Q(reason));
+        return false;
+    }
+    return true;
+}
+
+bool BuildReportWorkbook(const ReportRequest& request, ReportRenderer& renderer, const QString& cacheFolder,
+                         BuiltReport& report, QString* error, const ReportProgress& progress) {
+    PreparedReport prepared;
+    return PrepareReport(request, renderer, cacheFolder, prepared, error) &&
+           FillReport(request, prepared, report, error, progress);
+}
+
+bool RenderReportPdf(const BuiltReport& report, ReportRenderer& renderer, const QString& pdfPath, QString* error) {
+    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/tavix-report-XXXXXX"));
+    if (!work.isValid()) {
+        if (error) *error = QStringLiteral("一時フォルダを作れません: ") + work.errorString();
+        return false;
+    }
+    const QString book = work.filePath(QStringLiteral("report.xlsx"));
+    if (!SaveFileSafely(book, report.Workbook, error)) return false;
+    return renderer.Convert(book, pdfPath, RenderFormat::Pdf, error);
+}
+
+}  // namespace tavix

@@ -1,0 +1,38 @@
+# tavix-cli print DOC --template T -o OUT.pdf on the sample installation: the
+# PDF has the report's pages and its text the values, totals, company fields
+# and page numbers.
+file(REMOVE_RECURSE ${OUT})
+file(MAKE_DIRECTORY ${OUT})
+execute_process(COMMAND ${CLI} --folder ${SAMPLE} print ${SAMPLE}/事務所改修見積.rsf --template ${SAMPLE}/見積書.xlsx
+                        -o ${OUT}/見積.pdf
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "tavix-cli print failed (${rc}): ${err}")
+endif()
+if(NOT out MATCHES "6 ページ \\(表紙 1\\)")
+  message(FATAL_ERROR "unexpected output: ${out}")
+endif()
+execute_process(COMMAND pdfinfo ${OUT}/見積.pdf OUTPUT_VARIABLE info RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR NOT info MATCHES "Pages: +6\n")
+  message(FATAL_ERROR "expected 6 pages: ${info}")
+endif()
+execute_process(COMMAND pdftotext -layout ${OUT}/見積.pdf - OUTPUT_VARIABLE text RESULT_VARIABLE rc)
+foreach(s "御 見 積 書" "¥8,111,180" "株式会社サンプル内装" "03-1234-5678" "タイルカーペット" "1,344,000" "7,373,800"
+          "税込合計" "フリーアクセスフロア")
+  string(FIND "${text}" "${s}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "'${s}' is not in the PDF's text:\n${text}")
+  endif()
+endforeach()
+string(REPLACE " " "" packed "${text}")
+foreach(n 1 2 3 4 5)
+  string(FIND "${packed}" "-${n}-" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "page number ${n} is not in the PDF's text")
+  endif()
+endforeach()
+file(GLOB left ${OUT}/*)
+list(LENGTH left n)
+if(NOT n EQUAL 1)
+  message(FATAL_ERROR "files left beside the output: ${left}")
+endif()

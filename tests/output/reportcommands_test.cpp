@@ -1,0 +1,205 @@
+// The frame's preview and print commands on the sample installation, with a
+// renderer that draws one PDF page per workbook sheet instead of LibreOffice.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "definitions/loader.h"
+#include "document/filedialogs.h"
+#include "document/messagebox.h"
+#include "engine/docfile.h"
+#include "output/renderer.h"
+#include "output/windows/reportcommands.h"
+#include "output/xlsx.h"
+#include "../qt_printers.h"
+
+namespace tavix {
+namespace {
+
+class SheetPageRenderer : public ReportRenderer {
+public:
+    int Calls = 0;
+    QString Fail;  // when set, every conversion fails with it
+    std::vector<std::string> LastSheets;
+    bool Convert(const QString& in, const QString& out, RenderFormat, QString* error) override {
+        ++Calls;
+        if (!Fail.isEmpty()) {
+            *error = Fail;
+            return false;
+        }
+        XlsxWorkbook book;
+        std::string why;
+        if (!book.Load(QFile::encodeName(in).toStdString(), &why)) {
+            *error = QString::fromStdString(why);
+            return false;
+        }
+        LastSheets = book.SheetNames();
+        QPdfWriter w(out);
+        QPainter p(&w);
+        for (size_t i = 0; i < LastSheets.size(); ++i) {
+            if (i) w.newPage();
+            p.drawText(100, 100, QString::fromStdString(LastSheets[i]));
+        }
+        return p.end();
+    }
+};
+
+class ReportCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(settings.ReadAtStartup(QStringLiteral(TAVIX_SAMPLE_DIR)).isEmpty());
+        ASSERT_TRUE(dm.DataModule1Init(settings));
+        TRecordData header;
+        ASSERT_TRUE(ReadDocument(QFile::encodeName(settings.ProgramFolder + "/事務所改修見積.rsf").toStdString(), doc,
+                                 header, dm.Defs().Defs.ClassDef)
+                        .ok);
+        LinkRecords(doc);
+        env.Defs = &dm.Defs().Defs;
+        env.Settings = &settings;
+        env.SystemDb = dm.Db().SystemDb();
+        env.Renderer = &renderer;
+        env.CacheFolder = dir.filePath("cache");
+        env.MakePrinter = [this]() {
+            auto p = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+            p->setOutputFormat(QPrinter::PdfFormat);
+            p->setOutputFileName(dir.filePath("printed.pdf"));
+            return p;
+        };
+        oldDialogs = SetFileDialogHandler([this](const FileDialogRequest& r) {
+            asked = r;
+            FileDialogAnswer a;
+            a.accepted = !answer.isEmpty();
+            a.path = answer;
+            return a;
+        });
+        oldMessages = SetMessageHandler([this](const MessageRequest& r) {
+            messages << r.text;
+            return MsgAnswer::Ok;
+        });
+    }
+    void TearDown() override {
+        SetFileDialogHandler(oldDialogs);
+        SetMessageHandler(oldMessages);
+    }
+    TReportPreview* Preview() {
+        return StartReportPreview(&frame, env, doc, doc.TopSheets().front(), [this](TReportPreview* p) {
+            entered = p;
+            p->setParent(&frame);
+            p->resize(800, 900);
+            p->show();
+        });
+    }
+
+    QTemporaryDir dir;
+    TSettings settings;
+    TDM dm;
+    Document doc;
+    SheetPageRenderer renderer;
+    ReportEnvironment env;
+    QWidget frame;
+    TReportPreview* entered = nullptr;
+    QString answer;
+    FileDialogRequest asked;
+    QStringList messages;
+    FileDialogHandler oldDialogs;
+    MessageHandler oldMessages;
+};
+
+TEST_F(ReportCommandsTest, PreviewAsksForTheTemplateEntersPreviewModeAndShowsThePages) {
+    answer = settings.ProgramFolder + "/見積書.xlsx";
+    TReportPreview* p = Preview();
+    EXPECT_EQ(asked.title, QStringLiteral("ﾚﾎﾟｰﾄ ﾌｧｲﾙを開く"));
+    EXPECT_EQ(asked.folder, settings.ProgramFolder);
+    EXPECT_FALSE(asked.save);
+    for (const char* pattern : {"*.xlsx", "*.xls", "*.ods"}) EXPECT_TRUE(asked.filter.contains(pattern)) << pattern;
+    ASSERT_NE(p, nullptr) << messages.join("\n").toStdString();
+    EXPECT_EQ(p, entered);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(p->PageCount(), 6);
+    EXPECT_EQ(renderer.LastSheets.size(), 6u);
+    EXPECT_EQ(p->CurrentPage(), 1);
+    EXPECT_EQ(p->pnlProgress->text(), QStringLiteral(" ﾍﾟｰｼﾞ 1"));
+    EXPECT_TRUE(p->btnNext->isEnabled());
+}
+
+TEST_F(ReportCommandsTest, CancelOrNoNodeDoesNothing) {
+    answer.clear();
+    EXPECT_EQ(Preview(), nullptr);
+    EXPECT_EQ(entered, nullptr);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(renderer.Calls, 0);
+
+    answer = settings.ProgramFolder + "/見積書.xlsx";
+    EXPECT_EQ(StartReportPreview(&frame, env, doc, nullptr, [this](TReportPreview* p) { entered = p; }), nullptr);
+    EXPECT_FALSE(PrintReportNow(&frame, env, doc, nullptr));
+    EXPECT_EQ(entered, nullptr);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(ReportCommandsTest, ATemplateThatCannotServeIsRefusedBeforePreviewMode) {
+    // A page sheet without numbered markers.
+    const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    std::map<std::string, std::string> parts = {
+        {"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+        {"_rels/.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                        "<Relationship Id=\"r\" Type=\"" + rel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+        {"xl/workbook.xml", "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\"><sheets><sheet name=\"見積1\" "
+                            "sheetId=\"1\" r:id=\"s\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                       "<Relationship Id=\"s\" Type=\"" + rel + "/worksheet\" Target=\"sheet.xml\"/></Relationships>"},
+        {"xl/sheet.xml", "<worksheet xmlns=\"" + main + "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>**品名"
+                         "</t></is></c></row></sheetData></worksheet>"}};
+    std::vector<std::pair<std::string, const std::string*>> entries;
+    for (const auto& [n, b] : parts) entries.emplace_back(n, &b);
+    std::string zip, error;
+    ASSERT_TRUE(WriteZip(entries, zip, &error));
+    answer = dir.filePath("行なし.xlsx");
+    QFile f(answer);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(zip.data(), zip.size());
+    f.close();
+
+    EXPECT_EQ(Preview(), nullptr);
+    EXPECT_EQ(entered, nullptr) << "refused before preview mode";
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("行なし.xlsx")));
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("シート \"見積1\" に行のマーカー"))) << messages[0].toStdString();
+}
+
+TEST_F(ReportCommandsTest, ARendererFailureAfterEnteringPreviewModeLeavesIt) {
+    answer = settings.ProgramFolder + "/見積書.xlsx";
+    renderer.Fail = QStringLiteral("LibreOffice が変換できませんでした: 壊れています");
+    std::unique_ptr<QSignalSpy> closed;
+    TReportPreview* p = StartReportPreview(&frame, env, doc, doc.TopSheets().front(), [&](TReportPreview* w) {
+        entered = w;
+        w->setParent(&frame);
+        closed = std::make_unique<QSignalSpy>(w, &TReportPreview::closed);
+    });
+    EXPECT_EQ(p, nullptr);
+    ASSERT_NE(entered, nullptr);
+    EXPECT_EQ(closed->count(), 1) << "the frame leaves preview mode";
+    EXPECT_EQ(messages, QStringList{renderer.Fail});
+}
+
+TEST_F(ReportCommandsTest, PrintNowPrintsEveryPageWithoutTheDialog) {
+    answer = settings.ProgramFolder + "/見積書.xlsx";
+    ASSERT_TRUE(PrintReportNow(&frame, env, doc, doc.TopSheets().front())) << messages.join("\n").toStdString();
+    QPdfDocument printed;
+    ASSERT_EQ(printed.load(dir.filePath("printed.pdf")), QPdfDocument::Error::None);
+    EXPECT_EQ(printed.pageCount(), 6);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+}  // namespace
+}  // namespace tavix
