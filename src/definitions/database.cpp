@@ -1,6 +1,7 @@
 #include "definitions/database.h"
 
 #include "definitions/settings.h"
+#include "definitions/sqlident.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -112,7 +113,8 @@ QString OdbcDatabaseName(const QString& connect, bool dropUser) {
 
 // Opens a SQLite file that must already exist. The connection stays
 // registered under name only on success.
-bool OpenSqliteFile(const QString& name, const QString& path, bool readOnly, QString* error) {
+bool OpenSqliteFile(const QString& name, const QString& path, bool readOnly, QString* error,
+                    QSqlError* sqlError = nullptr) {
     const QFileInfo fi(path);
     if (!fi.exists()) return Fail(error, QStringLiteral("データベース・ファイルが見つかりません: ") + path);
     if (!fi.isFile()) return Fail(error, QStringLiteral("データベース・ファイルではありません: ") + path);
@@ -123,11 +125,14 @@ bool OpenSqliteFile(const QString& name, const QString& path, bool readOnly, QSt
         if (readOnly) db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (!db.open()) {
             problem = ErrorText(db.lastError());
+            if (sqlError) *sqlError = db.lastError();
         } else {
             // SQLite opens anything; the first read tells whether it is a database.
             QSqlQuery probe(db);
-            if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+            if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
                 problem = ErrorText(probe.lastError());
+                if (sqlError) *sqlError = probe.lastError();
+            }
         }
         if (!problem.isEmpty()) db.close();
     }
@@ -278,7 +283,7 @@ bool TDBConnection::DBConnect(QString* error) {
 }
 
 bool TDBConnection::OpenLocalFile(const QString& connection, const QString& path, QString* error) {
-    return OpenSqliteFile(connection, path, false, error);
+    return OpenSqliteFile(connection, path, false, error, &lastSqlError_);
 }
 
 bool TDBConnection::OpenSystemDb(const TSettings& settings, QString* error) {
@@ -286,6 +291,7 @@ bool TDBConnection::OpenSystemDb(const TSettings& settings, QString* error) {
         Drop(systemName_);
         systemOpen_ = false;
     }
+    lastSqlError_ = QSqlError();
     if (settings.BaseName.trimmed().isEmpty())
         return Fail(error, QStringLiteral("システム・データベースの名前がありません（") + settings.SettingsFile +
                                QStringLiteral(" の [SYSTEM] FILE）。"));
@@ -320,15 +326,17 @@ bool TDBConnection::OpenDataSource(const QString& dlkPath, QString* error) {
         }
         if (!open) {
             problem = ErrorText(db.lastError());
+            lastDataSourceSqlError_ = db.lastError();
         } else {
             // Reading the first linked table proves that the source answers.
             const QString table = link.Tables.first().SourceTableName;
             QSqlQuery q(db);
             q.setForwardOnly(true);
-            if (!q.exec(QStringLiteral("SELECT * FROM ") + db.driver()->escapeIdentifier(table, QSqlDriver::TableName)))
+            if (!q.exec(QStringLiteral("SELECT * FROM ") + QuoteIdentifier(db, table, SqlNameKind::Table)) ||
+                (!q.next() && q.lastError().isValid())) {
                 problem = ErrorText(q.lastError());
-            else if (!q.next() && q.lastError().isValid())
-                problem = ErrorText(q.lastError());
+                lastDataSourceSqlError_ = q.lastError();
+            }
             q.finish();
             if (!problem.isEmpty()) db.close();
         }
@@ -347,6 +355,8 @@ bool TDBConnection::OpenDataSource(const QString& dlkPath, QString* error) {
 bool TDBConnection::OpenUserDb(const TSettings& settings, QString* error) {
     CloseUserDb();
     lastDataSourceError_.clear();
+    lastDataSourceSqlError_ = QSqlError();
+    lastSqlError_ = QSqlError();
     if (settings.UseDataSource) {
         QString problem;
         const QString dlk = FindFileNoCase(settings.ProgramFolder, QString::fromLatin1(ConnectFileName));
@@ -392,5 +402,7 @@ bool TDBConnection::UsingDataSource() const { return usingDataSource_; }
 const QList<TLinkedTable>& TDBConnection::LinkedTables() const { return linked_; }
 QString TDBConnection::UserDbPath() const { return userPath_; }
 QString TDBConnection::LastDataSourceError() const { return lastDataSourceError_; }
+QSqlError TDBConnection::LastDataSourceSqlError() const { return lastDataSourceSqlError_; }
+QSqlError TDBConnection::LastSqlError() const { return lastSqlError_; }
 
 }  // namespace tavix

@@ -13,6 +13,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 
 #include <functional>
@@ -106,6 +107,13 @@ public:
     QString UserDbPath() const;
     // Why the last OpenUserDb() fell back to "USER.db"; empty when it did not.
     QString LastDataSourceError() const;
+    // The driver's own error behind LastDataSourceError(), with its native
+    // code; invalid when the failure was found before the driver was asked
+    // (no link file, no linked table, no ODBC driver).
+    QSqlError LastDataSourceSqlError() const;
+    // The driver's error of the last local file that did not open (system
+    // database or "USER.db"); invalid when the file was missing.
+    QSqlError LastSqlError() const;
 
 private:
     bool OpenLocalFile(const QString& connection, const QString& path, QString* error);
@@ -119,6 +127,8 @@ private:
     bool usingDataSource_ = false;
     QString userPath_;
     QString lastDataSourceError_;
+    QSqlError lastDataSourceSqlError_;
+    QSqlError lastSqlError_;
     QList<TLinkedTable> linked_;
     MessageSink sink_;
     LoginPrompt prompt_;

@@ -1,0 +1,84 @@
+#include "tableeditor/datagrid.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+
+#include <utility>
+
+namespace tavix::tableeditor {
+
+TRowGuard::TRowGuard(QAbstractItemModel* model, QObject* parent) : QItemSelectionModel(model, parent) {}
+
+void TRowGuard::SetLeaveRowCheck(LeaveRowCheck check) { check_ = std::move(check); }
+
+void TRowGuard::setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) {
+    const QModelIndex current = currentIndex();
+    if (check_ && current.isValid() && index.isValid() && index.row() != current.row() &&
+        !check_(current.row(), index.row())) {
+        refused_ = true;
+        return;
+    }
+    refused_ = false;
+    QItemSelectionModel::setCurrentIndex(index, command);
+}
+
+void TRowGuard::select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command) {
+    if (refused_) return;
+    QItemSelectionModel::select(selection, command);
+}
+
+QWidget* TCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) const {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    editor_ = editor;
+    return editor;
+}
+
+void TCellDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {
+    if (editor_ == editor) editor_ = nullptr;
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+QWidget* TCellDelegate::Editor() const { return editor_; }
+
+TDataGrid::TDataGrid(QWidget* parent) : QTableView(parent), delegate_(new TCellDelegate(this)) {
+    setItemDelegate(delegate_);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setAlternatingRowColors(false);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+}
+
+void TDataGrid::SetModel(QAbstractItemModel* model, LeaveRowCheck check) {
+    setModel(model);
+    // setModel() made a selection model of its own; the guard replaces it.
+    QItemSelectionModel* made = selectionModel();
+    auto* guard = new TRowGuard(model, this);
+    guard->SetLeaveRowCheck(std::move(check));
+    setSelectionModel(guard);
+    if (made && made != guard) made->deleteLater();
+}
+
+void TDataGrid::CommitEditor() {
+    if (QWidget* editor = delegate_->Editor()) commitData(editor);
+}
+
+void TDataGrid::DiscardEditor() {
+    if (QWidget* editor = delegate_->Editor()) closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+bool TDataGrid::IsEditing() const { return delegate_->Editor() != nullptr; }
+
+void TDataGrid::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !IsEditing()) {
+        emit EscapePressed();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+}  // namespace tavix::tableeditor
