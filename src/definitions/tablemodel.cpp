@@ -599,9 +599,11 @@ void TTableModel::RevertRow() {
     if (pendingRow_ < 0) return;
     const int r = pendingRow_;
     if (pendingNew_) {
+        // No longer pending while the views hear of the removal: they may
+        // move their cursor, and leaving a pending row saves it.
+        ClearPending();
         beginRemoveRows(QModelIndex(), r, r);
         rows_.erase(rows_.begin() + r);
-        ClearPending();
         endRemoveRows();
         return;
     }
@@ -661,10 +663,11 @@ bool TTableModel::DeleteRow(int r) {
         return Fail(QStringLiteral("同じキーの行が複数あるため、この行だけを削除することができません。"));
     }
     if (!Commit()) return false;
+    // The deleted row's changes go with it, before the views hear of it.
+    if (pendingRow_ == r) ClearPending();
     beginRemoveRows(QModelIndex(), r, r);
     rows_.erase(rows_.begin() + r);
-    if (pendingRow_ == r) ClearPending();
-    else if (pendingRow_ > r) --pendingRow_;
+    if (pendingRow_ > r) --pendingRow_;
     endRemoveRows();
     return true;
 }

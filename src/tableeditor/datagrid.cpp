@@ -13,10 +13,16 @@ void TRowGuard::SetLeaveRowCheck(LeaveRowCheck check) { check_ = std::move(check
 
 void TRowGuard::setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) {
     const QModelIndex current = currentIndex();
-    if (check_ && current.isValid() && index.isValid() && index.row() != current.row() &&
-        !check_(current.row(), index.row())) {
-        refused_ = true;
-        return;
+    // A move made while the check runs (the model dropping a row) is the
+    // check's own doing.
+    if (check_ && !checking_ && current.isValid() && index.isValid() && index.row() != current.row()) {
+        checking_ = true;
+        const bool leave = check_(current.row(), index.row());
+        checking_ = false;
+        if (!leave) {
+            refused_ = true;
+            return;
+        }
     }
     refused_ = false;
     QItemSelectionModel::setCurrentIndex(index, command);

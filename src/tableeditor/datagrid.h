@@ -30,6 +30,7 @@ private:
     // Set while a refused move is under way: the selection that a mouse press
     // makes after moving the current index is refused with it.
     bool refused_ = false;
+    bool checking_ = false;
 };
 
 // Knows the one open cell editor, so that its text can reach the model

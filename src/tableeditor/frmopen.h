@@ -36,9 +36,11 @@ public:
     QPushButton* cmdOpen;
     QPushButton* cmdCancel;
 
+    // Closing the dialog (Escape, its close button) answers "cancel".
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
-    void reject() override;
 
 private:
     void cmdOpenClick();
