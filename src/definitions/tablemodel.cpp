@@ -235,9 +235,15 @@ bool TTableModel::StartReading() {
 }
 
 bool TTableModel::ReadBlock() {
-    if (atEnd_ || !open_) return true;
     std::vector<Row> got;
-    got.reserve(FetchBlock);
+    const bool ok = ReadBlockInto(got);
+    InsertFetched(std::move(got));
+    return ok;
+}
+
+bool TTableModel::ReadBlockInto(std::vector<Row>& got) {
+    if (atEnd_ || !open_) return true;
+    const size_t before = got.size();
     if (keyset_) {
         QString order;
         QString after;
@@ -267,10 +273,10 @@ bool TTableModel::ReadBlock() {
             atEnd_ = true;
             return Fail(QStringLiteral("テーブル「%1」を読めません。").arg(table_), q.lastError());
         }
-        if (int(got.size()) < FetchBlock) atEnd_ = true;
-        if (!got.empty()) lastFetchedKey_ = got.back().Key;
+        if (got.size() - before < size_t(FetchBlock)) atEnd_ = true;
+        if (got.size() > before) lastFetchedKey_ = got.back().Key;
     } else {
-        while (int(got.size()) < FetchBlock) {
+        while (got.size() - before < size_t(FetchBlock)) {
             if (!cursor_.next()) {
                 const QSqlError e = cursor_.lastError();
                 atEnd_ = true;
@@ -281,17 +287,20 @@ bool TTableModel::ReadBlock() {
             got.push_back(RowFrom(cursor_));
         }
     }
+    return true;
+}
+
+void TTableModel::InsertFetched(std::vector<Row> got) {
     // Rows written here are on screen already, whatever their key is now.
     if (!ownKeys_.isEmpty())
         std::erase_if(got, [this](const Row& r) { return ownKeys_.contains(KeyString(r.Key)); });
-    if (got.empty()) return true;
+    if (got.empty()) return;
     // A new row stays last.
     const int at = pendingNew_ ? int(rows_.size()) - 1 : int(rows_.size());
     beginInsertRows(QModelIndex(), at, at + int(got.size()) - 1);
     rows_.insert(rows_.begin() + at, std::make_move_iterator(got.begin()), std::make_move_iterator(got.end()));
     if (pendingNew_) pendingRow_ = int(rows_.size()) - 1;
     endInsertRows();
-    return true;
 }
 
 bool TTableModel::ReadRow(const QList<QVariant>& key, Row& row, bool& found) {
@@ -319,8 +328,14 @@ void TTableModel::fetchMore(const QModelIndex& parent) {
     if (!ReadBlock() && fetchErrorHandler_) fetchErrorHandler_(lastErrorText_);
 }
 
+// One insertion for all of it: a view handles each insertion in time
+// proportional to its rows.
 void TTableModel::FetchAll() {
-    while (canFetchMore()) fetchMore();
+    std::vector<Row> got;
+    bool ok = true;
+    while (ok && canFetchMore()) ok = ReadBlockInto(got);
+    InsertFetched(std::move(got));
+    if (!ok && fetchErrorHandler_) fetchErrorHandler_(lastErrorText_);
 }
 
 void TTableModel::SetFetchErrorHandler(std::function<void(const QString&)> handler) {
@@ -352,6 +367,8 @@ QVariant TTableModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::EditRole:
         return CellText(index.row(), index.column());
+    case RowStateRole:
+        return int(State(index.row()));
     case Qt::TextAlignmentRole:
         if (IsNumericType(record_.field(index.column()).metaType().id()))
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
@@ -365,11 +382,7 @@ QVariant TTableModel::headerData(int section, Qt::Orientation orientation, int r
     if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
     if (orientation == Qt::Horizontal) return record_.fieldName(section);
     if (section < 0 || section >= rowCount()) return QVariant();
-    switch (State(section)) {
-    case RowState::New: return QStringLiteral("*");
-    case RowState::Edited: return QStringLiteral("✎");
-    default: return QString::number(section + 1);
-    }
+    return QString::number(section + 1);
 }
 
 Qt::ItemFlags TTableModel::flags(const QModelIndex& index) const {
@@ -391,7 +404,9 @@ bool TTableModel::setData(const QModelIndex& index, const QVariant& value, int r
         pendingRow_ = r;
         pendingNew_ = false;
         edits_ = QList<std::optional<QString>>(record_.count());
-        emit headerDataChanged(Qt::Vertical, r, r);
+        edits_[c] = text;
+        RowChanged(r);
+        return true;
     }
     edits_[c] = text;
     emit dataChanged(index, index);
@@ -475,6 +490,13 @@ void TTableModel::Rollback() {
     inTransaction_ = false;
 }
 
+// Cell by cell: a view repaints a single cell's rectangle, but all of
+// itself for a range. (The row's state is no header text for the same
+// reason: a header change lays the whole view out again.)
+void TTableModel::RowChanged(int row) {
+    for (int c = 0; c < columnCount(); ++c) emit dataChanged(index(row, c), index(row, c));
+}
+
 void TTableModel::ClearPending() {
     pendingRow_ = -1;
     pendingNew_ = false;
@@ -493,7 +515,7 @@ bool TTableModel::SubmitRow() {
             RevertRow();
         } else {
             ClearPending();
-            emit headerDataChanged(Qt::Vertical, r, r);
+            RowChanged(r);
         }
         return true;
     }
@@ -590,8 +612,7 @@ bool TTableModel::SubmitRow() {
     }
     if (!row.Key.isEmpty()) ownKeys_.insert(KeyString(row.Key));
     ClearPending();
-    emit dataChanged(index(r, 0), index(r, columnCount() - 1));
-    emit headerDataChanged(Qt::Vertical, r, r);
+    RowChanged(r);
     return true;
 }
 
@@ -608,8 +629,7 @@ void TTableModel::RevertRow() {
         return;
     }
     ClearPending();
-    emit dataChanged(index(r, 0), index(r, columnCount() - 1));
-    emit headerDataChanged(Qt::Vertical, r, r);
+    RowChanged(r);
 }
 
 int TTableModel::AppendRow() {

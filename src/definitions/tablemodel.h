@@ -37,6 +37,9 @@ public:
         Unidentified,  // saved, but its key is not known: read-only until the next Refresh()
     };
 
+    // data() of this role: the row's RowState as an int.
+    static constexpr int RowStateRole = Qt::UserRole + 1;
+
     explicit TTableModel(QObject* parent = nullptr);
     ~TTableModel() override;
 
@@ -102,6 +105,8 @@ private:
     };
 
     bool ReadBlock();
+    bool ReadBlockInto(std::vector<Row>& got);
+    void InsertFetched(std::vector<Row> got);
     bool StartReading();
     QString SelectList() const;
     QString KeyCondition() const;
@@ -117,6 +122,7 @@ private:
     bool Commit();
     void Rollback();
     void ClearPending();
+    void RowChanged(int row);
     static QString KeyString(const QList<QVariant>& key);
 
     QSqlDatabase db_;

@@ -1,5 +1,7 @@
 #include "tableeditor/datagrid.h"
 
+#include "definitions/tablemodel.h"
+
 #include <QHeaderView>
 #include <QKeyEvent>
 
@@ -31,6 +33,17 @@ void TRowGuard::setCurrentIndex(const QModelIndex& index, QItemSelectionModel::S
 void TRowGuard::select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command) {
     if (refused_) return;
     QItemSelectionModel::select(selection, command);
+}
+
+void TCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QVariant state = index.data(TTableModel::RowStateRole);
+    if (!state.isValid()) return;
+    switch (TTableModel::RowState(state.toInt())) {
+    case TTableModel::RowState::Edited: option->backgroundBrush = QColor(255, 246, 200); break;
+    case TTableModel::RowState::New: option->backgroundBrush = QColor(222, 242, 222); break;
+    default: break;
+    }
 }
 
 QWidget* TCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,

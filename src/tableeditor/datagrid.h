@@ -34,11 +34,12 @@ private:
 };
 
 // Knows the one open cell editor, so that its text can reach the model
-// before the row is saved.
+// before the row is saved; tints the row that holds unsaved changes.
 class TCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
     QWidget* Editor() const;

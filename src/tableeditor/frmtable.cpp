@@ -33,6 +33,7 @@ TfrmTable::TfrmTable(QWidget* parent) : QWidget(parent) {
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setContentsMargins(4, 1, 4, 1);
+    lblStatus->setFixedHeight(lblStatus->fontMetrics().height() + 4);
     layout->addWidget(dbgrdTable, 1);
     layout->addWidget(datTable);
     layout->addWidget(lblStatus);
@@ -65,6 +66,8 @@ bool TfrmTable::ShowTable(const QSqlDatabase& db, const TUserTable& table, int l
     }
     setWindowTitle(table.Name);
     datTable->SetEditable(rs->IsEditable());
+    // Sized to the first rows' contents, not to every row read.
+    dbgrdTable->horizontalHeader()->setResizeContentsPrecision(64);
     dbgrdTable->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
     for (int c = 0; c < rs->columnCount(); ++c)
         if (dbgrdTable->columnWidth(c) > 300) dbgrdTable->setColumnWidth(c, 300);
@@ -83,7 +86,9 @@ void TfrmTable::ShowStatus(const QString& note) {
     const QString reason = Recordset()->ReadOnlyReason();
     if (!reason.isEmpty()) parts << reason;
     if (!note.isEmpty()) parts << note;
-    lblStatus->setText(parts.join(QStringLiteral("　")));
+    // A new text relays the window out and repaints the grid: only on change.
+    const QString text = parts.join(QStringLiteral("　"));
+    if (text != lblStatus->text()) lblStatus->setText(text);
 }
 
 bool TfrmTable::SaveRow() {

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFont>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -21,12 +20,7 @@ void Usage() { std::fprintf(stderr, "usage: tavixed [--folder DIR]\n"); }
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tavixed"));
-    // The forms name the Japanese Windows fonts; Debian's IPA fonts stand in.
-    QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
-    QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
-    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
-    font.setPixelSize(12);
-    app.setFont(font);
+    ApplyFonts();
     // Qt's own texts (an editor's context menu) in Japanese, whatever the locale.
     QTranslator qtTexts;
     if (qtTexts.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

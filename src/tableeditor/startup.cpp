@@ -3,8 +3,10 @@
 #include "definitions/database.h"
 #include "definitions/settings.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFont>
 
 namespace tavix::tableeditor {
 
@@ -13,6 +15,14 @@ QString ProgramFolderFor(const QString& folderOption, const QString& programDir,
     if (!programDir.isEmpty() && QFileInfo::exists(FindFileNoCase(programDir, QString::fromLatin1(SettingsFileName))))
         return QDir(programDir).absolutePath();
     return QDir(workingDir).absolutePath();
+}
+
+void ApplyFonts() {
+    QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
+    QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
+    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    font.setPixelSize(12);
+    QApplication::setFont(font);
 }
 
 QString ReadConnectSetting(const QString& folder) {

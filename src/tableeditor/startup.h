@@ -13,6 +13,10 @@ namespace tavix::tableeditor {
 // elsewhere).
 QString ProgramFolderFor(const QString& folderOption, const QString& programDir, const QString& workingDir);
 
+// The Japanese Windows fonts that the forms name, stood in for by Debian's
+// IPA fonts, and the program's font.
+void ApplyFonts();
+
 // SYSTEM CONNECT of the settings file of folder, as read into a buffer of 64
 // characters (at most 63 come back).
 QString ReadConnectSetting(const QString& folder);

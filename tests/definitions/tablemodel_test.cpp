@@ -170,7 +170,7 @@ TEST_F(TableModelTest, AnEditReachesTheDatabaseWhenTheRowIsSaved) {
     ASSERT_TRUE(Set(1, 1, "ビニル床タイル 3mm"));
     EXPECT_EQ(model_.PendingRow(), 1);
     EXPECT_EQ(model_.State(1), TTableModel::RowState::Edited);
-    EXPECT_EQ(model_.headerData(1, Qt::Vertical).toString(), "✎");
+    EXPECT_EQ(model_.data(model_.index(1, 0), TTableModel::RowStateRole).toInt(), int(TTableModel::RowState::Edited));
     EXPECT_EQ(Column("SELECT 単価 FROM 材料 WHERE コード = 'M-102'"), std::vector<QString>{"2800"});
 
     ASSERT_TRUE(model_.SubmitRow()) << model_.LastErrorText().toStdString();
@@ -179,6 +179,7 @@ TEST_F(TableModelTest, AnEditReachesTheDatabaseWhenTheRowIsSaved) {
               std::vector<QString>{"3100 integer ビニル床タイル 3mm"});
     // The grid shows what the database holds.
     EXPECT_EQ(Cell(1, 2), "3100");
+    EXPECT_EQ(model_.State(1), TTableModel::RowState::Stored);
     EXPECT_EQ(model_.headerData(1, Qt::Vertical).toString(), "2");
 
     // Cleared text is NULL, not an empty text.
@@ -206,7 +207,7 @@ TEST_F(TableModelTest, AddedAndDeletedRowsReachTheDatabase) {
     const int row = model_.AppendRow();
     ASSERT_EQ(row, 3);
     EXPECT_EQ(model_.State(row), TTableModel::RowState::New);
-    EXPECT_EQ(model_.headerData(row, Qt::Vertical).toString(), "*");
+    EXPECT_EQ(model_.data(model_.index(row, 2), TTableModel::RowStateRole).toInt(), int(TTableModel::RowState::New));
     ASSERT_TRUE(Set(row, 0, "M-104"));
     ASSERT_TRUE(Set(row, 1, "ビニル幅木"));
     ASSERT_TRUE(Set(row, 2, "650"));

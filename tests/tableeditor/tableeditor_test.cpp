@@ -317,7 +317,7 @@ TEST_F(TableEditorTest, TypedValuesReachTheDatabaseWhenTheRowIsLeft) {
     Key(grid, Qt::Key_Return);
     EXPECT_FALSE(grid->IsEditing());
     EXPECT_EQ(Cell(form, 0, 2), "5000");
-    EXPECT_EQ(form->Recordset()->headerData(0, Qt::Vertical).toString(), "✎");
+    EXPECT_EQ(form->Recordset()->State(0), TTableModel::RowState::Edited);
     EXPECT_EQ(Column("SELECT 単価 FROM 材料 WHERE コード = 'M-101'"), QStringList({"4200"}));
     // Japanese text through the input method, in the same row.
     Key(grid, Qt::Key_Left);
@@ -326,7 +326,7 @@ TEST_F(TableEditorTest, TypedValuesReachTheDatabaseWhenTheRowIsLeft) {
     Key(grid, Qt::Key_Down);
     EXPECT_EQ(grid->currentIndex().row(), 1);
     EXPECT_EQ(Column("SELECT 品名 || ' ' || 単価 FROM 材料 WHERE コード = 'M-101'"), QStringList({"タイル 5000"}));
-    EXPECT_EQ(form->Recordset()->headerData(0, Qt::Vertical).toString(), "1");
+    EXPECT_EQ(form->Recordset()->State(0), TTableModel::RowState::Stored);
     // An open editor's text goes with the row when an arrow key leaves it.
     Type(grid, "Pタイル");
     Key(grid, Qt::Key_Up);
@@ -398,7 +398,7 @@ TEST_F(TableEditorTest, TheDataControlMovesAddsDeletesAndReads) {
     Click(data->btnAdd);
     ASSERT_EQ(form->Recordset()->rowCount(), 4);
     EXPECT_EQ(grid->currentIndex().row(), 3);
-    EXPECT_EQ(form->Recordset()->headerData(3, Qt::Vertical).toString(), "*");
+    EXPECT_EQ(form->Recordset()->State(3), TTableModel::RowState::New);
     Click(data->btnFirst);
     Click(data->btnAdd);  // left empty, it is dropped again
     Key(grid, Qt::Key_Home);
