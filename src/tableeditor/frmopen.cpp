@@ -60,16 +60,17 @@ int TfrmOpen::Selected() const {
 
 TfrmOpen::Result TfrmOpen::Execute() {
     result_ = Result::Cancel;
+    // Centred on the screen, not on the frame.
+    if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.center() - rect().center());
+    }
     exec();
     return result_;
 }
 
 void TfrmOpen::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(area.center() - rect().center());
-    }
     lstTable->setFocus();
 }
 

@@ -230,6 +230,9 @@ TEST_F(TableEditorTest, TheChooserOpensEachTableOnce) {
         EXPECT_EQ(dialog.cmdCancel->text(), "ｷｬﾝｾﾙ");
         EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMinimizeButtonHint);
         EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
+        // Centred on the screen, give or take the frame the window system adds.
+        EXPECT_LE((dialog.geometry().center() - dialog.screen()->geometry().center()).manhattanLength(), 10);
+        EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
         // Without a selection "開く" does nothing.
         dialog.lstTable->clearSelection();
         Click(dialog.cmdOpen);
