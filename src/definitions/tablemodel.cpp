@@ -137,6 +137,13 @@ bool TTableModel::Open(const QSqlDatabase& db, const QString& sourceTable) {
     keyset_ = sqlite && keyKind_ != KeyKind::None;
     open_ = true;
     const bool ok = StartReading();
+    if (!ok) {
+        // Unreadable: nothing stays open, the error stays told.
+        cursor_ = QSqlQuery();
+        rows_.clear();
+        open_ = false;
+        db_ = QSqlDatabase();
+    }
     endResetModel();
     return ok;
 }
