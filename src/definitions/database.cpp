@@ -1,6 +1,7 @@
 #include "definitions/database.h"
 
 #include "definitions/settings.h"
+#include "definitions/sqlident.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -112,7 +113,8 @@ QString OdbcDatabaseName(const QString& connect, bool dropUser) {
 
 // Opens a SQLite file that must already exist. The connection stays
 // registered under name only on success.
-bool OpenSqliteFile(const QString& name, const QString& path, bool readOnly, QString* error) {
+bool OpenSqliteFile(const QString& name, const QString& path, bool readOnly, QString* error,
+                    QSqlError* sqlError = nullptr) {
     const QFileInfo fi(path);
     if (!fi.exists()) return Fail(error, QStringLiteral("データベース・ファイルが見つかりません: ") + path);
     if (!fi.isFile()) return Fail(error, QStringLiteral("データベース・ファイルではありません: ") + path);
@@ -123,11 +125,14 @@ bool OpenSqliteFile(const QString& name, const QString& path, bool readOnly, QSt
         if (readOnly) db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (!db.open()) {
             problem = ErrorText(db.lastError());
+            if (sqlError) *sqlError = db.lastError();
         } else {
             // SQLite opens anything; the first read tells whether it is a database.
             QSqlQuery probe(db);
-            if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+            if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
                 problem = ErrorText(probe.lastError());
+                if (sqlError) *sqlError = probe.lastError();
+            }
         }
         if (!problem.isEmpty()) db.close();
     }
@@ -280,7 +285,7 @@ bool TDBConnection::DBConnect(QString* error) {
 }
 
 bool TDBConnection::OpenLocalFile(const QString& connection, const QString& path, QString* error) {
-    return OpenSqliteFile(connection, path, false, error);
+    return OpenSqliteFile(connection, path, false, error, &lastSqlError_);
 }
 
 bool TDBConnection::OpenSystemDb(const TSettings& settings, QString* error) {
@@ -288,6 +293,7 @@ bool TDBConnection::OpenSystemDb(const TSettings& settings, QString* error) {
         Drop(systemName_);
         systemOpen_ = false;
     }
+    lastSqlError_ = QSqlError();
     if (settings.BaseName.trimmed().isEmpty())
         return Fail(error, QStringLiteral("システム・データベースの名前がありません（") + settings.SettingsFile +
                                QStringLiteral(" の [SYSTEM] FILE）。"));
@@ -297,7 +303,7 @@ bool TDBConnection::OpenSystemDb(const TSettings& settings, QString* error) {
 }
 
 bool OpenOdbcDatabase(const QString& connectionName, const QString& connect, const LoginPrompt& prompt,
-                      QString* error) {
+                      QString* error, QSqlError* sqlError) {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
         return Fail(error, QStringLiteral("ODBC ドライバー (QODBC) がありません。"));
     const QString text = StripPassword(connect);
@@ -317,7 +323,10 @@ bool OpenOdbcDatabase(const QString& connectionName, const QString& connect, con
                 db.setPassword(QString());  // not kept once the connection stands
             }
         }
-        if (!open) problem = ErrorText(db.lastError());
+        if (!open) {
+            problem = ErrorText(db.lastError());
+            if (sqlError) *sqlError = db.lastError();
+        }
     }
     if (problem.isEmpty()) return true;
     QSqlDatabase::removeDatabase(connectionName);
@@ -328,7 +337,7 @@ bool TDBConnection::OpenDataSource(const QString& dlkPath, const LoginPrompt& pr
     TConnectFile link;
     if (!ReadConnectFile(dlkPath, link, error)) return false;
     if (link.Tables.isEmpty()) return true;  // nothing linked: the caller stays local
-    if (!OpenOdbcDatabase(userName_, link.Connect, prompt, error)) return false;
+    if (!OpenOdbcDatabase(userName_, link.Connect, prompt, error, &lastDataSourceSqlError_)) return false;
 
     QString problem;
     {
@@ -337,10 +346,11 @@ bool TDBConnection::OpenDataSource(const QString& dlkPath, const LoginPrompt& pr
         const QString table = link.Tables.first().SourceTableName;
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT * FROM ") + db.driver()->escapeIdentifier(table, QSqlDriver::TableName)))
+        if (!q.exec(QStringLiteral("SELECT * FROM ") + QuoteIdentifier(db, table, SqlNameKind::Table)) ||
+            (!q.next() && q.lastError().isValid())) {
             problem = ErrorText(q.lastError());
-        else if (!q.next() && q.lastError().isValid())
-            problem = ErrorText(q.lastError());
+            lastDataSourceSqlError_ = q.lastError();
+        }
         q.finish();
         if (!problem.isEmpty()) db.close();
     }
@@ -358,6 +368,8 @@ bool TDBConnection::OpenDataSource(const QString& dlkPath, const LoginPrompt& pr
 bool TDBConnection::OpenUserDb(const TSettings& settings, QString* error) {
     CloseUserDb();
     lastDataSourceError_.clear();
+    lastDataSourceSqlError_ = QSqlError();
+    lastSqlError_ = QSqlError();
     if (settings.UseDataSource) {
         QString problem;
         const QString dlk = FindFileNoCase(settings.ProgramFolder, QString::fromLatin1(ConnectFileName));
@@ -411,5 +423,7 @@ bool TDBConnection::UsingDataSource() const { return usingDataSource_; }
 const QList<TLinkedTable>& TDBConnection::LinkedTables() const { return linked_; }
 QString TDBConnection::UserDbPath() const { return userPath_; }
 QString TDBConnection::LastDataSourceError() const { return lastDataSourceError_; }
+QSqlError TDBConnection::LastDataSourceSqlError() const { return lastDataSourceSqlError_; }
+QSqlError TDBConnection::LastSqlError() const { return lastSqlError_; }
 
 }  // namespace tavix

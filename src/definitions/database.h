@@ -15,6 +15,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 
 #include <functional>
@@ -72,9 +73,10 @@ QString StripPassword(const QString& connect);
 // text (its password items are ignored). When the source refuses it, prompt
 // (if any) is asked once for a login and the connection tried again; the
 // password is not kept in the connection afterwards. On failure the
-// connection name is removed again and error gets the driver's message.
+// connection name is removed again, error gets the driver's message and
+// sqlError the driver's error with its native code.
 bool OpenOdbcDatabase(const QString& connectionName, const QString& connect, const LoginPrompt& prompt,
-                      QString* error = nullptr);
+                      QString* error = nullptr, QSqlError* sqlError = nullptr);
 
 // Owns the open system and user databases. Every instance has its own Qt SQL
 // connection names, so tests can make as many as they like. Do not keep
@@ -123,6 +125,13 @@ public:
     QString UserDbPath() const;
     // Why the last OpenUserDb() fell back to "USER.db"; empty when it did not.
     QString LastDataSourceError() const;
+    // The driver's own error behind LastDataSourceError(), with its native
+    // code; invalid when the failure was found before the driver was asked
+    // (no link file, no linked table, no ODBC driver).
+    QSqlError LastDataSourceSqlError() const;
+    // The driver's error of the last local file that did not open (system
+    // database or "USER.db"); invalid when the file was missing.
+    QSqlError LastSqlError() const;
 
 private:
     bool OpenLocalFile(const QString& connection, const QString& path, QString* error);
@@ -136,6 +145,8 @@ private:
     bool usingDataSource_ = false;
     QString userPath_;
     QString lastDataSourceError_;
+    QSqlError lastDataSourceSqlError_;
+    QSqlError lastSqlError_;
     QList<TLinkedTable> linked_;
     MessageSink sink_;
     LoginPrompt prompt_;

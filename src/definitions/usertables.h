@@ -1,0 +1,25 @@
+// The tables of the open user database that a user may open and edit.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace tavix {
+
+class TDBConnection;
+
+struct TUserTable {
+    QString Name;             // as listed to the user
+    QString SourceTableName;  // as named in SQL: the table at the data source
+};
+
+// True for the database's own tables: names beginning with "MSys" (letter
+// case counts, as Access spells them) and SQLite's "sqlite_" tables.
+bool IsSystemTableName(const QString& name);
+
+// The local database's tables in the order it lists them, or, through the
+// data source, the linked tables of "CONNECT.DLK" in the link file's order;
+// system tables left out. Empty when no user database is open.
+QList<TUserTable> UserTables(const TDBConnection& db);
+
+}  // namespace tavix

@@ -1,0 +1,390 @@
+// The table model on real SQLite files: what reaches the database, what a
+// refused row keeps, and how rows are found again with and without a key.
+#include "definitions/tablemodel.h"
+
+#include "definitions/database.h"
+#include "definitions/settings.h"
+#include "definitions/usertables.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+#include "qstring_printer.h"
+
+#include <set>
+#include <vector>
+
+namespace tavix {
+namespace {
+
+class TableModelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path_ = QDir(dir_.path()).filePath("USER.db");
+        name_ = QStringLiteral("model-%1").arg(quintptr(this));
+        other_ = name_ + "-other";
+        Db(name_).setDatabaseName(path_);
+        Db(other_).setDatabaseName(path_);
+        // The test's own connection gives up at once on a lock; the default
+        // would wait five seconds.
+        Db(name_).setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+        Db(other_).setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+        ASSERT_TRUE(Db(name_).open());
+        ASSERT_TRUE(Db(other_).open());
+        Run(R"(CREATE TABLE "材料" (コード TEXT PRIMARY KEY, 品名 TEXT NOT NULL, 単価 INTEGER CHECK (単価 >= 0)))");
+        Run(R"(INSERT INTO "材料" VALUES ('M-101', 'タイルカーペット', 4200), ('M-102', 'ビニル床タイル', 2800),
+               ('M-103', 'フリーアクセスフロア', 8600))");
+    }
+    void TearDown() override {
+        model_.Close();
+        for (const QString& n : {name_, other_}) {
+            QSqlDatabase::database(n, false).close();
+            QSqlDatabase::removeDatabase(n);
+        }
+    }
+
+    static QSqlDatabase Db(const QString& name) {
+        return QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                            : QSqlDatabase::addDatabase("QSQLITE", name);
+    }
+    // SQL on the other connection: another user of the same file.
+    void Run(const QString& sql) {
+        QSqlQuery q(Db(other_));
+        ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    }
+    // One column of a table in the order of sql, read by the other connection.
+    std::vector<QString> Column(const QString& sql) {
+        std::vector<QString> values;
+        QSqlQuery q(Db(other_));
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        while (q.next()) values.push_back(q.value(0).isNull() ? QString("<null>") : q.value(0).toString());
+        return values;
+    }
+    // Every value of a table, row by row.
+    QString Snapshot(const QString& table) {
+        QString all;
+        QSqlQuery q(Db(other_));
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table)));
+        while (q.next()) {
+            for (int i = 0; i < q.record().count(); ++i) all += q.value(i).toString() + u'|';
+            all += u'\n';
+        }
+        return all;
+    }
+    void Open(const QString& table) { ASSERT_TRUE(model_.Open(Db(name_), table)) << model_.LastErrorText().toStdString(); }
+    QString Cell(int row, int column) const { return model_.data(model_.index(row, column)).toString(); }
+    bool Set(int row, int column, const QString& text) { return model_.setData(model_.index(row, column), text); }
+    void FillNumbers(const QString& table, int count) {
+        QSqlDatabase db = Db(other_);
+        ASSERT_TRUE(db.transaction());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO %1 (n, text) VALUES (?, ?)").arg(table)));
+        for (int i = 0; i < count; ++i) {
+            q.addBindValue(i);
+            q.addBindValue(QStringLiteral("行%1").arg(i));
+            ASSERT_TRUE(q.exec());
+        }
+        ASSERT_TRUE(db.commit());
+    }
+
+    QTemporaryDir dir_;
+    QString path_;
+    QString name_;
+    QString other_;
+    TTableModel model_;
+};
+
+TEST(UserTables, SystemTableNames) {
+    const struct {
+        const char* name;
+        bool system;
+    } cases[] = {
+        {"MSysObjects", true}, {"MSysACEs", true},          {"msysconf", false}, {"MSYSX", false},
+        {"sqlite_sequence", true}, {"SQLITE_stat1", true}, {"材料", false},     {"my_sqlite_", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsSystemTableName(c.name), c.system) << c.name;
+}
+
+TEST_F(TableModelTest, UserTablesListsOrdinaryTablesInTheDatabasesOrder) {
+    Run("CREATE TABLE \"MSysObjects\" (id INTEGER)");
+    Run("CREATE TABLE msysconf (id INTEGER)");
+    Run("CREATE TABLE \"労務\" (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT)");  // makes sqlite_sequence
+    Run("INSERT INTO \"労務\" (name) VALUES ('x')");
+    Run("CREATE VIEW 一覧 AS SELECT * FROM \"材料\"");
+    TSettings settings;
+    settings.ProgramFolder = dir_.path();
+    settings.SettingsFile = QDir(dir_.path()).filePath("TAVIX.INI");
+    TDBConnection db;
+    ASSERT_TRUE(db.OpenUserDb(settings));
+    QStringList names;
+    for (const TUserTable& t : UserTables(db)) {
+        names << t.Name;
+        EXPECT_EQ(t.SourceTableName, t.Name);
+    }
+    EXPECT_EQ(names, QStringList({"材料", "msysconf", "労務"}));
+    db.Close();
+    EXPECT_TRUE(UserTables(db).isEmpty());
+}
+
+TEST_F(TableModelTest, ReadsInBlocksAndKeepsReadingAfterAWrite) {
+    Run("CREATE TABLE big (n INTEGER, text TEXT)");
+    FillNumbers("big", 1000);
+    Open("big");
+    ASSERT_EQ(model_.rowCount(), TTableModel::FetchBlock);
+    EXPECT_TRUE(model_.canFetchMore());
+    model_.fetchMore();
+    EXPECT_EQ(model_.rowCount(), 2 * TTableModel::FetchBlock);
+
+    // A write between two blocks must not disturb the reading.
+    ASSERT_TRUE(Set(0, 1, "先頭"));
+    ASSERT_TRUE(model_.SubmitRow()) << model_.LastErrorText().toStdString();
+    model_.FetchAll();
+    ASSERT_EQ(model_.rowCount(), 1000);
+    EXPECT_FALSE(model_.canFetchMore());
+    std::set<QString> seen;
+    for (int r = 0; r < 1000; ++r) {
+        EXPECT_EQ(Cell(r, 0), QString::number(r));
+        seen.insert(Cell(r, 0));
+    }
+    EXPECT_EQ(seen.size(), 1000u);
+    EXPECT_EQ(Cell(0, 1), "先頭");
+    EXPECT_EQ(Cell(300, 1), "行300");
+}
+
+TEST_F(TableModelTest, AnEditReachesTheDatabaseWhenTheRowIsSaved) {
+    Open("材料");
+    EXPECT_TRUE(model_.IsEditable());
+    EXPECT_EQ(model_.headerData(1, Qt::Horizontal).toString(), "品名");
+    ASSERT_EQ(model_.rowCount(), 3);
+    // An unchanged text is no change.
+    ASSERT_TRUE(Set(1, 2, "2800"));
+    EXPECT_EQ(model_.PendingRow(), -1);
+
+    ASSERT_TRUE(Set(1, 2, " 3100"));
+    ASSERT_TRUE(Set(1, 1, "ビニル床タイル 3mm"));
+    EXPECT_EQ(model_.PendingRow(), 1);
+    EXPECT_EQ(model_.State(1), TTableModel::RowState::Edited);
+    EXPECT_EQ(model_.data(model_.index(1, 0), TTableModel::RowStateRole).toInt(), int(TTableModel::RowState::Edited));
+    EXPECT_EQ(Column("SELECT 単価 FROM 材料 WHERE コード = 'M-102'"), std::vector<QString>{"2800"});
+
+    ASSERT_TRUE(model_.SubmitRow()) << model_.LastErrorText().toStdString();
+    EXPECT_EQ(model_.PendingRow(), -1);
+    EXPECT_EQ(Column("SELECT 単価 || ' ' || typeof(単価) || ' ' || 品名 FROM 材料 WHERE コード = 'M-102'"),
+              std::vector<QString>{"3100 integer ビニル床タイル 3mm"});
+    // The grid shows what the database holds.
+    EXPECT_EQ(Cell(1, 2), "3100");
+    EXPECT_EQ(model_.State(1), TTableModel::RowState::Stored);
+    EXPECT_EQ(model_.headerData(1, Qt::Vertical).toString(), "2");
+
+    // Cleared text is NULL, not an empty text.
+    ASSERT_TRUE(Set(2, 2, ""));
+    ASSERT_TRUE(model_.SubmitRow()) << model_.LastErrorText().toStdString();
+    EXPECT_EQ(Column("SELECT 単価 FROM 材料 WHERE コード = 'M-103'"), std::vector<QString>{"<null>"});
+}
+
+TEST_F(TableModelTest, OneRowHoldsChangesAtATime) {
+    Open("材料");
+    ASSERT_TRUE(Set(0, 1, "変更"));
+    EXPECT_FALSE(Set(2, 1, "別の行"));
+    EXPECT_FALSE(model_.flags(model_.index(2, 1)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(model_.flags(model_.index(0, 2)) & Qt::ItemIsEditable);
+    EXPECT_EQ(model_.AppendRow(), -1);
+    EXPECT_FALSE(model_.Refresh());
+    model_.RevertRow();
+    EXPECT_EQ(Cell(0, 1), "タイルカーペット");
+    EXPECT_EQ(model_.PendingRow(), -1);
+    EXPECT_TRUE(Set(2, 1, "別の行"));
+}
+
+TEST_F(TableModelTest, AddedAndDeletedRowsReachTheDatabase) {
+    Open("材料");
+    const int row = model_.AppendRow();
+    ASSERT_EQ(row, 3);
+    EXPECT_EQ(model_.State(row), TTableModel::RowState::New);
+    EXPECT_EQ(model_.data(model_.index(row, 2), TTableModel::RowStateRole).toInt(), int(TTableModel::RowState::New));
+    ASSERT_TRUE(Set(row, 0, "M-104"));
+    ASSERT_TRUE(Set(row, 1, "ビニル幅木"));
+    ASSERT_TRUE(Set(row, 2, "650"));
+    ASSERT_TRUE(model_.SubmitRow()) << model_.LastErrorText().toStdString();
+    EXPECT_EQ(model_.State(row), TTableModel::RowState::Stored);
+    EXPECT_EQ(Column("SELECT 品名 FROM 材料 WHERE コード = 'M-104'"), std::vector<QString>{"ビニル幅木"});
+    // The added row is found again by its key for later edits.
+    ASSERT_TRUE(Set(row, 2, "700"));
+    ASSERT_TRUE(model_.SubmitRow()) << model_.LastErrorText().toStdString();
+    EXPECT_EQ(Column("SELECT 単価 FROM 材料 WHERE コード = 'M-104'"), std::vector<QString>{"700"});
+
+    ASSERT_TRUE(model_.DeleteRow(0)) << model_.LastErrorText().toStdString();
+    EXPECT_EQ(model_.rowCount(), 3);
+    EXPECT_EQ(Cell(0, 0), "M-102");
+    EXPECT_EQ(Column("SELECT コード FROM 材料 ORDER BY コード"), (std::vector<QString>{"M-102", "M-103", "M-104"}));
+
+    // A new row left empty is never written; one that is reverted goes away.
+    int empty = model_.AppendRow();
+    ASSERT_TRUE(model_.SubmitRow());
+    EXPECT_EQ(model_.rowCount(), 3);
+    empty = model_.AppendRow();
+    ASSERT_TRUE(Set(empty, 0, "M-999"));
+    model_.RevertRow();
+    EXPECT_EQ(model_.rowCount(), 3);
+    EXPECT_EQ(Column("SELECT count(*) FROM 材料"), std::vector<QString>{"3"});
+}
+
+TEST_F(TableModelTest, ARefusedRowKeepsItsInputAndTheDatabaseIsUnchanged) {
+    Run("CREATE TABLE strict_t (id INTEGER PRIMARY KEY, qty INTEGER) STRICT");
+    Run("INSERT INTO strict_t VALUES (1, 10)");
+    const struct {
+        const char* what;
+        const char* table;
+        int row;  // -1: a new row
+        std::vector<std::pair<int, QString>> input;
+        const char* message;  // part of the database's message
+        std::pair<int, QString> fix;
+    } cases[] = {
+        {"duplicate key", "材料", 1, {{0, "M-101"}}, "UNIQUE constraint failed", {0, "M-109"}},
+        {"check", "材料", 0, {{2, "-5"}}, "CHECK constraint failed", {2, "5"}},
+        {"not null", "材料", -1, {{0, "M-200"}, {2, "100"}}, "NOT NULL constraint failed", {1, "石膏ボード"}},
+        {"type", "strict_t", 0, {{1, "十"}}, "cannot store TEXT value in INTEGER column", {1, "11"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open(c.table);
+        const QString before = Snapshot(c.table);
+        const int row = c.row < 0 ? model_.AppendRow() : c.row;
+        for (const auto& [column, text] : c.input) ASSERT_TRUE(Set(row, column, text));
+        EXPECT_FALSE(model_.SubmitRow());
+        EXPECT_TRUE(model_.LastErrorText().contains(c.message)) << model_.LastErrorText().toStdString();
+        EXPECT_TRUE(model_.LastError().isValid());
+        EXPECT_EQ(model_.PendingRow(), row);
+        for (const auto& [column, text] : c.input) EXPECT_EQ(Cell(row, column), text);
+        EXPECT_EQ(Snapshot(c.table), before);
+        // Mended, the same row goes in.
+        ASSERT_TRUE(Set(row, c.fix.first, c.fix.second));
+        EXPECT_TRUE(model_.SubmitRow()) << model_.LastErrorText().toStdString();
+        EXPECT_EQ(Cell(row, c.fix.first), c.fix.second);
+        EXPECT_NE(Snapshot(c.table), before);
+    }
+}
+
+TEST_F(TableModelTest, ALockedDatabaseRefusesTheRowUntilTheLockIsGone) {
+    Open("材料");
+    ASSERT_TRUE(Set(0, 2, "4300"));
+    Run("BEGIN IMMEDIATE");
+    EXPECT_FALSE(model_.SubmitRow());
+    EXPECT_TRUE(model_.LastErrorText().contains("locked")) << model_.LastErrorText().toStdString();
+    EXPECT_EQ(Cell(0, 2), "4300");
+    Run("ROLLBACK");
+    ASSERT_TRUE(model_.SubmitRow()) << model_.LastErrorText().toStdString();
+    EXPECT_EQ(Column("SELECT 単価 FROM 材料 WHERE コード = 'M-101'"), std::vector<QString>{"4300"});
+}
+
+TEST_F(TableModelTest, ARowGoneFromTheDatabaseIsNotSavedSilently) {
+    Open("材料");
+    Run("DELETE FROM 材料 WHERE コード = 'M-102'");
+    ASSERT_TRUE(Set(1, 1, "消えた行"));
+    EXPECT_FALSE(model_.SubmitRow());
+    EXPECT_TRUE(model_.LastErrorText().contains("ほかのユーザー")) << model_.LastErrorText().toStdString();
+    EXPECT_EQ(Cell(1, 1), "消えた行");
+    model_.RevertRow();
+    EXPECT_FALSE(model_.DeleteRow(1));
+    EXPECT_TRUE(model_.LastErrorText().contains("ほかのユーザー")) << model_.LastErrorText().toStdString();
+    EXPECT_EQ(model_.rowCount(), 3);
+    // Refresh shows the other user's work.
+    Run("INSERT INTO 材料 VALUES ('M-001', '先頭', 1)");
+    ASSERT_TRUE(model_.Refresh());
+    EXPECT_EQ(model_.rowCount(), 3);
+    EXPECT_EQ(Cell(1, 0), "M-103");
+    EXPECT_EQ(Cell(2, 0), "M-001");
+}
+
+TEST_F(TableModelTest, RowsWithoutAKeyAreFoundByRowid) {
+    Run("CREATE TABLE 単位 (順序 INTEGER, 単位 TEXT)");
+    Run("INSERT INTO 単位 VALUES (1, '式'), (1, '式'), (2, '㎡')");
+    Open("単位");
+    EXPECT_TRUE(model_.IsEditable());
+    EXPECT_TRUE(model_.ReadOnlyReason().isEmpty());
+    // Two equal rows: only the edited one changes.
+    ASSERT_TRUE(Set(1, 1, "箇所"));
+    ASSERT_TRUE(model_.SubmitRow()) << model_.LastErrorText().toStdString();
+    EXPECT_EQ(Column("SELECT 単位 FROM 単位 ORDER BY rowid"), (std::vector<QString>{"式", "箇所", "㎡"}));
+    ASSERT_TRUE(model_.DeleteRow(0));
+    EXPECT_EQ(Column("SELECT 単位 FROM 単位 ORDER BY rowid"), (std::vector<QString>{"箇所", "㎡"}));
+    const int row = model_.AppendRow();
+    ASSERT_TRUE(Set(row, 1, "本"));
+    ASSERT_TRUE(model_.SubmitRow()) << model_.LastErrorText().toStdString();
+    ASSERT_TRUE(Set(row, 0, "3"));
+    ASSERT_TRUE(model_.SubmitRow()) << model_.LastErrorText().toStdString();
+    EXPECT_EQ(Column("SELECT 順序 || 単位 FROM 単位 ORDER BY rowid"), (std::vector<QString>{"1箇所", "2㎡", "3本"}));
+}
+
+TEST_F(TableModelTest, WithoutRowidTablesGoByTheirKey) {
+    Run("CREATE TABLE 区分 (grp TEXT, seq INTEGER, name TEXT, PRIMARY KEY (grp, seq)) WITHOUT ROWID");
+    QSqlQuery q(Db(other_));
+    ASSERT_TRUE(Db(other_).transaction());
+    ASSERT_TRUE(q.prepare("INSERT INTO 区分 VALUES (?, ?, ?)"));
+    for (int i = 599; i >= 0; --i) {
+        q.addBindValue(i % 2 ? "B" : "A");
+        q.addBindValue(i);
+        q.addBindValue(QString::number(i));
+        ASSERT_TRUE(q.exec());
+    }
+    ASSERT_TRUE(Db(other_).commit());
+    Open("区分");
+    EXPECT_TRUE(model_.IsEditable());
+    EXPECT_EQ(model_.rowCount(), TTableModel::FetchBlock);
+    // A key moved past the rows read so far is not shown twice.
+    ASSERT_TRUE(Set(0, 0, "Z"));
+    ASSERT_TRUE(model_.SubmitRow()) << model_.LastErrorText().toStdString();
+    model_.FetchAll();
+    ASSERT_EQ(model_.rowCount(), 600);
+    EXPECT_EQ(Cell(0, 0) + Cell(0, 1), "Z0");
+    EXPECT_EQ(Cell(1, 0) + Cell(1, 1), "A2");
+    EXPECT_EQ(Cell(299, 0) + Cell(299, 1), "A598");
+    EXPECT_EQ(Cell(300, 0) + Cell(300, 1), "B1");
+    EXPECT_EQ(Column("SELECT count(*) FROM 区分 WHERE grp = 'Z'"), std::vector<QString>{"1"});
+}
+
+TEST_F(TableModelTest, ATableWhoseRowsCannotBeFoundIsReadOnly) {
+    Run("CREATE TABLE odd (rowid TEXT, oid TEXT, _rowid_ TEXT)");
+    Run("INSERT INTO odd VALUES ('a', 'b', 'c'), ('a', 'b', 'c')");
+    Open("odd");
+    EXPECT_FALSE(model_.IsEditable());
+    EXPECT_EQ(model_.ReadOnlyReason(), "主キーがなく行を特定できないため、読み取り専用です。");
+    EXPECT_EQ(model_.rowCount(), 2);
+    EXPECT_EQ(Cell(1, 2), "c");
+    EXPECT_FALSE(model_.flags(model_.index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(Set(0, 0, "x"));
+    EXPECT_EQ(model_.AppendRow(), -1);
+    EXPECT_FALSE(model_.DeleteRow(0));
+    EXPECT_EQ(Column("SELECT count(*) FROM odd"), std::vector<QString>{"2"});
+}
+
+TEST_F(TableModelTest, NamesWithQuotesStayNames) {
+    Run(R"(CREATE TABLE "we""ird" ("co""l" TEXT PRIMARY KEY, "x]y" TEXT))");
+    Run(R"(INSERT INTO "we""ird" VALUES ('a', 'b'))");
+    Open("we\"ird");
+    EXPECT_EQ(model_.headerData(0, Qt::Horizontal).toString(), "co\"l");
+    ASSERT_TRUE(Set(0, 1, "c"));
+    ASSERT_TRUE(model_.SubmitRow()) << model_.LastErrorText().toStdString();
+    const int row = model_.AppendRow();
+    ASSERT_TRUE(Set(row, 0, "d"));
+    ASSERT_TRUE(model_.SubmitRow()) << model_.LastErrorText().toStdString();
+    ASSERT_TRUE(model_.DeleteRow(0)) << model_.LastErrorText().toStdString();
+    EXPECT_EQ(Column(R"(SELECT "co""l" || coalesce("x]y", '-') FROM "we""ird")"), std::vector<QString>{"d-"});
+}
+
+TEST_F(TableModelTest, AMissingTableSaysSo) {
+    EXPECT_FALSE(model_.Open(Db(name_), "ありません"));
+    EXPECT_TRUE(model_.LastErrorText().contains("ありません")) << model_.LastErrorText().toStdString();
+    EXPECT_FALSE(model_.IsOpen());
+    EXPECT_EQ(model_.rowCount(), 0);
+    EXPECT_FALSE(model_.Open(QSqlDatabase(), "材料"));
+}
+
+}  // namespace
+}  // namespace tavix
