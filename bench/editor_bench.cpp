@@ -1,7 +1,8 @@
 // The editor's speed as a user feels it, on the offscreen platform: start-up
 // to a ready frame on the sample installation, opening a 10,000-row document,
-// repainting its sheet while scrolling, and committing a typed cell
-// (commit, recalculation, repaint).
+// repainting its sheet while scrolling, committing a typed cell (commit,
+// recalculation, repaint), and on a sheet of 10,000 rows a format command on a
+// whole column, F3 from match to match and a column replace, each with its repaint.
 // Run: scripts/bench, or BUILD/bench/editor_bench [work folder] [sample folder].
 #include <QApplication>
 #include <QDir>

@@ -442,9 +442,6 @@ void TMDIForm::SetSearchDialogs(TSearch* search, TReplace* replace) {
     });
 }
 
-TSearch* TMDIForm::SearchDialog() const { return search_; }
-TReplace* TMDIForm::ReplaceDialog() const { return replace_; }
-
 void TMDIForm::SaveActiveAsHtml() {
     auto* child = qobject_cast<TMDIChild*>(ActiveDocument());
     const TView* view = child ? child->ShownView() : nullptr;

@@ -93,8 +93,6 @@ public:
     // opens them, runs F3 and Shift+F3, and hands their requests to the
     // active document window.
     void SetSearchDialogs(TSearch* search, TReplace* replace);
-    TSearch* SearchDialog() const;
-    TReplace* ReplaceDialog() const;
     // Closes every document window, last to first; false when one was kept open.
     bool CloseAllDocuments();
 

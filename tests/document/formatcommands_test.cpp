@@ -294,6 +294,29 @@ TEST_F(FormatCommandsTest, CommandsOnTheFocusedSummaryField) {
     EXPECT_EQ(summary->Formats(Name), "");
 }
 
+TEST_F(FormatCommandsTest, OnTheTitleFieldOnlyTheFormulaCommandActs) {
+    Inspect(w).Tree()->setCurrentItem(Node("躯体"));
+    Activate();
+    QTest::mouseClick(Inspect(w).TitleFields()[0], Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(Inspect(w).TitleEditor()->hasFocus());
+    TData* sheet = Row("躯体");
+    const auto before = Picture(Inspect(w).Doc());
+    for (const char* item : {"K3", "KD2", "K15", "K16", "K17"}) Menu(item);
+    EXPECT_EQ(Picture(Inspect(w).Doc()), before);
+    QString shown = "-";
+    AnswerDialog<TfrmCond>(w.get(), [&](TfrmCond* d) {
+        shown = d->edtCond->text();
+        d->edtCond->setText("'躯体 改'");
+        QTest::mouseClick(d->btnOk, Qt::LeftButton);
+    });
+    Menu("N19");
+    EXPECT_EQ(shown, "");
+    EXPECT_EQ(sheet->Formulas(Name), "'躯体 改'");
+    EXPECT_EQ(sheet->Values(Name), "躯体 改");
+    EXPECT_EQ(Inspect(w).TitleFields()[0]->text(), "躯体 改");
+}
+
 TEST_F(FormatCommandsTest, AnOpenCellEditorKeepsEveryFormatCommandFromTheRecords) {
     SelectBlock("躯体", 3, 1, 3, 1);
     QTest::keyClick(Inspect(w).Grid(), Qt::Key_F2);
