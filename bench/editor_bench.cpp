@@ -1,12 +1,16 @@
 // The editor's speed as a user feels it, on the offscreen platform: start-up
 // to a ready frame on the sample installation, opening a 10,000-row document,
-// repainting its sheet while scrolling, and committing a typed cell
-// (commit, recalculation, repaint).
+// repainting its sheet while scrolling, committing a typed cell (commit,
+// recalculation, repaint), and on a sheet of 10,000 rows a format command on a
+// whole column, F3 from match to match and a column replace, each with its repaint.
 // Run: scripts/bench, or BUILD/bench/editor_bench [work folder] [sample folder].
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
 #include <QScrollBar>
 #include <QTreeWidget>
 #include <algorithm>
@@ -14,18 +18,23 @@
 #include <vector>
 
 #include "document/appcontext.h"
+#include "document/commands/commandtable.h"
+#include "document/dialogs/frmreplace.h"
 #include "engine/formula.h"
 #include "document/frmvalue.h"
 #include "generate.h"
 #include "definitions/loader.h"
 #include "document/inspection.h"
 #include "document/mdichild.h"
+#include "document/messagebox.h"
 #include "engine/undo.h"
 #include "shell/mdiform.h"
 #include "engine/recalc.h"
 #include "document/sheetgrid.h"
 #include "document/sheettree.h"
 #include "shell/startup.h"
+#include "reference/freplace.h"
+#include "reference/fsearch.h"
 
 using namespace tavix;
 
@@ -122,5 +131,111 @@ int main(int argc, char** argv) {
     Inspect(child).SetModified(false);  // no save question on the way out
     frame.CloseAllDocuments();
     QFile::remove(path);
+
+    // Formatting and search in the window: a summary sheet of 10,000 rows.
+    bench::GenerateOptions flat;
+    flat.fanout = {10000};
+    bench::GeneratedEstimate f = bench::GenerateEstimate(flat);
+    const QString flatPath = work + "/tavix-format-bench.rsf";
+    if (!WriteDocument(f.doc, f.header, f.defs.ClassDef, flatPath.toStdString()).ok) return 1;
+    frame.OpenPath(flatPath);
+    QApplication::processEvents();
+    child = qobject_cast<TMDIChild*>(frame.ActiveDocument());
+    if (!child) return 1;
+    grid = Inspect(child).Grid();
+    Inspect(child).PageTabs()->setCurrentIndex(Inspect(child).PageTabs()->count() - 1);
+    QApplication::processEvents();
+    auto gridColumn = [&](const char* name) {
+        const int c = dataModule.Defs().Defs.ColumnIndex(name);
+        for (size_t i = 0; i < grid->columns().size(); ++i)
+            if (grid->columns()[i].Column == c) return static_cast<int>(i) + 1;
+        return -1;
+    };
+    const int amountCol = gridColumn("金額"), qtyCol2 = gridColumn("数量");
+    const int rows = CountRows(Inspect(child).SelectedSheet());
+    grid->setFocus();
+    QApplication::processEvents();
+    CommandTable& commands = frame.Commands();
+    // The whole column through the header: the command, then the repaint it asked for.
+    auto timeCommand = [&](int col, const char* command) {
+        grid->setSelection(QRect(QPoint(col, 0), QPoint(col, 1)));
+        clock.restart();
+        commands.Run(command);
+        grid->viewport()->repaint();
+        return clock.nsecsElapsed() / 1e6;
+    };
+    std::vector<double> decimals, aligns;
+    for (int k = 0; amountCol > 0 && k < 11; ++k) {
+        decimals.push_back(timeCommand(amountCol, k % 2 ? "DecimalsDown" : "DecimalsUp"));
+        aligns.push_back(timeCommand(amountCol, k % 2 ? "AlignRight" : "AlignCenter"));
+    }
+    std::sort(decimals.begin(), decimals.end());
+    std::sort(aligns.begin(), aligns.end());
+    if (!decimals.empty()) {
+        std::printf("format whole column of %d rows + repaint: 小数点表示桁 %.2f ms median (max %.2f), "
+                    "配置 %.2f ms median (max %.2f) (target <= 50)\n",
+                    rows, decimals[decimals.size() / 2], decimals.back(), aligns[aligns.size() / 2], aligns.back());
+    }
+
+    // F3 through the rows matching a 品名 prefix, each step shown and repainted.
+    auto* finder = new TSearch(&frame);
+    auto* replacer = new TReplace(&frame);
+    finder->SetCatalogue(&dataModule.Defs().Defs.ClassDef);
+    replacer->SetCatalogue(&dataModule.Defs().Defs.ClassDef);
+    frame.SetSearchDialogs(finder, replacer);
+    finder->show();
+    finder->hide();
+    finder->cmbFields->setCurrentText(QStringLiteral("品名"));
+    TData* sheet = Inspect(child).SelectedSheet();
+    const int name = dataModule.Defs().Defs.ColumnIndex("品名");
+    int marked = 0;
+    for (TData* p = sheet->Rows; p; p = p->Next)
+        if (++marked % 100 == 0) p->SetValues(name, "石膏ボード目地処理");
+    finder->edtSearch->setText(QStringLiteral("石膏ボード目地"));
+    grid->setCurrentCell(1, 1);
+    std::vector<double> finds;
+    // A message would wait for a click: count them instead.
+    int messages = 0;
+    SetMessageHandler([&messages](const MessageRequest&) {
+        ++messages;
+        return MsgAnswer::Ok;
+    });
+    for (int k = 0; k < 99; ++k) {
+        clock.restart();
+        commands.Run("FindNext");
+        grid->viewport()->repaint();
+        finds.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    std::sort(finds.begin(), finds.end());
+    std::printf("F3 over %d rows in the window + repaint: %.2f ms median (max %.2f) (target <= 30), on row %d, %d messages\n",
+                rows, finds[finds.size() / 2], finds.back(), grid->currentCell().y(), messages);
+
+    // "選択列の置換(&R)..." of 10,000 cells: replaced, journaled, recalculated, repainted.
+    std::vector<double> replaces;
+    QString value;
+    TfrmReplace* columnDialog = nullptr;
+    for (int k = 0; qtyCol2 > 0 && k < 5; ++k) {
+        value = QString::number(10 + k) + ".5";
+        grid->setFocus();
+        grid->setSelection(QRect(QPoint(qtyCol2, 0), QPoint(qtyCol2, 1)));
+        // The dialog's own time is not the command's: measured from its answer.
+        QTimer::singleShot(0, [&] {
+            columnDialog = qobject_cast<TfrmReplace*>(QApplication::activeModalWidget());
+            if (!columnDialog) return;
+            columnDialog->edtReplace->setText(value);
+            clock.restart();
+            columnDialog->accept();
+        });
+        commands.Run("ColumnReplace");
+        grid->viewport()->repaint();
+        if (columnDialog) replaces.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    std::sort(replaces.begin(), replaces.end());
+    if (!replaces.empty())
+        std::printf("選択列の置換 %d cells + undo + recalc + repaint: %.2f ms median (target <= 150)\n",
+                    rows, replaces[replaces.size() / 2]);
+    Inspect(child).SetModified(false);
+    frame.CloseAllDocuments();
+    QFile::remove(flatPath);
     return 0;
 }

@@ -15,6 +15,8 @@
 #include "definitions/settings.h"
 #include "shell/startup.h"
 #include "engine/undo.h"
+#include "reference/freplace.h"
+#include "reference/fsearch.h"
 
 using namespace tavix;
 
@@ -72,6 +74,13 @@ int main(int argc, char** argv) {
     ctx.Prompt = &frmValue;
     ctx.Undo = &journal;
     frame.SetWindowFactory([&ctx](TMDIForm& f) -> DocumentWindow* { return TMDIChild::Create(f, ctx); });
+
+    // The long-lived dialogs: search and replace, owned by the frame.
+    auto* search = new TSearch(&frame);
+    auto* replace = new TReplace(&frame);
+    search->SetCatalogue(&dataModule.Defs().Defs.ClassDef);
+    replace->SetCatalogue(&dataModule.Defs().Defs.ClassDef);
+    frame.SetSearchDialogs(search, replace);
 
     frame.show();
     for (const QString& f : files) frame.OpenPath(f);

@@ -573,16 +573,37 @@ void TMDIChild::UpdateCommands() {
     if (!closed_) frame_.Commands().UpdateState();
 }
 
-void TMDIChild::ApplyResult(const EditResult& r) {
+void TMDIChild::ApplyResult(const EditResult& r) { ApplyResult(r, MsgIcon::Information); }
+
+void TMDIChild::ApplyResult(const EditResult& r, MsgIcon messageIcon) {
     if (r.Modified) Modified = true;
     if (r.TreeChanged) Outline1->UpdateImages();
     if (r.Show && NodeOf(r.Show)) SelectSheet(r.Show);
     const bool rows = !r.Added.empty() || !r.Removed.empty() || r.TreeChanged;
     if (rows) Grid->refresh();
-    if (r.GridRow > 0) Grid->setCurrentCell(std::max(SheetGrid::FixedCols, Grid->currentCell().x()), r.GridRow);
-    if (r.Recalculated) RefreshAfterCalc();
+    if (r.GridRow > 0) {
+        Grid->setCurrentCell(std::max(SheetGrid::FixedCols, Grid->currentCell().x()), r.GridRow);
+        // A row the band of total rows would cover is scrolled to just above it.
+        const TData* sheet = Grid->sheet();
+        const int totals = sheet ? CountList(sheet->TotalRows) : 0;
+        const int v = Grid->visibleRowCount();
+        if (v > totals && GridRowInBand(r.GridRow, Grid->topRow(), v, totals))
+            Grid->setTopRow(r.GridRow - (v - totals) + 1);
+    }
+    if (r.Recalculated) {
+        RefreshAfterCalc();
+    } else if (!r.Changed.empty()) {
+        // The forms show the summary sheet's and the selected sheet's cells.
+        const TData* summary = SummarySheet();
+        const TData* selected = SelectedSheet();
+        for (const TData* p : r.Changed)
+            if (p == summary || p == selected) {
+                RecalcForm();
+                break;
+            }
+    }
     if (rows || r.Recalculated || !r.Changed.empty()) Grid->repaintBody();
-    if (!r.Message.empty()) ShowMessage(this, QString::fromStdString(r.Message), MsgIcon::Information);
+    if (!r.Message.empty()) ShowMessage(this, QString::fromStdString(r.Message), messageIcon);
     if (r.Beep) QApplication::beep();
     UpdateCommands();
 }

@@ -19,8 +19,10 @@
 
 #include "document/appcontext.h"
 #include "document/commands/command.h"
+#include "document/dialogs/searchcontrol.h"
 #include "document/documentframe.h"
 #include "document/documentwindow.h"
+#include "document/messagebox.h"
 #include "engine/docfile.h"
 #include "engine/editcontext.h"
 #include "engine/gridrows.h"
@@ -46,6 +48,7 @@ class TInputEdit;
 class TSheetNode;
 class TSheetTree;
 class UndoStack;
+struct FormatTarget;
 struct TView;
 
 // Fonts of the window: "ＭＳ ゴシック" height -13, and "ＭＳ Ｐゴシック" -12
@@ -55,7 +58,7 @@ QFont TabSetFont();
 // |font height| in pixels, as the window's sizes use it.
 int FontHeight(const QFont& font);
 
-class TMDIChild : public DocumentWindow {
+class TMDIChild : public DocumentWindow, public SearchWindow {
     Q_OBJECT
 public:
     // Builds a window for the frame's current request. None when the
@@ -114,8 +117,10 @@ private:
 
     // Refresh.
     // Applies what an operation changed: the tree, the grid, the forms, the
-    // status bar, the sheet shown, Modified and the command states.
-    void ApplyResult(const EditResult& result);
+    // status bar, the sheet shown, Modified and the command states. A
+    // message is shown with messageIcon (information unless given).
+    void ApplyResult(const EditResult& result) override;
+    void ApplyResult(const EditResult& result, MsgIcon messageIcon);
     void RecalcForm();
     void ViewRefresh(QTreeWidgetItem* node);
     // The forms, editors and status bar after the records were recalculated.
@@ -204,6 +209,25 @@ private:
     void GridTopLeftChanged();
     // Undo: the newest group of the journal, in whichever windows it belongs to.
     void UndoClick();
+
+    // Formatting commands (commands/formatcommands.cpp).
+    // What the focused control makes the target of a formatting command.
+    FormatTarget FormatTargetNow() const;
+    void K3Click();
+    void KD2Click();
+    // K15Click, K16Click, K17Click: code "0" left, "2" centre, "1" right.
+    void AlignChange(const char* code);
+    void K5Click();
+    void N19Click();
+    void Replace2Click();
+    void KC2Click();
+    void Show1Click();
+
+    // SearchWindow: what the search and replace dialogs act on (commands/searchcommands.cpp).
+    EditContext SearchContext() override;
+    SearchPlace SearchAt() const override;
+    void FocusGrid() override;
+    QWidget* MessageParent() override;
 
     // View and file commands.
     void TreeClick();

@@ -179,7 +179,7 @@ TData* FindFor(const SearchPlace& place, const SearchRequest& request, TData* an
 
 void ShowFound(EditResult& res, TData* row) {
     res.Show = row->Owner;
-    res.GridRow = row->Serial;
+    res.GridRow = SearchGridRow(row);
 }
 
 // Stores the replacement into a found row: journaled in group, the caption
@@ -259,6 +259,13 @@ TData* FindRow(TData* first, TData* anchor, std::string_view text, int mode, int
         for (TData* r = LastOf(q); r && !found; r = r->Prev) test(r);
     }
     return found;
+}
+
+int SearchGridRow(const TData* row) {
+    int n = 1;
+    for (const TData* p = row && row->Owner ? row->Owner->Rows : nullptr; p; p = p->Next, ++n)
+        if (p == row) return n;
+    return row ? row->Serial : 0;
 }
 
 TData* SearchStart(const SearchPlace& place, const SearchRequest& request) {

@@ -64,8 +64,13 @@ std::string NotFoundMessage(const std::string& text);
 // "'" + value + "' を置き換えますか？"
 std::string ReplaceQuestion(const std::string& value);
 
+// The grid row that shows a found row: its position in its sheet, counted
+// from 1. (Its Serial is the same in a document kept by the program, but a
+// file may hold any number there.)
+int SearchGridRow(const TData* row);
+
 // One search of the search dialog. Found: Show is the row's sheet and
-// GridRow its Serial; otherwise Message is NotFoundMessage.
+// GridRow the grid row showing it; otherwise Message is NotFoundMessage.
 EditResult SearchStep(const SearchPlace& place, const SearchRequest& request, int mode);
 
 enum class ReplaceAnswer { Yes, No, Cancel };

@@ -17,6 +17,7 @@
 #include <QUrl>
 
 #include "document/commands/commandtable.h"
+#include "document/dialogs/searchcontrol.h"
 #include "document/docnames.h"
 #include "document/documentwindow.h"
 #include "document/filedialogs.h"
@@ -24,6 +25,8 @@
 #include "document/mdichild.h"
 #include "document/messagebox.h"
 #include "output/windows/htmlsave.h"
+#include "reference/freplace.h"
+#include "reference/fsearch.h"
 #include "shell/newdoc.h"
 #include "shell/splash.h"
 #include "document/statuspanels.h"
@@ -413,6 +416,30 @@ bool TMDIForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TMDIForm::BindCommands() {
     commands_->SetHandler("Html", [this](int) { SaveActiveAsHtml(); });
+}
+
+void TMDIForm::SetSearchDialogs(TSearch* search, TReplace* replace) {
+    if (!searchControl_)
+        searchControl_ = std::make_unique<SearchControl>([this]() -> SearchWindow* {
+            DocumentWindow* w = ActiveDocument();
+            return w && !w->Closing() ? dynamic_cast<SearchWindow*>(w) : nullptr;
+        });
+    search_ = search;
+    replace_ = replace;
+    if (search) search->SetHost(searchControl_.get());
+    if (replace) replace->SetHost(searchControl_.get());
+    commands_->SetHandler("Search", [this](int) {
+        if (search_) search_->Open();
+    });
+    commands_->SetHandler("Replace", [this](int) {
+        if (replace_) replace_->Open();
+    });
+    commands_->SetHandler("FindNext", [this](int) {
+        if (search_) search_->SearchNext();
+    });
+    commands_->SetHandler("FindPrevious", [this](int) {
+        if (search_) search_->SearchPrev();
+    });
 }
 
 void TMDIForm::SaveActiveAsHtml() {

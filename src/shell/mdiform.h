@@ -23,7 +23,10 @@ class QToolButton;
 namespace tavix {
 
 class DocumentWindow;
+class SearchControl;
 class TNewDoc;
+class TReplace;
+class TSearch;
 
 class TMDIForm : public QMainWindow, public DocumentFrame {
     Q_OBJECT
@@ -85,6 +88,11 @@ public:
     DocumentWindow* BringDocumentToFront(const Document* doc) override;
 
     TNewDoc* NewDocDialog() const { return newDoc_; }
+
+    // The search and replace dialogs, created once at start-up: the frame
+    // opens them, runs F3 and Shift+F3, and hands their requests to the
+    // active document window.
+    void SetSearchDialogs(TSearch* search, TReplace* replace);
     // Closes every document window, last to first; false when one was kept open.
     bool CloseAllDocuments();
 
@@ -121,6 +129,9 @@ private:
     std::unique_ptr<CommandTable> commands_;
     QPointer<QWidget> dropDown_;
     QPointer<DocumentWindow> lastActive_;
+    std::unique_ptr<SearchControl> searchControl_;
+    QPointer<TSearch> search_;
+    QPointer<TReplace> replace_;
 };
 
 // The application hook's test for a press while a drop-down list is open:

@@ -428,9 +428,8 @@ TEST_F(MdiChildTest, LaterCommandsArePresentButDisabled) {
     auto w = OpenEstimate(inst);
     ASSERT_TRUE(w);
     const char* disabled[] = {
-        "KV2", "KP1", "Cut1", "Copy1", "Paste1", "K10", "Search1", "Replace1", "Next1", "N17", "K3", "KD2",
-        "K15", "K16", "K17", "K5", "N19", "Cut2", "Copy2", "Paste2", "K10b", "Cut3", "Copy3", "Paste3", "Replace2",
-        "KC2", "Show1", "Unhide1", "Cut4", "Copy4", "Paste4"};
+        "KV2", "KP1", "Cut1", "Copy1", "Paste1", "K10", "Cut2", "Copy2", "Paste2", "K10b", "Cut3", "Copy3", "Paste3",
+        "Unhide1", "Cut4", "Copy4", "Paste4"};
     for (const char* name : disabled) {
         QAction* a = Inspect(w).MenuItem(name);
         ASSERT_TRUE(a) << name;
@@ -439,7 +438,8 @@ TEST_F(MdiChildTest, LaterCommandsArePresentButDisabled) {
     const char* live[] = {"New1",   "Open1",  "Close1", "Save1",  "SaveAs1", "HTMLH1", "Exit1",   "T1",  "S1",  "V1",
                           "Font1",  "Undo1",  "Undo2",  "Undo3",  "Undo4",   "RowIns1", "RowIns2", "RowDel1",
                           "RowDel2", "NShare", "NShare2", "KN2",  "KN3",     "N15",     "K1",  "N16", "K2",
-                          "SheetDel3"};
+                          "SheetDel3", "Search1", "Replace1", "Next1", "N17", "K3", "KD2", "K15", "K16", "K17",
+                          "K5", "N19", "Replace2", "KC2", "Show1"};
     for (const char* name : live) {
         ASSERT_TRUE(Inspect(w).MenuItem(name)) << name;
         EXPECT_TRUE(Inspect(w).MenuItem(name)->isEnabled()) << name;

@@ -165,6 +165,19 @@ TEST_F(SearchTest, FromTheCurrentSheetDown) {
     EXPECT_FALSE(all.ChangedAnything());
 }
 
+TEST_F(SearchTest, AFoundRowIsShownWhereTheGridHasItWhateverItsSerialSays) {
+    // A file may hold any serial numbers; the grid shows rows by position.
+    for (TData* r : {a1, a2, b1, b2}) r->Serial = 0;
+    SearchRequest r = Request("石膏ボード");
+    place.Anchor = a2;
+    EditResult next = SearchStep(place, r, searchmode::Next);
+    EXPECT_EQ(next.Show, a2);
+    EXPECT_EQ(next.GridRow, 2);
+    EXPECT_EQ(SearchGridRow(a1), 1);
+    EXPECT_EQ(SearchGridRow(b1), 1);
+    EXPECT_EQ(SearchGridRow(nullptr), 0);
+}
+
 // The search as its candidate list defines it: matching rows and the anchor
 // collected chain by chain, then the one before or after the anchor.
 void Collect(TData* chain, TData* anchor, int mode, const std::string& text, int column,

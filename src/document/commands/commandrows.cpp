@@ -79,31 +79,43 @@ const std::vector<CommandRow>& TMDIChild::CommandTableRows() {
          .RunInWindow = [](W& w, int) { w.FontClick(); }},
 
         // Search and sheet moves
-        {.Name = "Search", .Caption = "検索(&F)...", .Items = "Search1", .Button = "Find", .Hint = "検索"},
-        {.Name = "Replace", .Caption = "置換(&R)...", .Items = "Replace1"},
-        {.Name = "FindNext", .Caption = "次を検索(&S)", .Items = "Next1", .Keys = "F3"},
-        {.Name = "FindPrevious", .Caption = "前を検索(&P)", .Items = "N17", .Keys = "Shift+F3"},
+        // The search and replace dialogs belong to the frame; it binds these.
+        {.Name = "Search", .Caption = "検索(&F)...", .Items = "Search1", .Keys = "Ctrl+F", .Button = "Find", .Hint = "検索",
+         .Enabled = InWindow},
+        {.Name = "Replace", .Caption = "置換(&R)...", .Items = "Replace1", .Keys = "Ctrl+R", .Enabled = InWindow},
+        {.Name = "FindNext", .Caption = "次を検索(&S)", .Items = "Next1", .Keys = "F3", .Enabled = InWindow},
+        {.Name = "FindPrevious", .Caption = "前を検索(&P)", .Items = "N17", .Keys = "Shift+F3", .Enabled = InWindow},
         {.Name = "UpperSheet", .Caption = "上位シートに移動", .Items = "KUP KU1", .Button = "Parent", .Hint = "上位ｼｰﾄに移動",
          .Enabled = BelowAnotherSheet, .RunInWindow = [](W& w, int) { w.KUPClick(); }},
         {.Name = "LowerSheet", .Caption = "下位シートに移動", .Items = "KDOWN KD1", .Button = "btnChild", .Hint = "下位ｼｰﾄに移動",
          .Enabled = OnARow, .RunInWindow = [](W& w, int) { w.KDOWNClick(); }},
 
         // Format
-        {.Name = "DecimalsUp", .Caption = "小数点表示桁を上げる(&I)", .Items = "K3", .Button = "btnDecup", .Hint = "小数点表示桁上げ"},
+        // The focus decides what they reach (an open cell editor: nothing).
+        {.Name = "DecimalsUp", .Caption = "小数点表示桁を上げる(&I)", .Items = "K3", .Button = "btnDecup", .Hint = "小数点表示桁上げ",
+         .Enabled = InWindow, .RunInWindow = [](W& w, int) { w.K3Click(); }},
         {.Name = "DecimalsDown", .Caption = "小数点表示桁を下げる(&D)", .Items = "KD2", .Button = "btnDecdown",
-         .Hint = "小数点表示桁下げ"},
-        {.Name = "AlignLeft", .Caption = "左詰め", .Items = "K15", .Button = "btnLeft", .Hint = "左詰め"},
-        {.Name = "AlignCenter", .Caption = "中央配置", .Items = "K16", .Button = "btnCenter", .Hint = "中央"},
-        {.Name = "AlignRight", .Caption = "右詰め", .Items = "K17", .Button = "btnRight", .Hint = "右詰め"},
-        {.Name = "Rounding", .Caption = "まるめ計算(&R)...", .Items = "K5", .Button = "BtnAppend", .Hint = "まるめ計算"},
-        {.Name = "Formula", .Caption = "計算式(&C)...", .Items = "N19", .Button = "btnProp", .Hint = "計算式"},
+         .Hint = "小数点表示桁下げ", .Enabled = InWindow, .RunInWindow = [](W& w, int) { w.KD2Click(); }},
+        {.Name = "AlignLeft", .Caption = "左詰め", .Items = "K15", .Button = "btnLeft", .Hint = "左詰め", .Enabled = InWindow,
+         .RunInWindow = [](W& w, int) { w.AlignChange("0"); }},
+        {.Name = "AlignCenter", .Caption = "中央配置", .Items = "K16", .Button = "btnCenter", .Hint = "中央", .Enabled = InWindow,
+         .RunInWindow = [](W& w, int) { w.AlignChange("2"); }},
+        {.Name = "AlignRight", .Caption = "右詰め", .Items = "K17", .Button = "btnRight", .Hint = "右詰め", .Enabled = InWindow,
+         .RunInWindow = [](W& w, int) { w.AlignChange("1"); }},
+        {.Name = "Rounding", .Caption = "まるめ計算(&R)...", .Items = "K5", .Button = "BtnAppend", .Hint = "まるめ計算",
+         .Enabled = InWindow, .RunInWindow = [](W& w, int) { w.K5Click(); }},
+        {.Name = "Formula", .Caption = "計算式(&C)...", .Items = "N19", .Button = "btnProp", .Hint = "計算式",
+         .Enabled = InWindow, .RunInWindow = [](W& w, int) { w.N19Click(); }},
         {.Name = "RowTemplate", .Caption = "行ﾃﾝﾌﾟﾚｰﾄ", .Button = "Tmp", .Hint = "行ﾃﾝﾌﾟﾚｰﾄ", .Checked = Never,
          .Visible = false},
 
         // Grid column header
-        {.Name = "ColumnReplace", .Caption = "選択列の置換(&R)...", .Items = "Replace2"},
-        {.Name = "ColumnWidth", .Caption = "列幅(&C)...", .Items = "KC2"},
-        {.Name = "HideColumn", .Caption = "表示しない(&H)", .Items = "Show1"},
+        {.Name = "ColumnReplace", .Caption = "選択列の置換(&R)...", .Items = "Replace2", .Enabled = InWindow,
+         .RunInWindow = [](W& w, int) { w.Replace2Click(); }},
+        {.Name = "ColumnWidth", .Caption = "列幅(&C)...", .Items = "KC2", .Enabled = InWindow,
+         .RunInWindow = [](W& w, int) { w.KC2Click(); }},
+        {.Name = "HideColumn", .Caption = "表示しない(&H)", .Items = "Show1", .Enabled = InWindow,
+         .RunInWindow = [](W& w, int) { w.Show1Click(); }},
         {.Name = "ShowColumns", .Caption = "再表示(&U)", .Items = "Unhide1", .Visible = false},
 
         // The frame's group, tools, window and help menus

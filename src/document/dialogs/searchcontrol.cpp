@@ -25,7 +25,7 @@ ReplaceDialogue SearchControl::Dialogue(SearchWindow* window) const {
     d.Confirm = [window](TData* row, const std::string& question) {
         EditResult show;
         show.Show = row->Owner;
-        show.GridRow = row->Serial;
+        show.GridRow = SearchGridRow(row);
         window->ApplyResult(show);
         window->FocusGrid();
         switch (ShowMessage(window->MessageParent(), QString::fromStdString(question), MsgIcon::Question,

@@ -1,0 +1,32 @@
+// What the search and replace dialogs see of the window: where a search
+// starts, the records they change, and the grid that shows a found row.
+#include <QTabBar>
+
+#include "document/mdichild.h"
+#include "document/sheetgrid.h"
+
+namespace tavix {
+
+EditContext TMDIChild::SearchContext() { return Edit(); }
+
+SearchPlace TMDIChild::SearchAt() const {
+    SearchPlace place;
+    place.SummarySheet = SummarySheet();
+    place.SelectedSheet = SelectedSheet();
+    // A blank line and the band of total rows hold no row to start from.
+    const GridRowRef at = Grid->recordAt(Grid->currentCell().y());
+    if (at.Record && !at.InBand) place.Anchor = at.Record;
+    return place;
+}
+
+void TMDIChild::FocusGrid() {
+    // A found row is shown on the sheet page, whichever page was up.
+    const int sheetPage = tabHead->count() - 1;
+    if (tabHead->currentIndex() != sheetPage) tabHead->setCurrentIndex(sheetPage);
+    window()->activateWindow();
+    Grid->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* TMDIChild::MessageParent() { return this; }
+
+}  // namespace tavix
