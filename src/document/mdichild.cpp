@@ -361,7 +361,6 @@ void TMDIChild::BuildSummaryForm() {
     pnlRef2->setFixedSize(sb, sb);
     btnRef2->setFixedSize(sb, sb);
     btnRef2->setArrowType(Qt::DownArrow);
-    btnRef2->setEnabled(false);  // the list comes with the drop-down lists
     pnlRef2->hide();
 }
 

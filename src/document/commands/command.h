@@ -25,6 +25,7 @@ struct CommandState {
     bool TreeShown = false;       // the window's sheet tree is visible
     bool ToolBarShown = false;    // the frame's bars
     bool StatusBarShown = false;
+    bool ReferenceWindow = false; // the frame holds the table reference window
 };
 
 using CommandRule = bool (*)(const CommandState&);

@@ -14,6 +14,8 @@ bool InWindow(const CommandState& s) { return s.Window; }
 bool BelowAnotherSheet(const CommandState& s) { return s.Window && s.HasUpperSheet; }
 bool OnARow(const CommandState& s) { return s.Window && s.RowAtCursor; }
 bool Never(const CommandState&) { return false; }
+bool ReferenceReady(const CommandState& s) { return s.ReferenceWindow; }
+bool ReferenceInWindow(const CommandState& s) { return s.Window && s.ReferenceWindow; }
 
 bool TreeShown(const CommandState& s) { return s.TreeShown; }
 bool ToolBarShown(const CommandState& s) { return s.ToolBarShown; }
@@ -66,7 +68,9 @@ const std::vector<CommandRow>& TMDIChild::CommandTableRows() {
         // The tree's "シートの削除" has no command of its own: offered, and does nothing.
         {.Name = "TreeSheetDelete", .Caption = "シートの削除", .Items = "SheetDel3", .Enabled = InWindow,
          .RunInWindow = [](W&, int) {}},
-        {.Name = "TableReference", .Caption = "テーブル参照", .Items = "K10 K10b", .Keys = "F8", .Button = "RefBtn", .Hint = "ﾃｰﾌﾞﾙ参照"},
+        // Shown by the frame, which holds the window.
+        {.Name = "TableReference", .Caption = "テーブル参照", .Items = "K10 K10b", .Keys = "F8", .Button = "RefBtn", .Hint = "ﾃｰﾌﾞﾙ参照",
+         .Enabled = ReferenceInWindow},
 
         // View
         {.Name = "ToolBar", .Caption = "ツール バー(&T)", .Items = "T1", .Enabled = Always, .Checked = ToolBarShown,
@@ -107,7 +111,8 @@ const std::vector<CommandRow>& TMDIChild::CommandTableRows() {
         {.Name = "ShowColumns", .Caption = "再表示(&U)", .Items = "Unhide1", .Visible = false},
 
         // The frame's group, tools, window and help menus
-        {.Name = "ReferenceGroups", .Caption = "テーブル参照(&T)...", .Items = "G1"},
+        // The frame closes the documents, runs the dialog and reloads its reference window.
+        {.Name = "ReferenceGroups", .Caption = "テーブル参照(&T)...", .Items = "G1", .Enabled = ReferenceReady},
         {.Name = "ColumnSets", .Caption = "表示列(&C)...", .Items = "G2"},
         {.Name = "Options", .Caption = "オプション(&O)...", .Items = "TO1"},
         {.Name = "DataSource", .Caption = "データソースの設定(&S)", .Items = "TS1"},

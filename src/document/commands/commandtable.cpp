@@ -89,6 +89,7 @@ CommandState CommandTable::Describe() const {
     CommandState s;
     s.ToolBarShown = frame_.ToolBarVisible();
     s.StatusBarShown = frame_.StatusBarVisible();
+    s.ReferenceWindow = frame_.HasReferenceWindow();
     DocumentWindow* w = frame_.ActiveDocumentWindow();
     if (w && !w->Closing()) {
         s.Window = true;
