@@ -153,6 +153,8 @@ void TPopupGrid::DblClick() {
     const QModelIndex at = currentIndex();
     if (editor_ && editor_->isVisible() && at.isValid()) {
         editor_->setText(layout_.Cell(at.row(), at.column()));
+        // Chosen counts as typed: the field editors store only what was changed.
+        editor_->setModified(true);
         editor_->setFocus();
         editor_->selectAll();
     }

@@ -31,6 +31,9 @@ void TMDIChild::ConnectReferenceButtons() {
     const bool lists = ctx_.Db != nullptr;
     btnRef->setEnabled(lists);
     btnRef2->setEnabled(lists);
+    // A press on a button keeps the focus in its editor, which stays open.
+    btnRef->setFocusProxy(edtInp);
+    btnRef2->setFocusProxy(edtFInp);
     connect(btnRef, &QToolButton::clicked, this, &TMDIChild::btnRefClick);
     connect(btnRef2, &QToolButton::clicked, this, &TMDIChild::btnRef2Click);
 }
