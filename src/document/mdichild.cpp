@@ -618,8 +618,5 @@ void TMDIChild::Timer2Timer() {
     else Grid->viewport()->update();
 }
 
-QWidget* TMDIChild::DropDownReturnEditor() const {
-    return tabHead->currentIndex() == 0 ? static_cast<QWidget*>(edtFInp) : static_cast<QWidget*>(edtInp);
-}
 
 }  // namespace tavix

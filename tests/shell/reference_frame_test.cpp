@@ -475,6 +475,9 @@ TEST_F(ReferenceInFrame, ACellsListPutsTheDoubleClickedTextIntoTheEditorAndAPres
     EXPECT_TRUE(list.isNull());
     EXPECT_EQ(TPopupGrid::Current(), nullptr);
     EXPECT_EQ(frame->DropDownList(), nullptr);
+    // The tree took the focus; the editor closed with nothing to store.
+    EXPECT_EQ(Focus(), Inspect(w).Tree());
+    EXPECT_FALSE(Inspect(w).EditorOpen());
     EXPECT_EQ(Cell(row, "単位"), "台");
     EXPECT_EQ(undo.Count(), steps + 1);
 

@@ -1,6 +1,7 @@
 // Table reference in the document window: the records the reference window
 // inserts into the sheet shown, and the drop-down lists of the cell and
 // summary field editors.
+#include <QTabBar>
 #include <QToolButton>
 
 #include "definitions/database.h"
@@ -36,6 +37,12 @@ void TMDIChild::ConnectReferenceButtons() {
     btnRef2->setFocusProxy(edtFInp);
     connect(btnRef, &QToolButton::clicked, this, &TMDIChild::btnRefClick);
     connect(btnRef2, &QToolButton::clicked, this, &TMDIChild::btnRef2Click);
+}
+
+QWidget* TMDIChild::DropDownReturnEditor() const {
+    if (tabHead->currentIndex() == 0) return edtFInp;
+    // A cell editor the press has already closed (committed) gets no focus back.
+    return EditorOpen() ? edtInp : nullptr;
 }
 
 void TMDIChild::DropDownOpened(QWidget* list) {
