@@ -27,7 +27,6 @@
 #include "document/inspection.h"
 #include "document/mdichild.h"
 #include "document/messagebox.h"
-#include "document/statuspanel.h"
 #include "document/summaryform.h"
 #include "reference/fgroup.h"
 #include "reference/master.h"
@@ -236,6 +235,19 @@ TEST_F(ReferenceInFrame, TheSampleGroupsFillANewEstimateByDoubleClickAndByEnter)
     EXPECT_EQ(CountRows(sheet), 4);
     const int code = sample.Defs().Defs.ColumnIndex("コード");
     EXPECT_EQ(RowTexts(sheet, code), QStringList({"M-101", "M-302", "L-02", "L-05"}));
+
+    // Saved with Ctrl+S and read back: the rows are the estimate's own.
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(Inspect(w).Modified());
+    Document saved;
+    TRecordData header;
+    const std::string path = QFile::encodeName(QDir(sample.Folder()).filePath("新規見積.rsf")).toStdString();
+    ASSERT_TRUE(ReadDocument(path, saved, header, sample.Defs().Defs.ClassDef).ok);
+    LinkRecords(saved);
+    ASSERT_FALSE(saved.TopSheets().empty());
+    const TData* top = saved.TopSheets().front();
+    EXPECT_EQ(RowTexts(top, code), QStringList({"M-101", "M-302", "L-02", "L-05"}));
+    EXPECT_EQ(Cell(top->Rows->Next->Next, "品名"), "内装工");
 }
 
 TEST_F(ReferenceInFrame, TheCommandNeedsADocumentWindowAndInsertsIntoTheCurrentOne) {
