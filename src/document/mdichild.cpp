@@ -618,5 +618,4 @@ void TMDIChild::Timer2Timer() {
     else Grid->viewport()->update();
 }
 
-
 }  // namespace tavix
