@@ -12,6 +12,7 @@
 #include "document/mdichild.h"
 #include "shell/mdiform.h"
 #include "engine/recalc.h"
+#include "reference/master.h"
 #include "definitions/settings.h"
 #include "shell/startup.h"
 #include "engine/undo.h"
@@ -73,6 +74,9 @@ int main(int argc, char** argv) {
     ctx.Recalculation = &recalc;
     ctx.Prompt = &frmValue;
     ctx.Undo = &journal;
+    ctx.Db = &dataModule.Db();
+    // The table reference window lives as long as the frame, hidden while closed.
+    frame.SetReferenceWindow(new TMaster(dataModule.Db(), &frame));
     frame.SetWindowFactory([&ctx](TMDIForm& f) -> DocumentWindow* { return TMDIChild::Create(f, ctx); });
 
     // The long-lived dialogs: search and replace, owned by the frame.
@@ -86,6 +90,8 @@ int main(int argc, char** argv) {
     for (const QString& f : files) frame.OpenPath(f);
     if (!grabPrefix.isEmpty()) GrabAndQuit(frame, grabPrefix);
     const int rc = app.exec();
+    // Its query goes before the databases close.
+    if (TMaster* master = frame.ReferenceWindow()) master->CloseQuery();
     dataModule.DataModule1Destroy();
     return rc;
 }

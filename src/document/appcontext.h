@@ -9,6 +9,7 @@ class TSettings;
 class Recalc;
 class FormulaEngine;
 class ParameterPrompt;
+class TDBConnection;
 class UndoStack;
 struct TDefinitionSet;
 
@@ -19,6 +20,7 @@ struct AppContext {
     Recalc* Recalculation = nullptr;           // recalculation on that engine
     ParameterPrompt* Prompt = nullptr;         // template parameters (new documents, row and sheet templates)
     UndoStack* Undo = nullptr;                 // the process-wide undo journal
+    TDBConnection* Db = nullptr;               // the user database of the drop-down lists (null: none)
 };
 
 }  // namespace tavix

@@ -58,6 +58,11 @@ public:
         (void)doc;
         return nullptr;
     }
+    // The field drop-down list a window opened (null: none), for the frame's
+    // outside-press hook.
+    virtual void SetDropDownList(QWidget* list) { (void)list; }
+    // Whether the table reference window is there to show.
+    virtual bool HasReferenceWindow() const { return false; }
 };
 
 }  // namespace tavix

@@ -361,7 +361,6 @@ void TMDIChild::BuildSummaryForm() {
     pnlRef2->setFixedSize(sb, sb);
     btnRef2->setFixedSize(sb, sb);
     btnRef2->setArrowType(Qt::DownArrow);
-    btnRef2->setEnabled(false);  // the list comes with the drop-down lists
     pnlRef2->hide();
 }
 
@@ -638,10 +637,6 @@ void TMDIChild::Timer2Timer() {
     QRect to = Grid->cellRect(std::min(lastCol, Grid->columnCount() - 1), std::min(lastRow, Grid->rowCount() - 1));
     if (from.isValid()) Grid->viewport()->update(to.isValid() ? from.united(to) : Grid->viewport()->rect());
     else Grid->viewport()->update();
-}
-
-QWidget* TMDIChild::DropDownReturnEditor() const {
-    return tabHead->currentIndex() == 0 ? static_cast<QWidget*>(edtFInp) : static_cast<QWidget*>(edtInp);
 }
 
 }  // namespace tavix

@@ -27,6 +27,7 @@
 #include "engine/editcontext.h"
 #include "engine/gridrows.h"
 #include "engine/record.h"
+#include "reference/referencetarget.h"
 
 class QAction;
 class QFrame;
@@ -58,7 +59,7 @@ QFont TabSetFont();
 // |font height| in pixels, as the window's sizes use it.
 int FontHeight(const QFont& font);
 
-class TMDIChild : public DocumentWindow, public SearchWindow {
+class TMDIChild : public DocumentWindow, public SearchWindow, public ReferenceTarget {
     Q_OBJECT
 public:
     // Builds a window for the frame's current request. None when the
@@ -88,6 +89,10 @@ public:
     // The font dialog; tests answer it. No value: cancelled.
     using FontDialogHandler = std::function<std::optional<QFont>(const QFont& initial)>;
     static FontDialogHandler SetFontDialogHandler(FontDialogHandler handler);
+
+    // ReferenceTarget: the table reference window's records appended to the
+    // sheet shown (commands/referencecommands.cpp).
+    EditResult InsertReferenceRows(const std::vector<MasterRecord>& records) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -228,6 +233,13 @@ private:
     SearchPlace SearchAt() const override;
     void FocusGrid() override;
     QWidget* MessageParent() override;
+
+    // Drop-down lists of the cell and summary field editors (commands/referencecommands.cpp).
+    void ConnectReferenceButtons();
+    void btnRefClick();
+    void btnRef2Click();
+    // A list was opened (or none): the editor hands it its keys, the frame's hook watches it.
+    void DropDownOpened(QWidget* list);
 
     // View and file commands.
     void TreeClick();

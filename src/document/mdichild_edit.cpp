@@ -16,6 +16,7 @@
 #include "document/sheetgrid.h"
 #include "document/sheettree.h"
 #include "document/summaryform.h"
+#include "reference/popupgrid.h"
 #include "definitions/views.h"
 
 namespace tavix {
@@ -47,7 +48,6 @@ void TMDIChild::BuildEditors() {
     pnlRef->setFixedSize(sb, sb);
     btnRef->setFixedSize(sb, sb);
     btnRef->setArrowType(Qt::DownArrow);
-    btnRef->setEnabled(false);  // the list comes with the drop-down lists
     pnlRef->hide();
 }
 
@@ -97,6 +97,7 @@ void TMDIChild::ConnectEditing() {
         menu->popup(Grid->viewport()->mapToGlobal(pos));
     });
     connect(Outline1, &TSheetTree::CurrentRemoved, this, [this] { Outline1Change(SelectedNode()); });
+    ConnectReferenceButtons();
 }
 
 bool TMDIChild::GridMouseHook(QEvent* e) {
@@ -353,10 +354,10 @@ void TMDIChild::GridDblClick(bool open) {
 }
 
 void TMDIChild::GridEnter() {
-    if (QWidget* list = TInputEdit::DropDownList()) {
-        list->deleteLater();
-        TInputEdit::SetDropDownList(nullptr);
-    }
+    // The grid taking the focus closes an open list at once.
+    TPopupGrid::CloseCurrent();
+    if (QWidget* list = TInputEdit::DropDownList()) list->deleteLater();
+    DropDownOpened(nullptr);
 }
 
 }  // namespace tavix

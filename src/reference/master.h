@@ -41,6 +41,8 @@ public:
     ~TMaster() override;
 
     void SetTargetProvider(ReferenceTargetProvider provider) { target_ = std::move(provider); }
+    // The databases it reads (the frame edits the groups in the same user database).
+    TDBConnection& Connection() const { return db_; }
 
     // Reloads the group tree and empties the grid (also after the groups
     // were edited or the user database was reopened).

@@ -120,7 +120,11 @@ void TPopupGrid::Destroy() {
 }
 
 void TPopupGrid::CloseFromOutside() {
-    if (editor_ && editor_->isVisible()) editor_->setFocus();
+    // An editor the press has closed (moved out of its window) keeps no
+    // claim to the focus: it stays where the press put it.
+    QWidget* area = editor_ ? editor_->parentWidget() : nullptr;
+    if (editor_ && editor_->isVisible() && (!area || area->rect().intersects(editor_->geometry())))
+        editor_->setFocus();
     Destroy();
 }
 
@@ -135,6 +139,8 @@ bool TPopupGrid::event(QEvent* event) {
 }
 
 void TPopupGrid::mousePressEvent(QMouseEvent* event) {
+    // A press handed on after the list was closed finds nothing to do.
+    if (!isVisible()) return;
     const QRect screen(mapToGlobal(QPoint(0, 0)), size());
     if (!screen.contains(event->globalPosition().toPoint())) {
         // The press the editor passes on when a click elsewhere takes its focus.
@@ -153,6 +159,8 @@ void TPopupGrid::DblClick() {
     const QModelIndex at = currentIndex();
     if (editor_ && editor_->isVisible() && at.isValid()) {
         editor_->setText(layout_.Cell(at.row(), at.column()));
+        // Chosen counts as typed: the field editors store only what was changed.
+        editor_->setModified(true);
         editor_->setFocus();
         editor_->selectAll();
     }

@@ -27,6 +27,9 @@
 #include "output/windows/htmlsave.h"
 #include "reference/freplace.h"
 #include "reference/fsearch.h"
+#include "reference/fgroup.h"
+#include "reference/master.h"
+#include "reference/popupgrid.h"
 #include "shell/newdoc.h"
 #include "shell/splash.h"
 #include "document/statuspanels.h"
@@ -405,7 +408,9 @@ bool TMDIForm::eventFilter(QObject* watched, QEvent* event) {
                 QWidget* editor = doc->DropDownReturnEditor();
                 if (editor && editor->isVisible()) editor->setFocus();
                 if (dropDown_ && dropDown_->isVisible()) {
-                    dropDown_->deleteLater();
+                    // Hidden at once: the editor stops handing it keys before it is gone.
+                    if (auto* list = qobject_cast<TPopupGrid*>(dropDown_.data())) list->CloseFromOutside();
+                    else dropDown_->deleteLater();
                     dropDown_ = nullptr;
                 }
             }
@@ -416,6 +421,39 @@ bool TMDIForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TMDIForm::BindCommands() {
     commands_->SetHandler("Html", [this](int) { SaveActiveAsHtml(); });
+    commands_->SetHandler("TableReference", [this](int) { ShowReferenceWindow(); });
+    commands_->SetHandler("ReferenceGroups", [this](int) { EditReferenceGroups(); });
+}
+
+void TMDIForm::SetReferenceWindow(TMaster* master) {
+    master_ = master;
+    if (master_) {
+        // The current document window, also while the reference window is the active one.
+        master_->SetTargetProvider([this]() -> ReferenceTarget* {
+            QMdiSubWindow* sub = mdi_->currentSubWindow();
+            auto* w = sub ? qobject_cast<DocumentWindow*>(sub->widget()) : nullptr;
+            return w && !w->Closing() ? dynamic_cast<ReferenceTarget*>(w) : nullptr;
+        });
+    }
+    commands_->UpdateState();
+}
+
+void TMDIForm::ShowReferenceWindow() {
+    if (master_) master_->ShowWindow();
+}
+
+void TMDIForm::EditReferenceGroups() {
+    if (!master_ || !master_->Connection().IsUserDbOpen()) return;
+    // The groups are definitions: no document stays open while they change.
+    if (!CloseAllDocuments()) return;
+    master_->CloseQuery();
+    {
+        TFGroup dialog(master_->Connection().UserDb(), [this](MsgIcon icon, const QString& text) {
+            ShowMessage(this, text, static_cast<MsgIcon>(icon));
+        }, this);
+        dialog.exec();
+    }
+    master_->FormInit();
 }
 
 void TMDIForm::SetSearchDialogs(TSearch* search, TReplace* replace) {

@@ -12,6 +12,7 @@
 
 #include "document/documentframe.h"
 #include "definitions/settings.h"
+#include "reference/master.h"
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -60,8 +61,15 @@ public:
     QAction* MenuAction(const QString& item) const;
 
     // The drop-down list of a field, while one is open (the application hook closes it).
-    void SetDropDownList(QWidget* list) { dropDown_ = list; }
+    void SetDropDownList(QWidget* list) override { dropDown_ = list; }
     QWidget* DropDownList() const { return dropDown_; }
+
+    // The table reference window, made once after loading (the frame's child):
+    // テーブル参照 shows it and it inserts into the current document window;
+    // テーブル参照(&T)... reloads it after the groups were edited.
+    void SetReferenceWindow(TMaster* master);
+    TMaster* ReferenceWindow() const { return master_; }
+    bool HasReferenceWindow() const override { return master_ != nullptr; }
 
     // DocumentFrame
     const DocumentRequest& Request() const override { return request_; }
@@ -111,6 +119,8 @@ private:
     // Handlers of the commands whose work lies outside the document window.
     void BindCommands();
     void SaveActiveAsHtml();
+    void ShowReferenceWindow();
+    void EditReferenceGroups();
 
     TSettings& settings_;
     WindowFactory factory_;
@@ -128,6 +138,7 @@ private:
     QHash<QString, QToolButton*> buttons_;
     std::unique_ptr<CommandTable> commands_;
     QPointer<QWidget> dropDown_;
+    QPointer<TMaster> master_;
     QPointer<DocumentWindow> lastActive_;
     std::unique_ptr<SearchControl> searchControl_;
     QPointer<TSearch> search_;

@@ -42,9 +42,10 @@ TEST(CommandRows, NamesItemsAndButtonsAreEachDefinedOnce) {
             EXPECT_TRUE(row.Hint && *row.Hint) << row.Name << " has a button without a hint";
         }
         // A command that does something has somewhere to do it.
-        if (row.Enabled && std::string(row.Name) != "Html") {
-            EXPECT_TRUE(row.RunInWindow || row.RunInFrame) << row.Name;
+        if (row.Enabled) {
+            EXPECT_TRUE(row.RunInWindow || row.RunInFrame || row.FrameBinds) << row.Name;
         }
+        EXPECT_FALSE(row.FrameBinds && (row.RunInWindow || row.RunInFrame)) << row.Name;
     }
     EXPECT_EQ(FindCommand("NoSuchCommand"), nullptr);
     EXPECT_EQ(CommandOfItem("Undo"), nullptr);  // a command name is no item name
@@ -55,7 +56,9 @@ TEST(CommandRows, NamesItemsAndButtonsAreEachDefinedOnce) {
 // current; a breakdown with the cell editor open on a row.
 TEST(CommandRows, EveryRuleOverFourContexts) {
     CommandState none;
-    CommandState top;
+    // The program always has its reference window.
+    none.ReferenceWindow = true;
+    CommandState top = none;
     top.Window = true;
     top.Focus = FocusRole::Grid;
     top.SheetPage = true;
@@ -75,13 +78,13 @@ TEST(CommandRows, EveryRuleOverFourContexts) {
         {"Print", "0000"},        {"Exit", "1111"},         {"OrderDb", "0000"},        {"Undo", "0111"},
         {"Cut", "0000"},          {"Copy", "0000"},         {"Paste", "0000"},          {"RowInsert", "0111"},
         {"RowDelete", "0111"},    {"SheetCreate", "0111"},  {"SheetChange", "0111"},    {"SheetDelete", "0111"},
-        {"TreeSheetDelete", "0111"}, {"TableReference", "0000"}, {"ToolBar", "1111"},   {"StatusBar", "1111"},
-        {"Tree", "0111"},         {"Font", "0111"},         {"Search", "0000"},         {"Replace", "0000"},
-        {"FindNext", "0000"},     {"FindPrevious", "0000"}, {"UpperSheet", "0011"},     {"LowerSheet", "0101"},
-        {"DecimalsUp", "0000"},   {"DecimalsDown", "0000"}, {"AlignLeft", "0000"},      {"AlignCenter", "0000"},
-        {"AlignRight", "0000"},   {"Rounding", "0000"},     {"Formula", "0000"},        {"RowTemplate", "0000"},
-        {"ColumnReplace", "0000"}, {"ColumnWidth", "0000"}, {"HideColumn", "0000"},     {"ShowColumns", "0000"},
-        {"ReferenceGroups", "0000"}, {"ColumnSets", "0000"}, {"Options", "0000"},       {"DataSource", "0000"},
+        {"TreeSheetDelete", "0111"}, {"TableReference", "0111"}, {"ToolBar", "1111"},   {"StatusBar", "1111"},
+        {"Tree", "0111"},         {"Font", "0111"},         {"Search", "0111"},         {"Replace", "0111"},
+        {"FindNext", "0111"},     {"FindPrevious", "0111"}, {"UpperSheet", "0011"},     {"LowerSheet", "0101"},
+        {"DecimalsUp", "0111"},   {"DecimalsDown", "0111"}, {"AlignLeft", "0111"},      {"AlignCenter", "0111"},
+        {"AlignRight", "0111"},   {"Rounding", "0111"},     {"Formula", "0111"},        {"RowTemplate", "0000"},
+        {"ColumnReplace", "0111"}, {"ColumnWidth", "0111"}, {"HideColumn", "0111"},     {"ShowColumns", "0000"},
+        {"ReferenceGroups", "1111"}, {"ColumnSets", "0000"}, {"Options", "0000"},       {"DataSource", "0000"},
         {"Tile", "1111"},         {"Cascade", "1111"},      {"HelpContents", "1111"},   {"HelpOptions", "0000"},
         {"HelpSearch", "0000"},   {"HomePage", "1111"},     {"About", "1111"},
     };

@@ -124,6 +124,7 @@ TEST_F(PopupGridTest, ACellListFlowsItsValuesAndADoubleClickPutsTheTextIntoTheEd
     editor->setText("元");
     DoubleClick(list, 1, 2);
     EXPECT_EQ(editor->text(), "台");
+    EXPECT_TRUE(editor->isModified());  // a field editor stores only changed text
     EXPECT_EQ(editor->selectedText(), "台");
     EXPECT_TRUE(editor->hasFocus());
     EXPECT_TRUE(Gone(list));

@@ -50,6 +50,8 @@ public:
         return true;
     }
     TDM& Dm() { return dm_; }
+    TSettings& Settings() { return settings_; }
+    QString Folder() const { return dir_.path(); }
     const TDefinitionSet& Defs() const { return dm_.Defs(); }
     QSqlDatabase UserDb() { return dm_.Db().UserDb(); }
     QString UserDbPath() const { return QDir(dir_.path()).filePath("USER.db"); }

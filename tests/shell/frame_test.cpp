@@ -205,6 +205,8 @@ TEST_F(FrameFixture, ToolBarStartStatesAndForwarding) {
         EXPECT_EQ(frame->Button(row.Button)->defaultAction(), frame->Commands().Action(row.Name)) << row.Button;
     }
     EXPECT_EQ(frame->MenuAction("S1save"), frame->Commands().Action("Save"));
+    // The commands the frame carries out itself are bound from the start.
+    for (const char* name : {"Html", "ReferenceGroups"}) EXPECT_TRUE(frame->Commands().HasHandler(name)) << name;
     // The kinds are the choice: the button's face opens them as its arrow does.
     EXPECT_EQ(frame->Button("RowInsert")->popupMode(), QToolButton::InstantPopup);
 

@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include "../qt_printers.h"
 #include "document/appcontext.h"
@@ -22,6 +23,7 @@
 #include "document/mdichild.h"
 #include "engine/undo.h"
 #include "shell/mdiform.h"
+#include "reference/master.h"
 #include "document/messagebox.h"
 #include "engine/recalc.h"
 #include "shell/splash.h"
@@ -99,7 +101,12 @@ TEST(StartUp, SampleInstallationGivesAReadyFrame) {
     Recalc recalc(engine);
     NoPrompt prompt;
     UndoStack undo;
-    AppContext ctx{&settings, &defs, &engine, &recalc, &prompt, &undo};
+    AppContext ctx{&settings, &defs, &engine, &recalc, &prompt, &undo, &dm.Db()};
+    // The table reference window on the loaded user database, as the program makes it.
+    auto* master = new TMaster(dm.Db(), &frame);
+    frame.SetReferenceWindow(master);
+    EXPECT_TRUE(frame.MenuAction("G1")->isEnabled());
+    EXPECT_FALSE(frame.Button("RefBtn")->isEnabled());  // no document yet
     frame.SetWindowFactory([&ctx](TMDIForm& f) -> DocumentWindow* { return TMDIChild::Create(f, ctx); });
     frame.show();
     frame.OpenPath(QStringLiteral(TAVIX_SAMPLE_DIR) + QStringLiteral("/事務所改修見積.rsf"));
@@ -110,6 +117,12 @@ TEST(StartUp, SampleInstallationGivesAReadyFrame) {
     EXPECT_FALSE(Inspect(child).Modified());
     EXPECT_TRUE(frame.Button("Save")->isEnabled());
     EXPECT_FALSE(frame.Button("Print")->isEnabled());  // printing comes later
+    ASSERT_TRUE(frame.Button("RefBtn")->isEnabled());
+    frame.Button("RefBtn")->click();
+    EXPECT_TRUE(master->isVisible());
+    ASSERT_EQ(master->trvFilter->topLevelItemCount(), 1);
+    EXPECT_EQ(master->trvFilter->topLevelItem(0)->text(0), "マスター");
+    EXPECT_EQ(master->trvFilter->topLevelItem(0)->childCount(), 3);
     // The status bar shows one panel per roll-up pair and one plain panel.
     EXPECT_EQ(frame.Panels()->PanelCount(), defs.Defs.SummaryMap.SummaryCount() + 1);
     // Closing the only window hides the window menu again and empties the status bar.

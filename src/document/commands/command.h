@@ -25,6 +25,7 @@ struct CommandState {
     bool TreeShown = false;       // the window's sheet tree is visible
     bool ToolBarShown = false;    // the frame's bars
     bool StatusBarShown = false;
+    bool ReferenceWindow = false; // the frame holds the table reference window
 };
 
 using CommandRule = bool (*)(const CommandState&);
@@ -41,6 +42,8 @@ struct CommandRow {
     // What it does: in the active document window, or in the frame.
     void (*RunInWindow)(TMDIChild& window, int tag) = nullptr;
     void (*RunInFrame)(DocumentFrame& frame, int tag) = nullptr;
+    // Neither: its work lives above the document window and the frame binds it.
+    bool FrameBinds = false;
     bool Visible = true;
 };
 

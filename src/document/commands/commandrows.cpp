@@ -14,6 +14,8 @@ bool InWindow(const CommandState& s) { return s.Window; }
 bool BelowAnotherSheet(const CommandState& s) { return s.Window && s.HasUpperSheet; }
 bool OnARow(const CommandState& s) { return s.Window && s.RowAtCursor; }
 bool Never(const CommandState&) { return false; }
+bool ReferenceReady(const CommandState& s) { return s.ReferenceWindow; }
+bool ReferenceInWindow(const CommandState& s) { return s.Window && s.ReferenceWindow; }
 
 bool TreeShown(const CommandState& s) { return s.TreeShown; }
 bool ToolBarShown(const CommandState& s) { return s.ToolBarShown; }
@@ -39,7 +41,7 @@ const std::vector<CommandRow>& TMDIChild::CommandTableRows() {
         {.Name = "SaveAs", .Caption = "名前を付けて保存(&A)...", .Items = "SaveAs1 A1", .Enabled = InWindow,
          .RunInWindow = [](W& w, int) { w.SaveAs(); }},
         // Written by the output folder; the frame binds it.
-        {.Name = "Html", .Caption = "HTML 形式で保存(&H)...", .Items = "HTMLH1 H1", .Enabled = InWindow},
+        {.Name = "Html", .Caption = "HTML 形式で保存(&H)...", .Items = "HTMLH1 H1", .Enabled = InWindow, .FrameBinds = true},
         {.Name = "UserInfo", .Caption = "ユーザー情報設定(&I)...", .Items = "I1"},
         {.Name = "Preview", .Caption = "印刷プレビュー(&V)...", .Items = "KV2 V1preview", .Button = "Preview", .Hint = "ﾌﾟﾚﾋﾞｭｰ"},
         {.Name = "Print", .Caption = "印刷(&P)...", .Items = "KP1 P1", .Button = "Print", .Hint = "印刷"},
@@ -66,7 +68,9 @@ const std::vector<CommandRow>& TMDIChild::CommandTableRows() {
         // The tree's "シートの削除" has no command of its own: offered, and does nothing.
         {.Name = "TreeSheetDelete", .Caption = "シートの削除", .Items = "SheetDel3", .Enabled = InWindow,
          .RunInWindow = [](W&, int) {}},
-        {.Name = "TableReference", .Caption = "テーブル参照", .Items = "K10 K10b", .Keys = "F8", .Button = "RefBtn", .Hint = "ﾃｰﾌﾞﾙ参照"},
+        // Shown by the frame, which holds the window.
+        {.Name = "TableReference", .Caption = "テーブル参照", .Items = "K10 K10b", .Keys = "F8", .Button = "RefBtn", .Hint = "ﾃｰﾌﾞﾙ参照",
+         .Enabled = ReferenceInWindow, .FrameBinds = true},
 
         // View
         {.Name = "ToolBar", .Caption = "ツール バー(&T)", .Items = "T1", .Enabled = Always, .Checked = ToolBarShown,
@@ -81,10 +85,10 @@ const std::vector<CommandRow>& TMDIChild::CommandTableRows() {
         // Search and sheet moves
         // The search and replace dialogs belong to the frame; it binds these.
         {.Name = "Search", .Caption = "検索(&F)...", .Items = "Search1", .Keys = "Ctrl+F", .Button = "Find", .Hint = "検索",
-         .Enabled = InWindow},
-        {.Name = "Replace", .Caption = "置換(&R)...", .Items = "Replace1", .Keys = "Ctrl+R", .Enabled = InWindow},
-        {.Name = "FindNext", .Caption = "次を検索(&S)", .Items = "Next1", .Keys = "F3", .Enabled = InWindow},
-        {.Name = "FindPrevious", .Caption = "前を検索(&P)", .Items = "N17", .Keys = "Shift+F3", .Enabled = InWindow},
+         .Enabled = InWindow, .FrameBinds = true},
+        {.Name = "Replace", .Caption = "置換(&R)...", .Items = "Replace1", .Keys = "Ctrl+R", .Enabled = InWindow, .FrameBinds = true},
+        {.Name = "FindNext", .Caption = "次を検索(&S)", .Items = "Next1", .Keys = "F3", .Enabled = InWindow, .FrameBinds = true},
+        {.Name = "FindPrevious", .Caption = "前を検索(&P)", .Items = "N17", .Keys = "Shift+F3", .Enabled = InWindow, .FrameBinds = true},
         {.Name = "UpperSheet", .Caption = "上位シートに移動", .Items = "KUP KU1", .Button = "Parent", .Hint = "上位ｼｰﾄに移動",
          .Enabled = BelowAnotherSheet, .RunInWindow = [](W& w, int) { w.KUPClick(); }},
         {.Name = "LowerSheet", .Caption = "下位シートに移動", .Items = "KDOWN KD1", .Button = "btnChild", .Hint = "下位ｼｰﾄに移動",
@@ -119,7 +123,8 @@ const std::vector<CommandRow>& TMDIChild::CommandTableRows() {
         {.Name = "ShowColumns", .Caption = "再表示(&U)", .Items = "Unhide1", .Visible = false},
 
         // The frame's group, tools, window and help menus
-        {.Name = "ReferenceGroups", .Caption = "テーブル参照(&T)...", .Items = "G1"},
+        // The frame closes the documents, runs the dialog and reloads its reference window.
+        {.Name = "ReferenceGroups", .Caption = "テーブル参照(&T)...", .Items = "G1", .Enabled = ReferenceReady, .FrameBinds = true},
         {.Name = "ColumnSets", .Caption = "表示列(&C)...", .Items = "G2"},
         {.Name = "Options", .Caption = "オプション(&O)...", .Items = "TO1"},
         {.Name = "DataSource", .Caption = "データソースの設定(&S)", .Items = "TS1"},

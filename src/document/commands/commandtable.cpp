@@ -63,6 +63,13 @@ void CommandTable::SetHandler(std::string_view name, std::function<void(int)> ha
         if (name == rows[i].Name) handlers_[i] = std::move(handler);
 }
 
+bool CommandTable::HasHandler(std::string_view name) const {
+    const std::vector<CommandRow>& rows = CommandRows();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (name == rows[i].Name) return static_cast<bool>(handlers_[i]);
+    return false;
+}
+
 void CommandTable::Run(std::string_view name, int tag) {
     if (const CommandRow* row = FindCommand(name)) Run(*row, tag);
 }
@@ -89,6 +96,7 @@ CommandState CommandTable::Describe() const {
     CommandState s;
     s.ToolBarShown = frame_.ToolBarVisible();
     s.StatusBarShown = frame_.StatusBarVisible();
+    s.ReferenceWindow = frame_.HasReferenceWindow();
     DocumentWindow* w = frame_.ActiveDocumentWindow();
     if (w && !w->Closing()) {
         s.Window = true;

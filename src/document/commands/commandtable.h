@@ -33,6 +33,7 @@ public:
     // What a command does when its action lives in a folder above the document
     // window (output, reference, the frame's dialogs): the frame binds it here.
     void SetHandler(std::string_view name, std::function<void(int tag)> handler);
+    bool HasHandler(std::string_view name) const;
 
     // Sets every action's enabled and check state from the current context.
     void UpdateState();
