@@ -1,6 +1,16 @@
 #include "document/filedialogs.h"
 
+#include <QFile>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+#include <QTreeView>
+#include <QXmlStreamReader>
 
 namespace tavix {
 
@@ -11,14 +21,99 @@ FileDialogHandler& Handler() {
     return h;
 }
 
+struct OwnType {
+    QRegularExpression Glob;
+    QString Comment;
+};
+
+// The MIME types of our files, read once from the same file the desktop registers.
+const QList<OwnType>& OwnTypes() {
+    static const QList<OwnType> types = [] {
+        QList<OwnType> out;
+        QFile file(QStringLiteral(":/mime/tavix-mime.xml"));
+        if (!file.open(QIODevice::ReadOnly)) return out;
+        QXmlStreamReader xml(&file);
+        QStringList globs;
+        QString comment, japanese;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == QLatin1String("mime-type")) {
+                globs.clear();
+                comment.clear();
+                japanese.clear();
+            } else if (xml.isStartElement() && xml.name() == QLatin1String("glob")) {
+                globs << xml.attributes().value(QLatin1String("pattern")).toString();
+            } else if (xml.isStartElement() && xml.name() == QLatin1String("comment")) {
+                const bool ja = xml.attributes().value(QLatin1String("xml:lang")) == QLatin1String("ja");
+                (ja ? japanese : comment) = xml.readElementText();
+            } else if (xml.isEndElement() && xml.name() == QLatin1String("mime-type")) {
+                for (const QString& g : globs) {
+                    // Globs match without regard to case, as the desktop's MIME database reads them.
+                    QRegularExpression re(QRegularExpression::wildcardToRegularExpression(g),
+                                          QRegularExpression::CaseInsensitiveOption);
+                    out << OwnType{re, japanese.isEmpty() ? comment : japanese};
+                }
+            }
+        }
+        return out;
+    }();
+    return types;
+}
+
+// The type column names our files as the desktop does, in Japanese.
+class FileTypes : public QFileIconProvider {
+public:
+    QString type(const QFileInfo& info) const override {
+        if (info.isFile()) {
+            const QString own = DocumentTypeName(info.fileName());
+            if (!own.isEmpty()) return own;
+        }
+        return QFileIconProvider::type(info);
+    }
+};
+
+// Widens the columns to their contents and the dialog to the columns, within
+// the screen; room to spare goes to the names.
+void FitColumns(QFileDialog& dialog) {
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!view || !view->model()) return;
+    QHeaderView* header = view->header();
+    QList<int> before;
+    for (int c = 0; c < header->count(); ++c) before << header->sectionSize(c);
+    header->resizeSections(QHeaderView::ResizeToContents);
+    int needed = 0;
+    for (int c = 0; c < header->count(); ++c) {
+        // A column the user widened stays as wide.
+        if (header->sectionSize(c) < before[c]) header->resizeSection(c, before[c]);
+        if (!header->isSectionHidden(c)) needed += header->sectionSize(c);
+    }
+    const int scrollBar = view->verticalScrollBar()->sizeHint().width();
+    const int lack = needed + scrollBar - view->viewport()->width();
+    if (lack > 0) {
+        const QRect screen = dialog.screen()->availableGeometry();
+        QRect r = dialog.geometry();
+        r.setWidth(std::min(dialog.width() + lack, screen.width()));
+        if (r.right() > screen.right()) r.moveRight(screen.right());
+        if (r.left() < screen.left()) r.moveLeft(screen.left());
+        dialog.setGeometry(r);
+    } else if (lack < 0) {
+        header->resizeSection(0, header->sectionSize(0) - lack);
+    }
+}
+
 }  // namespace
+
+QString DocumentTypeName(const QString& fileName) {
+    for (const OwnType& t : OwnTypes())
+        if (t.Glob.match(fileName).hasMatch()) return t.Comment;
+    return QString();
+}
 
 FileDialogHandler SetFileDialogHandler(FileDialogHandler handler) {
     FileDialogHandler old = std::move(Handler());
     Handler() = std::move(handler);
     return old;
 }
-
 QStringList QtFilters(const QString& windowsFilter) {
     QStringList parts = windowsFilter.split('|');
     QStringList out;
@@ -43,7 +138,13 @@ QStringList QtFilters(const QString& windowsFilter) {
 
 FileDialogAnswer AskFile(QWidget* parent, const FileDialogRequest& request) {
     if (Handler()) return Handler()(request);
+    FileTypes types;  // outlives the dialog's model
     QFileDialog dialog(parent, request.title, request.folder);
+    // Qt's own dialog: it speaks the program's Japanese and shows our type names
+    // whatever the desktop's language and dialogs are.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setIconProvider(&types);
+    dialog.setViewMode(QFileDialog::Detail);
     const QStringList filters = QtFilters(request.filter);
     dialog.setNameFilters(filters);
     if (request.filterIndex >= 0 && request.filterIndex < filters.size())
@@ -55,6 +156,12 @@ FileDialogAnswer AskFile(QWidget* parent, const FileDialogRequest& request) {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
     }
+    const int line = dialog.fontMetrics().height();
+    dialog.resize(line * 52, line * 30);
+    // The folder's entries arrive from a thread: fit the columns whenever a folder is read.
+    if (auto* model = dialog.findChild<QFileSystemModel*>())
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog, [&dialog] { FitColumns(dialog); });
+    QTimer::singleShot(0, &dialog, [&dialog] { FitColumns(dialog); });
     FileDialogAnswer answer;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return answer;
     answer.accepted = true;
