@@ -95,7 +95,11 @@ void FitColumns(QFileDialog& dialog) {
         r.setWidth(std::min(dialog.width() + lack, screen.width()));
         if (r.right() > screen.right()) r.moveRight(screen.right());
         if (r.left() < screen.left()) r.moveLeft(screen.left());
+        const int still = lack - (r.width() - dialog.width());
         dialog.setGeometry(r);
+        // On a narrow screen the longest names give way; size, type and date stay whole.
+        if (still > 0)
+            header->resizeSection(0, std::max(header->sectionSize(0) - still, header->sectionSizeHint(0)));
     } else if (lack < 0) {
         header->resizeSection(0, header->sectionSize(0) - lack);
     }
