@@ -5,9 +5,13 @@
 #include <QFileIconProvider>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QListView>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSplitter>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeView>
 #include <QXmlStreamReader>
@@ -64,13 +68,46 @@ const QList<OwnType>& OwnTypes() {
 class FileTypes : public QFileIconProvider {
 public:
     QString type(const QFileInfo& info) const override {
-        if (info.isFile()) {
-            const QString own = DocumentTypeName(info.fileName());
-            if (!own.isEmpty()) return own;
-        }
-        return QFileIconProvider::type(info);
+        if (info.isDir()) return QStringLiteral("ファイル フォルダー");
+        const QString own = DocumentTypeName(info.fileName());
+        return own.isEmpty() ? QFileIconProvider::type(info) : own;
     }
 };
+
+// The dates as a Japanese desktop writes them ("2024/04/01 9:05"): Qt takes the
+// system locale's form, which on most machines is English.
+class JapaneseDates : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (index.column() == DateColumn && role == Qt::DisplayRole) {
+            if (auto* files = qobject_cast<QFileSystemModel*>(sourceModel())) {
+                const QDateTime when = files->lastModified(mapToSource(index));
+                if (when.isValid()) return when.toString(QStringLiteral("yyyy/MM/dd H:mm"));
+            }
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+    static constexpr int DateColumn = 3;
+};
+
+// The places on the left wide enough for their names.
+void FitSidebar(QFileDialog& dialog) {
+    auto* sidebar = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+    auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+    if (!sidebar || !splitter || splitter->count() != 2 || !sidebar->model()) return;
+    const QFontMetrics fm(sidebar->font());
+    int widest = 0;
+    for (int r = 0; r < sidebar->model()->rowCount(); ++r)
+        widest = std::max(widest, fm.horizontalAdvance(sidebar->model()->index(r, 0).data().toString()));
+    const int icon = sidebar->iconSize().isValid() ? sidebar->iconSize().width()
+                                                   : sidebar->style()->pixelMetric(QStyle::PM_SmallIconSize);
+    const int want = std::min(widest + icon + 4 * fm.averageCharWidth() + 2 * sidebar->frameWidth(),
+                              splitter->width() / 3);
+    const QList<int> sizes = splitter->sizes();
+    if (sizes[0] >= want) return;
+    splitter->setSizes({want, std::max(0, sizes[0] + sizes[1] - want)});
+}
 
 // Widens the columns to their contents and the dialog to the columns, within
 // the screen; room to spare goes to the names.
@@ -148,6 +185,7 @@ FileDialogAnswer AskFile(QWidget* parent, const FileDialogRequest& request) {
     // whatever the desktop's language and dialogs are.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setIconProvider(&types);
+    dialog.setProxyModel(new JapaneseDates(&dialog));
     dialog.setViewMode(QFileDialog::Detail);
     const QStringList filters = QtFilters(request.filter);
     dialog.setNameFilters(filters);
@@ -165,7 +203,10 @@ FileDialogAnswer AskFile(QWidget* parent, const FileDialogRequest& request) {
     // The folder's entries arrive from a thread: fit the columns whenever a folder is read.
     if (auto* model = dialog.findChild<QFileSystemModel*>())
         QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog, [&dialog] { FitColumns(dialog); });
-    QTimer::singleShot(0, &dialog, [&dialog] { FitColumns(dialog); });
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        FitSidebar(dialog);
+        FitColumns(dialog);
+    });
     FileDialogAnswer answer;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return answer;
     answer.accepted = true;

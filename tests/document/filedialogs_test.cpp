@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -37,7 +39,8 @@ namespace {
 
 struct Seen {
     bool shown = false;
-    QStringList types;     // the type column of our files
+    QStringList types;     // the type column of our files and folders
+    QStringList dates;
     QStringList cut[4];    // texts wider than their column, by column
     int hiddenBy = -1;     // how far the columns reach beyond the view
     bool withinScreen = false;
@@ -45,9 +48,10 @@ struct Seen {
 
 // Opens the real dialog on a folder holding files of those names and reads
 // what its detail view shows once the folder is read.
-Seen OpenOn(const QStringList& names) {
+Seen OpenOn(const QStringList& names, const QString& folder = QString()) {
     Seen seen;
     QTemporaryDir dir;
+    if (!folder.isEmpty()) QDir(dir.path()).mkdir(folder);
     for (const QString& n : names) {
         QFile f(dir.filePath(n));
         if (!f.open(QIODevice::WriteOnly)) return seen;
@@ -66,7 +70,8 @@ Seen OpenOn(const QStringList& names) {
         seen.shown = true;
         auto* view = dialog->findChild<QTreeView*>("treeView");
         QAbstractItemModel* model = view && view->isVisible() ? view->model() : nullptr;
-        if (!model || !QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) == names.size(); }, 3000)) {
+        const int entries = static_cast<int>(names.size()) + (folder.isEmpty() ? 0 : 1);
+        if (!model || !QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) == entries; }, 3000)) {
             dialog->reject();
             return;
         }
@@ -77,7 +82,9 @@ Seen OpenOn(const QStringList& names) {
         for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
             const QModelIndex row = model->index(r, 0, view->rootIndex());
             const QString name = row.data().toString();
-            if (name.endsWith(".rsf") || name.endsWith(".rst")) seen.types << row.siblingAtColumn(2).data().toString();
+            if (name.endsWith(".rsf") || name.endsWith(".rst") || name == folder)
+                seen.types << row.siblingAtColumn(2).data().toString();
+            seen.dates << row.siblingAtColumn(3).data().toString();
             for (int c = 0; c < 4; ++c) {
                 const QString text = row.siblingAtColumn(c).data().toString();
                 if (header->sectionSize(c) < fm.horizontalAdvance(text) + (c == 0 ? icon : 0)) seen.cut[c] << text;
@@ -98,11 +105,16 @@ Seen OpenOn(const QStringList& names) {
 
 TEST(FileDialogs, OpenDialogShowsNameSizeTypeAndDateInFull) {
     const Seen seen = OpenOn({QStringLiteral("事務所改修見積（第二期・追加変更分）.rsf"), QStringLiteral("内装ひな形.rst"),
-                              QStringLiteral("a.rsf")});
+                              QStringLiteral("a.rsf")},
+                             QStringLiteral("Template"));
     ASSERT_TRUE(seen.shown);
     QStringList types = seen.types;
     types.sort();
-    EXPECT_EQ(types, (QStringList{"Tavix テンプレート", "Tavix ドキュメント", "Tavix ドキュメント"}));
+    EXPECT_EQ(types, (QStringList{"Tavix テンプレート", "Tavix ドキュメント", "Tavix ドキュメント", "ファイル フォルダー"}));
+    // Dates as a Japanese desktop writes them, whatever the system locale.
+    ASSERT_EQ(seen.dates.size(), 4);
+    const QRegularExpression japanese(QStringLiteral("^\\d{4}/\\d{2}/\\d{2} \\d{1,2}:\\d{2}$"));
+    for (const QString& d : seen.dates) EXPECT_TRUE(japanese.match(d).hasMatch()) << d.toStdString();
     for (int c = 0; c < 4; ++c) EXPECT_TRUE(seen.cut[c].isEmpty()) << c << ": " << seen.cut[c].join(", ").toStdString();
     EXPECT_EQ(seen.hiddenBy, 0);
 }
