@@ -15,6 +15,7 @@
 #include "document/frmvalue.h"
 #include "definitions/loader.h"
 #include "document/mdichild.h"
+#include "shell/frameplacer.h"
 #include "shell/mdiform.h"
 #include "engine/recalc.h"
 #include "definitions/settings.h"
@@ -92,6 +93,8 @@ int main(int argc, char** argv) {
     frame.SetWindowFactory([&ctx](TMDIForm& f) -> DocumentWindow* { return TMDIChild::Create(f, ctx); });
 
     frame.show();
+    // The first document window fills the client area the window manager's frame leaves.
+    FramePlacer::Settle(&frame);
     for (const QString& f : files) frame.OpenPath(f);
     if (!grabPrefix.isEmpty()) GrabAndQuit(frame, grabPrefix);
     const int rc = app.exec();

@@ -1,6 +1,9 @@
 #include "shell/frameplacer.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QWindow>
 #include <QWidget>
 
 namespace tavix {
@@ -23,6 +26,18 @@ FramePlacer* FramePlacer::Place(QWidget* window, const QRect& frame) {
     placer->following_ = true;
     placer->Apply(true);
     return placer;
+}
+
+void FramePlacer::Settle(QWidget* window, int timeoutMs) {
+    auto* placer = window->findChild<FramePlacer*>(QStringLiteral("FramePlacer"), Qt::FindDirectChildrenOnly);
+    if (!placer || !window->isVisible() || !window->windowHandle()) return;
+    QElapsedTimer clock;
+    clock.start();
+    while (!window->windowHandle()->isExposed() && clock.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (placer->following_) placer->Apply(false);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void FramePlacer::Apply(bool force) {

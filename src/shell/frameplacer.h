@@ -20,6 +20,11 @@ public:
     // margins as they become known.
     static FramePlacer* Place(QWidget* window, const QRect& frame);
 
+    // Once the window is shown: waits (at most timeoutMs) until the window
+    // system has shown it, so that the frame's margins are known, and places
+    // it by them. What is sized to the client area afterwards gets its final size.
+    static void Settle(QWidget* window, int timeoutMs = 1000);
+
     QRect Target() const { return target_; }
     // Still adjusting to the frame's margins (stops once the user or the
     // window manager changes the window's size or state).

@@ -24,6 +24,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTranslator>
+#include <QWindow>
 
 #include <memory>
 
@@ -290,9 +291,10 @@ TEST_F(Frame, TheOuterFrameGoesWhereThePlacementSays) {
         const QRect expected = Expected(screen);
         frame->PlaceOnScreen(screen);
         frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        // Once settled, the frame stands where it belongs (the start-up opens documents then).
+        FramePlacer::Settle(frame.get());
+        EXPECT_TRUE(frame->windowHandle()->isExposed());
         // The frame, title bar included, not the client area.
-        WaitUntil([&] { return frame->frameGeometry() == expected; }, 2000);
         EXPECT_EQ(frame->frameGeometry(), expected) << "client area " << ::testing::PrintToString(frame->geometry());
         EXPECT_NE(frame->geometry(), frame->frameGeometry()) << "the test platform draws a frame";
         EXPECT_TRUE(expected.contains(frame->geometry()));
