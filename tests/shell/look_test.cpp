@@ -15,7 +15,6 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -30,8 +29,6 @@
 
 #include "../qt_printers.h"
 #include "definitions/settings.h"
-#include "document/commands/command.h"
-#include "document/commands/commandtable.h"
 #include "document/docnames.h"
 #include "document/messagebox.h"
 #include "shell/frameplacer.h"
@@ -247,7 +244,7 @@ namespace {
 // expectations that follow say what was wrong when it never did.
 template <class F>
 void WaitUntil(F cond, int ms) {
-    if (!QTest::qWaitFor(cond, ms)) return;
+    static_cast<void>(QTest::qWaitFor(cond, ms));
 }
 
 struct Frame : ::testing::Test {
