@@ -1,20 +1,28 @@
 // tavix: the estimate editor.
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QTabBar>
 #include <QTimer>
 
+#include <cstdio>
+
 #include "document/appcontext.h"
+#include "document/commands/commandtable.h"
 #include "engine/formula.h"
 #include "document/frmvalue.h"
 #include "definitions/loader.h"
 #include "document/mdichild.h"
+#include "shell/frameplacer.h"
 #include "shell/mdiform.h"
 #include "engine/recalc.h"
 #include "reference/master.h"
 #include "definitions/settings.h"
 #include "shell/startup.h"
+#include "shell/toolbaricons.h"
+#include "shell/translations.h"
 #include "engine/undo.h"
 #include "reference/freplace.h"
 #include "reference/fsearch.h"
@@ -33,6 +41,14 @@ void GrabAndQuit(TMDIForm& frame, const QString& prefix) {
         }
         QTimer::singleShot(300, &frame, [&frame, prefix] {
             frame.grab().save(prefix + "-summary.png");
+            // Then the open dialog, once its folder has been read.
+            QTimer::singleShot(1000, &frame, [prefix] {
+                if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                    dialog->grab().save(prefix + "-open.png");
+                    dialog->reject();
+                }
+            });
+            frame.Commands().Action("Open")->trigger();
             QApplication::quit();
         });
     });
@@ -43,6 +59,9 @@ void GrabAndQuit(TMDIForm& frame, const QString& prefix) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName("Tavix");
+    if (const QtTranslations qt = InstallQtTranslations(app); !qt.Translator)
+        std::fprintf(stderr, "tavix: %s\n", qPrintable(qt.Problem));
+    ChooseIconTheme();
     SubstituteFonts();
     QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
     font.setPixelSize(12);
@@ -87,6 +106,8 @@ int main(int argc, char** argv) {
     frame.SetSearchDialogs(search, replace);
 
     frame.show();
+    // The first document window fills the client area the window manager's frame leaves.
+    FramePlacer::Settle(&frame);
     for (const QString& f : files) frame.OpenPath(f);
     if (!grabPrefix.isEmpty()) GrabAndQuit(frame, grabPrefix);
     const int rc = app.exec();

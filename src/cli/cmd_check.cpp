@@ -9,6 +9,7 @@
 
 #include "engine/formula.h"
 #include "cli/installation.h"
+#include "definitions/layout.h"
 #include "engine/templates.h"
 #include "engine/tokenizer.h"
 
@@ -86,6 +87,10 @@ struct Checker {
         const std::string file = defs.LayoutFile.substr(defs.LayoutFile.find_last_of('/') + 1);
         for (size_t i = 0; i < ctrls.size(); ++i) {
             const TCtrl& c = ctrls[i];
+            if (TextUnreadable(c))
+                Problem(file + " " + section + " の " + std::to_string(i + 1) + " 番目の部品 (" +
+                        (c.Kind == '1' ? c.Field : c.Caption) + "): 文字色と背景色が同じ色 (" + ColourText(c.FontColor) +
+                        ") で、文字が読めません (指定のない色は 0、黒です)");
             if (c.Kind != '1') continue;
             const std::string at = file + " " + section + " の " + std::to_string(i + 1) + " 番目の部品 (" + c.Field + ")";
             Formula(at + " calc", c.Calc);

@@ -388,6 +388,32 @@ std::unique_ptr<TData> EmptyTemplate(int columns) {
 
 }  // namespace
 
+namespace {
+
+bool IsSystemColour(int32_t v) {
+    const uint32_t high = static_cast<uint32_t>(v) >> 24;
+    return high == 0x80 || high == 0xFF;
+}
+
+}  // namespace
+
+bool SameColour(int32_t a, int32_t b) {
+    if (IsSystemColour(a) != IsSystemColour(b)) return false;
+    const uint32_t mask = IsSystemColour(a) ? 0xFFu : 0xFFFFFFu;
+    return (static_cast<uint32_t>(a) & mask) == (static_cast<uint32_t>(b) & mask);
+}
+
+bool TextUnreadable(const TCtrl& c) {
+    const bool showsText = c.Kind == '1' || (c.Kind == '0' && !c.Caption.empty());
+    return showsText && SameColour(c.FontColor, c.BackColor);
+}
+
+std::string ColourText(int32_t v) {
+    if (v == BtnFaceColor) return "btnface";
+    if (IsSystemColour(v)) return "system colour " + std::to_string(static_cast<uint32_t>(v) & 0xFFu);
+    return std::to_string(v);
+}
+
 std::string ProblemText(const LayoutProblem& p) {
     std::string s = p.File;
     if (p.Line > 0) s += ":" + std::to_string(p.Line);

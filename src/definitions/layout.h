@@ -75,6 +75,15 @@ struct Layout {
     int ListCtrlCount() const { return static_cast<int>(ListCtrls.size()); }
 };
 
+// Whether two Windows colour values (0x00BBGGRR, or a system colour by its
+// index when the high byte is 0x80 or 0xFF) name the same colour.
+bool SameColour(int32_t a, int32_t b);
+// A label with a caption, or a field, whose text colour equals its background
+// colour: nothing it shows can be read (colours never set are both 0, black).
+bool TextUnreadable(const TCtrl& control);
+// "255", "btnface", "system colour 8".
+std::string ColourText(int32_t value);
+
 // Reads a layout file (CP932, CR LF). defs supplies the column catalogue, used
 // only to report field names that address no column.
 Layout ReadLayout(const std::string& path, const Definitions& defs);

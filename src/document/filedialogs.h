@@ -29,6 +29,11 @@ FileDialogAnswer AskFile(QWidget* parent, const FileDialogRequest& request);
 using FileDialogHandler = std::function<FileDialogAnswer(const FileDialogRequest&)>;
 FileDialogHandler SetFileDialogHandler(FileDialogHandler handler);
 
+// The type name a file dialog shows for a document (".rsf") or template
+// (".rst"): the Japanese comment of the MIME type that scripts/install-desktop
+// registers for it (data/desktop/tavix-mime.xml); empty for other files.
+QString DocumentTypeName(const QString& fileName);
+
 // "A (*.x)|*.x|B|*.y;*.z" → {"A (*.x)", "B (*.y *.z)"}: Qt's form of each entry.
 QStringList QtFilters(const QString& windowsFilter);
 

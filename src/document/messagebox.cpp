@@ -1,5 +1,6 @@
 #include "document/messagebox.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 
 namespace tavix {
@@ -51,6 +52,14 @@ MsgAnswer ShowMessage(QWidget* parent, const QString& text, MsgIcon icon, MsgBut
         box.setEscapeButton(QMessageBox::Cancel);
         break;
     }
+    // The texts of a Japanese desktop, even where Qt's translations are missing.
+    const struct {
+        QMessageBox::StandardButton button;
+        const char* text;
+    } texts[] = {{QMessageBox::Ok, "OK"}, {QMessageBox::Yes, "はい(&Y)"}, {QMessageBox::No, "いいえ(&N)"},
+                 {QMessageBox::Cancel, "キャンセル"}};
+    for (const auto& t : texts)
+        if (QAbstractButton* b = box.button(t.button)) b->setText(QString::fromUtf8(t.text));
     switch (box.exec()) {
     case QMessageBox::Yes: return MsgAnswer::Yes;
     case QMessageBox::No: return MsgAnswer::No;

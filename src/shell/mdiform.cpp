@@ -8,7 +8,6 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QStyle>
@@ -30,8 +29,10 @@
 #include "reference/fgroup.h"
 #include "reference/master.h"
 #include "reference/popupgrid.h"
+#include "shell/frameplacer.h"
 #include "shell/newdoc.h"
 #include "shell/splash.h"
+#include "shell/toolbaricons.h"
 #include "document/statuspanels.h"
 
 namespace tavix {
@@ -42,39 +43,12 @@ const char* const DocumentFilter = "Tavix ﾄﾞｷｭﾒﾝﾄ (*.rsf)|*.rsf|�
 const char* const OpenFilter =
     "Tavix ﾄﾞｷｭﾒﾝﾄ (*.rsf)|*.rsf|ﾃﾝﾌﾟﾚｰﾄ (*.rst)|*.rst|HTML ﾄﾞｷｭﾒﾝﾄ (*.html;*.htm)|*.html;*.htm";
 
-// A small picture with a glyph for buttons that have no standard icon.
-QIcon GlyphIcon(const QString& glyph) {
-    QPixmap pm(20, 20);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    QFont f = p.font();
-    f.setPixelSize(glyph.size() > 1 ? 10 : 14);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(QColor(0x20, 0x40, 0x80));
-    p.drawText(pm.rect(), Qt::AlignCenter, glyph);
-    return QIcon(pm);
-}
-
 // The tool bar from left to right: a command's button, or a separator (null).
 const char* const ToolBarCommands[] = {
     "New", "Open", "Save", nullptr, "OrderDb", "Print", "Preview", nullptr, "Cut", "Copy", "Paste", nullptr,
     "RowInsert", "RowDelete", "SheetCreate", "TableReference", nullptr, "LowerSheet", "UpperSheet", "Search",
     nullptr, "Tree", nullptr, "AlignRight", "AlignCenter", "AlignLeft", "DecimalsDown", "DecimalsUp", "Rounding",
     "Formula", "RowTemplate",
-};
-
-// Glyphs for the buttons that have no standard picture.
-const struct {
-    const char* button;
-    const char* glyph;
-} Glyphs[] = {
-    {"Db", "DB"},       {"Print", "印"},     {"Preview", "見"},   {"Cut", "切"},       {"ClipCopy", "写"},
-    {"Paste", "貼"},    {"RowInsert", "行+"}, {"RowDelete", "行-"}, {"btnSheet", "ｼ+"},  {"RefBtn", "参"},
-    {"btnChild", "↓"},  {"Parent", "↑"},     {"Find", "検"},      {"btnView", "樹"},   {"btnRight", "右"},
-    {"btnCenter", "中"}, {"btnLeft", "左"},   {"btnDecdown", ".0-"}, {"btnDecup", ".0+"}, {"BtnAppend", "丸"},
-    {"btnProp", "式"},  {"Tmp", "T"},
 };
 
 }  // namespace
@@ -178,13 +152,8 @@ void TMDIForm::BuildToolBar() {
         const CommandRow* row = FindCommand(command);
         QAction* action = commands_->Action(command);
         const QString name = QString::fromLatin1(row->Button);
-        QIcon icon;
-        if (name == "New") icon = style()->standardIcon(QStyle::SP_FileIcon);
-        else if (name == "Open") icon = style()->standardIcon(QStyle::SP_DialogOpenButton);
-        else if (name == "Save") icon = style()->standardIcon(QStyle::SP_DialogSaveButton);
-        for (const auto& g : Glyphs)
-            if (name == QLatin1String(g.button)) icon = GlyphIcon(QString::fromUtf8(g.glyph));
-        action->setIcon(icon);
+        // On the shared action: the menus keep showing text only (setIconVisibleInMenu).
+        action->setIcon(ToolBarIcon(name));
         const bool kinds = name == "RowInsert" || name == "btnSheet";
         // The kinds are the choice: the face opens them as the arrow does.
         if (kinds) action->setMenu(name == "RowInsert" ? rowKinds_ : sheetKinds_);
@@ -283,7 +252,8 @@ DocumentWindow* TMDIForm::BringDocumentToFront(const Document* doc) {
 void TMDIForm::PlaceOnScreen(const QSize& screen) {
     const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
     const int frameWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-    setGeometry(FramePlacement(screen, caption, frameWidth));
+    // The placement is the outer frame's, title bar included, as the window manager draws it.
+    FramePlacer::Place(this, FramePlacement(screen, caption, frameWidth));
 }
 
 bool TMDIForm::IsOpen(const QString& path) const {

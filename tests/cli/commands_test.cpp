@@ -138,6 +138,23 @@ TEST(CliCheck, ReportsEachBrokenDefinitionWhereItStands) {
         EXPECT_NE(r.out.find(where), std::string::npos) << where << "\n" << r.out;
 }
 
+TEST(CliCheck, LayoutTextInItsBackgroundsColourIsReported) {
+    SampleCopy copy;
+    copy.WriteCp932("TAVIX.PSF",
+                    "begin form\n"
+                    "begin label\ncaption = 御見積書\nbackcolor = btnface\nend\n"      // readable
+                    "begin edit\nfield = 金額\nend\n"                                   // black on black
+                    "begin label\ncaption = 件名\nbackcolor = 255\nfontcolor = 255\nend\n"
+                    "end\nbegin title\nend\n");
+    Outcome r = Call(Check, copy.Folder(), {});
+    EXPECT_EQ(r.rc, 1);
+    for (const char* where : {"TAVIX.PSF form の 2 番目の部品 (金額): 文字色と背景色が同じ色 (0)",
+                              "TAVIX.PSF form の 3 番目の部品 (件名): 文字色と背景色が同じ色 (255)"})
+        EXPECT_NE(r.out.find(where), std::string::npos) << where << "\n" << r.out;
+    EXPECT_EQ(r.out.find("1 番目の部品 (御見積書)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("問題が 2 件あります"), std::string::npos) << r.out;
+}
+
 // The editor falls back to the local database with a bare notice; check
 // also says why the configured data source could not be used.
 TEST(CliCheck, DataSourceThatCannotBeUsedIsReportedWithItsReason) {

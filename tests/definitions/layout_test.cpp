@@ -510,6 +510,39 @@ TEST(LayoutProblemText, NamesFileLineAndLevel) {
     EXPECT_EQ(ProblemText({"A.PSF", 0, Severity::Warning, "m"}), "A.PSF: warning: m");
 }
 
+TEST(LayoutColours, TextInItsBackgroundsColourIsUnreadable) {
+    // The properties of one control as a layout file writes them.
+    const struct {
+        const char* kind;
+        std::vector<std::string> properties;
+        bool unreadable;
+    } cases[] = {
+        {"edit", {"field = 金額"}, true},  // neither colour set: black on black
+        {"label", {"caption = '見積'"}, true},
+        {"label", {}, false},  // a bare panel shows no text
+        {"edit", {"field = 金額", "backcolor = 16777215"}, false},
+        {"edit", {"field = 金額", "backcolor = 255", "fontcolor = 255"}, true},
+        {"edit", {"field = 金額", "backcolor = 255", "fontcolor = 254"}, false},
+        {"label", {"caption = a", "backcolor = btnface"}, false},
+        // The same system colour, written once as clBtnFace and once by its other prefix.
+        {"label", {"caption = a", "backcolor = btnface", "fontcolor = '-2147483633'"}, true},
+        // A system colour and a plain colour are never taken for the same.
+        {"label", {"caption = a", "backcolor = btnface", "fontcolor = 15"}, false},
+        {"static", {}, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> lines = {"begin form", std::string("begin ") + c.kind};
+        lines.insert(lines.end(), c.properties.begin(), c.properties.end());
+        lines.insert(lines.end(), {"end", "end", "end"});
+        const Layout l = Parse(lines);
+        ASSERT_EQ(l.FormCtrlCount(), 1) << c.kind << Dump(l);
+        EXPECT_EQ(TextUnreadable(l.FormCtrls[0]), c.unreadable) << c.kind << " " << ::testing::PrintToString(c.properties);
+    }
+    EXPECT_EQ(ColourText(BtnFaceColor), "btnface");
+    EXPECT_EQ(ColourText(static_cast<int32_t>(0x80000005u)), "system colour 5");
+    EXPECT_EQ(ColourText(255), "255");
+}
+
 TEST(LayoutTemplates, SetSokatuAndSetTitleCopyEditControlsIntoCells) {
     Definitions defs = Catalogue();
     const Layout l = Parse({
