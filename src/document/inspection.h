@@ -81,6 +81,12 @@ public:
     GridRowRef GetData(int row) const { return w_.GetData(row); }
     TData* GetData2() const { return w_.GetData2(); }
     bool EditorOpen() const { return w_.EditorOpen(); }
+    // The mouse selection: its state, block and auto-scroll timer.
+    int MouseState() const { return w_.MouseState; }
+    QRect SelRect() const { return w_.SelRect; }
+    QTimer* ScrollTimer() const { return w_.Timer1; }
+    // The x where the row-number column ends: a press there grabs the rows.
+    int RowNumberEdge() const { return w_.RowNumberEdge(); }
     // Shows the records' values in the forms again, after a test changed them directly.
     void RecalcForm() const { w_.RecalcForm(); }
     void PaintStatusPanel(QPainter& painter, int panel, const QRect& rect) const {
