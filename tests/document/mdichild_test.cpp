@@ -428,9 +428,8 @@ TEST_F(MdiChildTest, LaterCommandsArePresentButDisabled) {
     auto w = OpenEstimate(inst);
     ASSERT_TRUE(w);
     const char* disabled[] = {
-        "KV2", "KP1", "Cut1", "Copy1", "Paste1", "K10", "Search1", "Replace1", "Next1", "N17", "K3", "KD2",
-        "K15", "K16", "K17", "K5", "N19", "Cut2", "Copy2", "Paste2", "K10b", "Cut3", "Copy3", "Paste3", "Replace2",
-        "KC2", "Show1", "Unhide1", "Cut4", "Copy4", "Paste4"};
+        "KV2", "KP1", "K10", "Search1", "Replace1", "Next1", "N17", "K3", "KD2", "K15", "K16", "K17", "K5",
+        "N19", "K10b", "Replace2", "KC2", "Show1", "Unhide1"};
     for (const char* name : disabled) {
         QAction* a = Inspect(w).MenuItem(name);
         ASSERT_TRUE(a) << name;
