@@ -178,6 +178,25 @@ TEST_F(ClipboardTest, EditorsPasteOneLineTextOnlyAndKeepWhatTheyHoldUntilTheirCo
     EXPECT_EQ(Inspect(w).SummarySheet()->Values(Name), "新しい件名");
 }
 
+TEST_F(ClipboardTest, ALockedFieldIsCopiedButNeitherCutNorPastedInto) {
+    inst.defs->Layout.FormCtrls[2].Locked = 1;  // the summary's 金額
+    TMDIChild* w = OpenRows("a.rsf", 1);
+    ASSERT_TRUE(w);
+    Inspect(w).SummarySheet()->SetValues(Amount, "5000");
+    Inspect(w).PageTabs()->setCurrentIndex(0);
+    QTest::mouseClick(Inspect(w).FormFields()[1], Qt::LeftButton);
+    ASSERT_TRUE(Inspect(w).FormEditor()->isReadOnly());
+    ASSERT_EQ(Inspect(w).FormEditor()->text(), "5000");
+    Inspect(w).FormEditor()->selectAll();
+    Key(Inspect(w).FormEditor(), Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(ClipText(), "5000");
+    EXPECT_EQ(Inspect(w).FormEditor()->text(), "5000");
+    SetClip(QStringLiteral("1"));
+    Key(Inspect(w).FormEditor(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Inspect(w).FormEditor()->text(), "5000");
+    EXPECT_FALSE(Inspect(w).Modified());
+}
+
 TEST_F(ClipboardTest, TheCommandsActWhereTheFocusIsOnTheGridOrAnEditor) {
     TMDIChild* w = OpenRows("a.rsf", 3);
     ASSERT_TRUE(w);

@@ -93,7 +93,10 @@ void TMDIChild::KT1Click() {
     const std::optional<ClipFocus> focus = ClipFocusOf(role);
     if (!focus) return;
     if (CopyRoute(*focus) == ClipRoute::Editor) {
-        EditorOf(role, edtInp, edtFInp, edtTInp)->cut();
+        // A locked field is only copied.
+        QLineEdit* editor = EditorOf(role, edtInp, edtFInp, edtTInp);
+        if (editor->isReadOnly()) editor->copy();
+        else editor->cut();
         return;
     }
     const GridTarget t = GridTargetOf();
@@ -113,7 +116,9 @@ void TMDIChild::KP2Click() {
         ApplyResult(Paste(Edit(), GridTargetOf(), text));
         return;
     }
-    if (route == ClipRoute::Editor) EditorOf(role, edtInp, edtFInp, edtTInp)->paste();
+    QLineEdit* editor = EditorOf(role, edtInp, edtFInp, edtTInp);
+    if (editor->isReadOnly()) return;  // a locked field takes nothing
+    if (route == ClipRoute::Editor) editor->paste();
     EditResult r = EditorPasted(Edit(), SelectedSheet());
     // A form editor keeps what it holds until its own commit: the refresh
     // after a recalculation would put the stored value back over it.
