@@ -250,6 +250,8 @@ private:
     std::optional<DragSource> SourceOf(const DragPayload& payload);
     // A drop's result: refusals in an error box; the mouse state idle.
     void ApplyDrop(EditResult result);
+    // Marks the node under a drag (none: no mark).
+    void SetDropTarget(TSheetNode* node);
 
     // View and file commands.
     void TreeClick();
@@ -299,6 +301,7 @@ private:
     QPoint gridDragFrom_;
     bool treeDragArmed_ = false;  // a press on a node: moving drags its sheet
     QPoint treeDragFrom_;
+    TSheetNode* dropTarget_ = nullptr;  // the node a drop on the tree would go to, marked
     int LastVisibleRow = 0;
     QString EditOrigText;
     bool EditKeyGuard = false;

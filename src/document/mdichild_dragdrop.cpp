@@ -41,6 +41,8 @@ bool IsDragEvent(const QEvent* e) {
     return e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove || e->type() == QEvent::Drop;
 }
 
+bool EndsDrag(const QEvent* e) { return e->type() == QEvent::DragLeave || e->type() == QEvent::Drop; }
+
 bool CtrlHeld(const QDropEvent* e) { return e->modifiers() & Qt::ControlModifier; }
 
 // Answers a drag event with the action a drop would take; the drop is
@@ -71,7 +73,11 @@ void TMDIChild::ConnectDragDrop() {
     Outline1->setAcceptDrops(true);
     Outline1->viewport()->setAcceptDrops(true);
     new EventTap(Outline1->viewport(), [this](QEvent* e) {
-        if (IsDragEvent(e)) return Outline1DragEvent(e);
+        if (IsDragEvent(e) || EndsDrag(e)) {
+            const bool done = IsDragEvent(e) && Outline1DragEvent(e);
+            if (EndsDrag(e)) SetDropTarget(nullptr);
+            return done;
+        }
         // Any node can be dragged: a press selects it, a move with the button held drags it.
         switch (e->type()) {
         case QEvent::MouseButtonPress: {
@@ -181,7 +187,9 @@ bool TMDIChild::Outline1DragEvent(QEvent* e) {
     return AnswerDrag(
         e,
         [this](const DragPayload& p, const QPoint& pos, bool ctrl) {
-            return Outline1->itemAt(pos) ? Outline1DragOver(p, ctrl) : Qt::IgnoreAction;
+            const Qt::DropAction action = Outline1->itemAt(pos) ? Outline1DragOver(p, ctrl) : Qt::IgnoreAction;
+            SetDropTarget(action == Qt::IgnoreAction ? nullptr : dynamic_cast<TSheetNode*>(Outline1->itemAt(pos)));
+            return action;
         },
         [this](const DragPayload& p, const QPoint& pos, bool ctrl) { Outline1DragDrop(p, pos, ctrl); });
 }
@@ -193,6 +201,7 @@ bool TMDIChild::GridDragEvent(QEvent* e) {
 }
 
 void TMDIChild::Outline1DragDrop(const DragPayload& payload, const QPoint& pos, bool ctrl) {
+    SetDropTarget(nullptr);  // the drop may rebuild nodes
     auto* node = dynamic_cast<TSheetNode*>(Outline1->itemAt(pos));
     const std::optional<DragSource> source = SourceOf(payload);
     MouseState = 0;
@@ -213,6 +222,19 @@ void TMDIChild::GridDragDrop(const DragPayload& payload, const QPoint& pos) {
     Grid->setCurrentCell(Grid->leftCol(), row);
     GridEditorMode(false);
     ApplyDrop(DropOnGrid(Edit(), *source, sheet, row, DefaultRowTemplate()));
+}
+
+void TMDIChild::SetDropTarget(TSheetNode* node) {
+    if (node == dropTarget_) return;
+    if (dropTarget_) {
+        dropTarget_->setBackground(0, QBrush());
+        dropTarget_->setForeground(0, QBrush());
+    }
+    dropTarget_ = node;
+    if (node) {
+        node->setBackground(0, Outline1->palette().brush(QPalette::Highlight));
+        node->setForeground(0, Outline1->palette().brush(QPalette::HighlightedText));
+    }
 }
 
 void TMDIChild::ApplyDrop(EditResult result) {

@@ -140,8 +140,24 @@ TEST_F(DragDropTest, RowsOnTheirOwnTreeLinkWithoutCtrlCopyWithItAndRefuseTheirOw
     TData* other = Node(x, "別表")->Data();
     TData* x2 = RowAt(xs, 1);
 
+    // While the rows are over a node it is marked as where they would go.
+    {
+        QWidget* vp = Inspect(x).Tree()->viewport();
+        const QPoint at = NodeCentre(x, "別表");
+        const Qt::DropActions actions = Qt::CopyAction | Qt::LinkAction;
+        QDragEnterEvent enter(at, actions, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &enter);
+        QDragMoveEvent move(at, actions, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &move);
+        EXPECT_EQ(Node(x, "別表")->background(0), Inspect(x).Tree()->palette().brush(QPalette::Highlight));
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(vp, &leave);
+        EXPECT_EQ(Node(x, "別表")->background(0), QBrush());
+        EXPECT_EQ(CountRows(other), 1);
+    }
     // Without Ctrl: linked rows mirroring the dragged ones (image 7 in the grid).
     EXPECT_EQ(DropOnNode(x, "別表", dragged.get()), Qt::LinkAction);
+    EXPECT_EQ(Node(x, "別表")->background(0), QBrush());
     ASSERT_EQ(CountRows(other), 3);
     TData* link = RowAt(other, 1);
     EXPECT_EQ(link->LinkTarget, x2);
