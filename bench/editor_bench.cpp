@@ -116,8 +116,8 @@ int main(int argc, char** argv) {
     // 5,000 lines of 10 fields, as a spreadsheet puts them on the clipboard,
     // pasted through the command on the cell below the sheet's last row;
     // each paste is taken back before the next.
-    TData* sheet = Inspect(child).SelectedSheet();
-    const int rowsBefore = sheet ? CountRows(sheet) : 0;
+    TData* pasteSheet = Inspect(child).SelectedSheet();
+    const int rowsBefore = pasteSheet ? CountRows(pasteSheet) : 0;
     QString text;
     for (int i = 0; i < 5000; ++i)
         text += QStringLiteral("軽量鉄骨下地 %1\t@300\t%2.5\t㎡\t%3\t\t\t搬入費別途\t材料\t%4\r\n")
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     QGuiApplication::clipboard()->setText(text);
     std::vector<double> pastes;
     int pastedRows = 0;
-    for (int k = 0; sheet && k < 5; ++k) {
+    for (int k = 0; pasteSheet && k < 5; ++k) {
         grid->setFocus();
         grid->setCurrentCell(1, rowsBefore + 1);
         QApplication::processEvents();
@@ -136,10 +136,10 @@ int main(int argc, char** argv) {
         frame.Commands().Run("Paste");
         grid->viewport()->repaint();
         pastes.push_back(clock.nsecsElapsed() / 1e6);
-        pastedRows = CountRows(sheet) - rowsBefore;
+        pastedRows = CountRows(pasteSheet) - rowsBefore;
         frame.Commands().Run("Undo");
-        if (CountRows(sheet) != rowsBefore) {
-            std::fprintf(stderr, "paste bench: undo left %d rows\n", CountRows(sheet));
+        if (CountRows(pasteSheet) != rowsBefore) {
+            std::fprintf(stderr, "paste bench: undo left %d rows\n", CountRows(pasteSheet));
             return 1;
         }
     }
