@@ -1,10 +1,13 @@
 // The editor's speed as a user feels it, on the offscreen platform: start-up
 // to a ready frame on the sample installation, opening a 10,000-row document,
 // repainting its sheet while scrolling, committing a typed cell (commit,
-// recalculation, repaint), and on a sheet of 10,000 rows a format command on a
-// whole column, F3 from match to match and a column replace, each with its repaint.
+// recalculation, repaint), pasting 5,000 lines of 10 fields from the system
+// clipboard on one cell (rows appended, undo recorded, recalculated,
+// repainted), and on a sheet of 10,000 rows a format command on a whole column,
+// F3 from match to match and a column replace, each with its repaint.
 // Run: scripts/bench, or BUILD/bench/editor_bench [work folder] [sample folder].
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QComboBox>
@@ -117,6 +120,39 @@ int main(int argc, char** argv) {
         commits.push_back(clock.nsecsElapsed() / 1e6);
     }
     std::sort(commits.begin(), commits.end());
+
+    // 5,000 lines of 10 fields, as a spreadsheet puts them on the clipboard,
+    // pasted through the command on the cell below the sheet's last row;
+    // each paste is taken back before the next.
+    TData* pasteSheet = Inspect(child).SelectedSheet();
+    const int rowsBefore = pasteSheet ? CountRows(pasteSheet) : 0;
+    QString text;
+    for (int i = 0; i < 5000; ++i)
+        text += QStringLiteral("軽量鉄骨下地 %1\t@300\t%2.5\t㎡\t%3\t\t\t搬入費別途\t材料\t%4\r\n")
+                    .arg(i)
+                    .arg(10 + i % 90)
+                    .arg(1200 + i % 700)
+                    .arg(300 + i);
+    QGuiApplication::clipboard()->setText(text);
+    std::vector<double> pastes;
+    int pastedRows = 0;
+    for (int k = 0; pasteSheet && k < 5; ++k) {
+        grid->setFocus();
+        grid->setCurrentCell(1, rowsBefore + 1);
+        QApplication::processEvents();
+        clock.restart();
+        frame.Commands().Run("Paste");
+        grid->viewport()->repaint();
+        pastes.push_back(clock.nsecsElapsed() / 1e6);
+        pastedRows = CountRows(pasteSheet) - rowsBefore;
+        frame.Commands().Run("Undo");
+        if (CountRows(pasteSheet) != rowsBefore) {
+            std::fprintf(stderr, "paste bench: undo left %d rows\n", CountRows(pasteSheet));
+            return 1;
+        }
+    }
+    std::sort(pastes.begin(), pastes.end());
+
     std::printf("start-up to a ready frame        %.0f ms (target <= 1000)\n", startup);
     std::printf("open 10,000-row document         %.0f ms (target <= 1000), %zu records\n", open,
                 Inspect(child).Doc().DataList.size());
@@ -127,6 +163,10 @@ int main(int argc, char** argv) {
                     commits[commits.size() / 2], commits[commits.size() * 9 / 10], commits.back(), commits.size());
     else
         std::printf("commit a cell: no editable quantity column\n");
+    if (!pastes.empty())
+        std::printf("paste 5,000 x 10 on one cell     %.1f ms median (max %.1f ms; target <= 400): the command, %d rows "
+                    "appended, undo recorded, recalculated, repainted\n",
+                    pastes[pastes.size() / 2], pastes.back(), pastedRows);
     (void)top;
     Inspect(child).SetModified(false);  // no save question on the way out
     frame.CloseAllDocuments();

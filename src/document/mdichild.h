@@ -33,6 +33,7 @@ class QAction;
 class QFrame;
 class QKeyEvent;
 class QMenu;
+class QMouseEvent;
 class QSplitter;
 class QStackedWidget;
 class QTabBar;
@@ -50,6 +51,9 @@ class TSheetNode;
 class TSheetTree;
 class UndoStack;
 struct FormatTarget;
+struct DragPayload;
+struct DragSource;
+struct GridTarget;
 struct TView;
 
 // Fonts of the window: "ＭＳ ゴシック" height -13, and "ＭＳ Ｐゴシック" -12
@@ -241,6 +245,50 @@ private:
     // A list was opened (or none): the editor hands it its keys, the frame's hook watches it.
     void DropDownOpened(QWidget* list);
 
+    // Clipboard (commands/clipboardcommands.cpp): cut, copy and paste go to
+    // the focused editor or, with the grid focused, to the grid's selection.
+    void KC1Click();
+    void KT1Click();
+    void KP2Click();
+    // A clipboard key of the grid or an editor (Ctrl+C, Ctrl+Insert,
+    // Shift+Insert, ...) runs its command; true when it was one.
+    bool ClipboardKey(QKeyEvent* key);
+    // The selected sheet, the grid's selection and view columns and the
+    // default row template, as the clipboard commands and drags read them.
+    GridTarget GridTargetOf() const;
+
+    // Mouse selection and row moves (mdichild_mouse.cpp).
+    void ConnectMouse();
+    bool GridMouseDown(QMouseEvent* event);
+    bool GridMouseMove(QMouseEvent* event);
+    void GridMouseUp();
+    bool GridMouseDblClick(QMouseEvent* event);
+    void Timer1Timer();
+    void GridRowMoved(int from, int to);
+    // The x of the right edge of the row-number column, where rows are grabbed.
+    int RowNumberEdge() const;
+    // The grid selection from the cell it began at to the corner it spans to.
+    void SetMouseSelection(const QPoint& current, const QPoint& anchor);
+
+    // Drag and drop (mdichild_dragdrop.cpp).
+    void ConnectDragDrop();
+    void StartGridDrag();
+    void StartTreeDrag();
+    bool GridDragEvent(QEvent* event);
+    bool Outline1DragEvent(QEvent* event);
+    // The action a drop would take (its cursor); IgnoreAction: no drop.
+    Qt::DropAction GridDragOver(const DragPayload& payload);
+    Qt::DropAction Outline1DragOver(const DragPayload& payload, bool ctrl);
+    void GridDragDrop(const DragPayload& payload, const QPoint& pos);
+    void Outline1DragDrop(const DragPayload& payload, const QPoint& pos, bool ctrl);
+    // What was dragged, read from the window it started in as that window
+    // is now; none when the window is gone.
+    std::optional<DragSource> SourceOf(const DragPayload& payload);
+    // A drop's result: refusals in an error box; the mouse state idle.
+    void ApplyDrop(EditResult result);
+    // Marks the node under a drag (none: no mark).
+    void SetDropTarget(TSheetNode* node);
+
     // View and file commands.
     void TreeClick();
     void FontClick();
@@ -284,6 +332,12 @@ private:
     std::vector<TFieldText*> TitleTexts;
     int MouseState = 0;
     QRect SelRect;
+    int LastMouseX = 0, LastMouseY = 0;
+    bool gridDragArmed_ = false;  // a press inside a row selection: moving drags the rows
+    QPoint gridDragFrom_;
+    bool treeDragArmed_ = false;  // a press on a node: moving drags its sheet
+    QPoint treeDragFrom_;
+    TSheetNode* dropTarget_ = nullptr;  // the node a drop on the tree would go to, marked
     int LastVisibleRow = 0;
     QString EditOrigText;
     bool EditKeyGuard = false;

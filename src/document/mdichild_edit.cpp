@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 
 #include "engine/celledit.h"
@@ -54,7 +55,7 @@ void TMDIChild::BuildEditors() {
 void TMDIChild::ConnectEditing() {
     edtInp->OnEnter = [this] { edtInpEnter(); };
     edtInp->OnExit = [this] { edtInpExit(); };
-    edtInp->OnKeyDown = [this](QKeyEvent* k) { return edtInpKeyDown(k) || edtInpKeyPress(k); };
+    edtInp->OnKeyDown = [this](QKeyEvent* k) { return ClipboardKey(k) || edtInpKeyDown(k) || edtInpKeyPress(k); };
     edtInp->OnKeyUp = [this](QKeyEvent* k) { return edtInpKeyUp(k); };
 
     edtFInp->OnEnter = [this] { formVisit_ = true; };
@@ -66,13 +67,17 @@ void TMDIChild::ConnectEditing() {
         RecalcForm();
         edtFInpEnter();
     };
-    edtFInp->OnKeyDown = [this](QKeyEvent* k) { return edtFInpKeyDown(k) || edtFInpKeyPress(k); };
+    edtFInp->OnKeyDown = [this](QKeyEvent* k) {
+        return ClipboardKey(k) || edtFInpKeyDown(k) || edtFInpKeyPress(k);
+    };
     edtFInp->OnKeyUp = [this](QKeyEvent* k) { return edtFInpKeyUp(k); };
     edtTInp->OnEnter = [this] { titleVisit_ = true; };
     edtTInp->OnExit = [this] {
         if (titleVisit_) edtTInpExit();
     };
-    edtTInp->OnKeyDown = [this](QKeyEvent* k) { return edtTInpKeyDown(k) || edtTInpKeyPress(k); };
+    edtTInp->OnKeyDown = [this](QKeyEvent* k) {
+        return ClipboardKey(k) || edtTInpKeyDown(k) || edtTInpKeyPress(k);
+    };
     edtTInp->OnKeyUp = [this](QKeyEvent* k) { return edtTInpKeyUp(k); };
     for (TFieldText* f : FormTexts) connect(f, &TFieldText::Pressed, this, &TMDIChild::FStaticMouseDown);
     for (TFieldText* f : TitleTexts) connect(f, &TFieldText::Pressed, this, &TMDIChild::TStaticMouseDown);
@@ -86,33 +91,10 @@ void TMDIChild::ConnectEditing() {
     connect(Grid, &SheetGrid::SelectCell, this, &TMDIChild::GridSelectCell);
     connect(Grid, &SheetGrid::EditorRequested, this, &TMDIChild::GridDblClick);
     connect(Grid, &SheetGrid::TopLeftChanged, this, &TMDIChild::GridTopLeftChanged);
-    Grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        const QPoint cell = Grid->cellAt(pos);
-        QMenu* menu = cell.y() == 0 ? PopupMenu2 : PopupMenu1;
-        if (menu == PopupMenu1 && cell.x() >= SheetGrid::FixedCols && cell.y() >= SheetGrid::FixedRows &&
-            !Grid->selection().contains(cell))
-            Grid->setCurrentCell(cell.x(), cell.y());
-        if (menu == PopupMenu1) PopupMenu1Popup();
-        menu->popup(Grid->viewport()->mapToGlobal(pos));
-    });
     connect(Outline1, &TSheetTree::CurrentRemoved, this, [this] { Outline1Change(SelectedNode()); });
     ConnectReferenceButtons();
-}
-
-bool TMDIChild::GridMouseHook(QEvent* e) {
-    if (e->type() != QEvent::MouseButtonPress) return false;
-    // A press on the row numbers selects whole rows (Shift extends).
-    auto* m = static_cast<QMouseEvent*>(e);
-    const QPoint cell = Grid->cellAt(m->position().toPoint());
-    if (m->button() != Qt::LeftButton || cell.x() != 0 || cell.y() < SheetGrid::FixedRows) return false;
-    GridEditorMode(false);
-    const int last = Grid->columnCount() - 1;
-    const QRect sel = Grid->selection();
-    const int from = (m->modifiers() & Qt::ShiftModifier) && sel.left() == 0 ? sel.top() : cell.y();
-    Grid->setSelection(QRect(QPoint(0, std::min(from, cell.y())), QPoint(last, std::max(from, cell.y()))));
-    SelRect = Grid->selection();
-    return true;
+    ConnectMouse();
+    ConnectDragDrop();
 }
 
 bool TMDIChild::EditorOpen() const { return edtInp->x() >= 0; }
@@ -206,8 +188,7 @@ bool TMDIChild::CommKeyDown(QKeyEvent* e) {
         return false;
     }
     if (key == Qt::Key_Shift && mods == Qt::ShiftModifier) return true;
-    // Paste and copy come with the clipboard commands.
-    if (key == Qt::Key_Insert && mods == Qt::ShiftModifier) return true;
+    if (ClipboardKey(e)) return true;
     if (mods == Qt::ControlModifier) return true;
     if (key == Qt::Key_Escape) {
         MouseState = 0;
@@ -342,7 +323,11 @@ bool TMDIChild::edtInpKeyUp(QKeyEvent* e) {
     return true;
 }
 
-void TMDIChild::GridSelectCell(int, int) { GridEditorMode(false); }
+void TMDIChild::GridSelectCell(int, int) {
+    MouseState = 0;
+    Timer1->stop();
+    GridEditorMode(false);
+}
 
 void TMDIChild::GridDblClick(bool open) {
     if (open) {

@@ -233,6 +233,14 @@ void SheetGrid::setSelection(const QRect& rect) {
     emit CurrentChanged();
 }
 
+void SheetGrid::setRangeSelection(const QPoint& current, const QPoint& anchor) {
+    const int lastCol = std::max(FixedCols, columnCount() - 1);
+    current_ = QPoint(std::clamp(current.x(), FixedCols, lastCol), std::clamp(current.y(), FixedRows, rowCount_ - 1));
+    anchor_ = QPoint(std::clamp(anchor.x(), 0, lastCol), std::clamp(anchor.y(), 0, rowCount_ - 1));
+    viewport()->update();
+    emit CurrentChanged();
+}
+
 void SheetGrid::setCurrentCell(int col, int row) {
     if (QPoint(col, row) == current_) return;
     moveCurrent(col, row, true, true);

@@ -84,6 +84,10 @@ public:
     void setCurrentCell(int col, int row);
     QRect selection() const;
     void setSelection(const QRect& rect);
+    // A selection spanned from `current` to `anchor` as given, so that the
+    // current cell stays where a mouse selection began (it may lie in the
+    // header row or the row-number column only as the anchor). No SelectCell.
+    void setRangeSelection(const QPoint& current, const QPoint& anchor);
 
     // The record of a grid row and whether the row is in the band of total
     // rows (GetData).
@@ -97,6 +101,18 @@ public:
     void refresh();
     // Widest unformatted value of the sheet's rows in each column plus "11".
     void fitColumns(int first, int last);
+
+    // A press at pos sizes a header column (the grid's own handling).
+    bool onColumnBorder(const QPoint& pos) const { return sizingColumnAt(pos) >= 0; }
+
+    // Row-moving mode: while the button is held, grid row `from` is carried
+    // to the row under the pointer; endRowMove reports RowMoved(from, to)
+    // when that is another row, and the mode is off again.
+    void beginRowMove(int from);
+    void endRowMove(const QPoint& pos);
+    bool rowMoving() const { return moveFrom_ > 0; }
+    // The row the moved row would land on.
+    int rowMoveTarget() const { return moveTo_; }
 
     // Called with key presses and mouse presses, moves, releases and double
     // clicks before the grid handles them; returning true swallows the event.
@@ -117,6 +133,8 @@ signals:
     // The current cell or the selection moved.
     void CurrentChanged();
     void ColumnWidthChanged(int col, int width);
+    // Row-moving mode moved grid row `from` to row `to` (GridRowMoved).
+    void RowMoved(int from, int to);
 
 protected:
     // Paints one cell; data is the record of the row (GetData).
@@ -146,6 +164,8 @@ private:
     void scrollIntoView(int col, int row);
     int sizingColumnAt(const QPoint& pos) const;
     void handleDoubleClick(const QPoint& pos);
+    void trackRowMove(const QPoint& pos);
+    void paintRowMoveMark(QPainter& painter);
     bool hasChildNodes(const TData* record) const;
     bool isFocusedControl() const;
 
@@ -158,6 +178,7 @@ private:
     int top_ = 1, left_ = 1;
     QPoint current_{1, 1}, anchor_{1, 1};
     bool selecting_ = false;
+    int moveFrom_ = 0, moveTo_ = 0;     // row-moving mode: 0 when off
     int sizingCol_ = -1, sizingStartX_ = 0, sizingStartWidth_ = 0;
     bool syncingBars_ = false;
     std::function<bool(QEvent*)> inputHook_;

@@ -111,9 +111,43 @@ void SheetGrid::mousePressEvent(QMouseEvent* e) {
     selecting_ = true;
 }
 
+void SheetGrid::beginRowMove(int from) {
+    if (from < FixedRows || from >= rowCount_) return;
+    moveFrom_ = moveTo_ = from;
+    selecting_ = false;
+    sizingCol_ = -1;
+    viewport()->update();
+}
+
+void SheetGrid::trackRowMove(const QPoint& pos) {
+    // Beyond the top or bottom the rows scroll under the pointer.
+    const int step = rowHeight_ + GridLineWidth;
+    if (pos.y() < step && top_ > FixedRows) setTopRow(top_ - 1);
+    else if (pos.y() >= viewport()->height() && top_ < maxTopRow()) setTopRow(top_ + 1);
+    const int y = std::clamp(pos.y(), step, std::max(step, viewport()->height() - 1));
+    const int row = std::clamp(top_ + y / step - 1, FixedRows, rowCount_ - 1);
+    if (row != moveTo_) {
+        moveTo_ = row;
+        viewport()->update();
+    }
+}
+
+void SheetGrid::endRowMove(const QPoint& pos) {
+    if (!rowMoving()) return;
+    trackRowMove(pos);
+    const int from = moveFrom_, to = moveTo_;
+    moveFrom_ = moveTo_ = 0;
+    viewport()->update();
+    if (to != from) emit RowMoved(from, to);
+}
+
 void SheetGrid::mouseMoveEvent(QMouseEvent* e) {
     if (inputHook_ && inputHook_(e)) return;
     const QPoint pos = e->position().toPoint();
+    if (rowMoving()) {
+        if (e->buttons() & Qt::LeftButton) trackRowMove(pos);
+        return;
+    }
     if (sizingCol_ >= 0) {
         setColumnWidth(sizingCol_, std::max(1, sizingStartWidth_ + pos.x() - sizingStartX_));
         return;
@@ -130,6 +164,7 @@ void SheetGrid::mouseMoveEvent(QMouseEvent* e) {
 
 void SheetGrid::mouseReleaseEvent(QMouseEvent* e) {
     if (inputHook_ && inputHook_(e)) return;
+    if (rowMoving() && e->button() == Qt::LeftButton) endRowMove(e->position().toPoint());
     sizingCol_ = -1;
     selecting_ = false;
 }

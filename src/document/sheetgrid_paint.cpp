@@ -191,6 +191,17 @@ void SheetGrid::paintEvent(QPaintEvent* e) {
             GridDrawCell(p, c, r, cell, data);
         }
     }
+    if (rowMoving()) paintRowMoveMark(p);
+}
+
+// Where a moved row lands: a bold line over the target row when it moves
+// up, under it when it moves down.
+void SheetGrid::paintRowMoveMark(QPainter& p) {
+    if (moveTo_ == moveFrom_) return;
+    const QRect r = cellRect(0, moveTo_);
+    if (r.isNull()) return;
+    const int y = moveTo_ < moveFrom_ ? r.top() - GridLineWidth : r.bottom() + GridLineWidth;
+    p.fillRect(QRect(0, y - 1, viewport()->width(), 3), WinSystemColor(WinWindowFrame, palette()));
 }
 
 void SheetGrid::resizeEvent(QResizeEvent* e) {

@@ -1,10 +1,13 @@
 #include "reference/master.h"
 
 #include <QApplication>
+#include <QDrag>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyle>
@@ -16,6 +19,7 @@
 
 #include "definitions/database.h"
 #include "definitions/sysfilter.h"
+#include "reference/dragpayload.h"
 
 namespace tavix {
 
@@ -65,6 +69,7 @@ TMaster::TMaster(TDBConnection& db, QWidget* parent)
     grdMaster->horizontalHeader()->setHighlightSections(false);
     grdMaster->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     grdMaster->installEventFilter(this);
+    grdMaster->viewport()->installEventFilter(this);
 
     const int h = std::abs(QFontInfo(grdMaster->font()).pixelSize());
     unit_ = std::max(1, h - 4);
@@ -211,7 +216,49 @@ void TMaster::InsertSelected() {
 
 void TMaster::grdMasterDblClick() { InsertSelected(); }
 
+bool TMaster::grdMasterMouse(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* m = static_cast<QMouseEvent*>(event);
+        dragArmed_ = m->button() == Qt::LeftButton && grdMaster->indexAt(m->position().toPoint()).isValid();
+        dragFrom_ = m->position().toPoint();
+        return false;  // the grid selects the pressed record
+    }
+    case QEvent::MouseMove: {
+        auto* m = static_cast<QMouseEvent*>(event);
+        if (!dragArmed_ || !(m->buttons() & Qt::LeftButton)) return false;
+        // The selection stays on the pressed record while the button is held.
+        if ((m->position().toPoint() - dragFrom_).manhattanLength() >= QApplication::startDragDistance()) {
+            dragArmed_ = false;
+            grdMasterStartDrag();
+        }
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: dragArmed_ = false; return false;
+    default: return false;
+    }
+}
+
+void TMaster::grdMasterStartDrag() {
+    MasterRecord record = SelectedRecord();
+    if (record.empty()) return;
+    // Other programs take the record as one line of its values.
+    QStringList fields;
+    for (const MasterValue& v : record) fields << (v.Null ? QString() : QString::fromStdString(v.Text));
+    DragPayload payload;
+    payload.Kind = DragKind::Master;
+    payload.Record = std::move(record);
+    auto* drag = new QDrag(grdMaster);
+    drag->setMimeData(DragData(payload, fields.join(QLatin1Char('\t'))));
+    RunDrag(*drag, Qt::CopyAction, Qt::CopyAction);
+}
+
 bool TMaster::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type t = event->type();
+    const bool mouse = t == QEvent::MouseButtonPress || t == QEvent::MouseMove || t == QEvent::MouseButtonRelease ||
+                       t == QEvent::MouseButtonDblClick;
+    if (mouse && watched == grdMaster->viewport() && grdMasterMouse(event)) return true;
     if (watched == grdMaster && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

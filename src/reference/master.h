@@ -4,6 +4,7 @@
 // shown as a new row. Created once at start-up and kept while hidden.
 #pragma once
 
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 
@@ -83,6 +84,10 @@ private:
     void trvFilterExpanding(QTreeWidgetItem* node);
     void BookmarkSet();
     void grdMasterDblClick();
+    // A press and a move on a record drag it out: dropped on a document
+    // window's tree or grid it becomes a new row there.
+    bool grdMasterMouse(QEvent* event);
+    void grdMasterStartDrag();
     void btnCloseClick();
     void InsertSelected();
 
@@ -92,6 +97,8 @@ private:
     QString edtTable_, edtFilter_, edtFields_;
     int unit_ = 8;
     bool ready_ = false;  // selection changes run the handler once FormInit is done
+    bool dragArmed_ = false;  // the left button went down on a record
+    QPoint dragFrom_;
 };
 
 }  // namespace tavix

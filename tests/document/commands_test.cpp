@@ -76,7 +76,7 @@ TEST(CommandRows, EveryRuleOverFourContexts) {
         {"New", "1111"},          {"Open", "1111"},         {"Close", "0111"},          {"Save", "0111"},
         {"SaveAs", "0111"},       {"Html", "0111"},         {"UserInfo", "0000"},       {"Preview", "0000"},
         {"Print", "0000"},        {"Exit", "1111"},         {"OrderDb", "0000"},        {"Undo", "0111"},
-        {"Cut", "0000"},          {"Copy", "0000"},         {"Paste", "0000"},          {"RowInsert", "0111"},
+        {"Cut", "0111"},          {"Copy", "0111"},         {"Paste", "0111"},          {"RowInsert", "0111"},
         {"RowDelete", "0111"},    {"SheetCreate", "0111"},  {"SheetChange", "0111"},    {"SheetDelete", "0111"},
         {"TreeSheetDelete", "0111"}, {"TableReference", "0111"}, {"ToolBar", "1111"},   {"StatusBar", "1111"},
         {"Tree", "0111"},         {"Font", "0111"},         {"Search", "0111"},         {"Replace", "0111"},

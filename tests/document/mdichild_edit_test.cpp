@@ -352,10 +352,11 @@ TEST_F(MdiChildEditTest, DeletingRowsTwoAndThreeRenumbersAndRemovesTheirNodes) {
     EXPECT_EQ(inst.undo.Count(), 0);
     Inspect(w).SetModified(false);
 
-    // Whole rows through the row numbers: press on row 2, Shift+press on row 3.
+    // Whole rows through the row numbers: press on row 2, drag to row 3.
     const auto rowNumber = [&](int row) { return Inspect(w).Grid()->cellRect(0, row).center(); };
-    QTest::mouseClick(Inspect(w).Grid()->viewport(), Qt::LeftButton, {}, rowNumber(2));
-    QTest::mouseClick(Inspect(w).Grid()->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowNumber(3));
+    QTest::mousePress(Inspect(w).Grid()->viewport(), Qt::LeftButton, {}, rowNumber(2));
+    QTest::mouseMove(Inspect(w).Grid()->viewport(), rowNumber(3));
+    QTest::mouseRelease(Inspect(w).Grid()->viewport(), Qt::LeftButton, {}, rowNumber(3));
     EXPECT_EQ(Inspect(w).Grid()->selection().left(), 0);
     EXPECT_EQ(Inspect(w).Grid()->selection().top(), 2);
     EXPECT_EQ(Inspect(w).Grid()->selection().bottom(), 3);
@@ -364,7 +365,8 @@ TEST_F(MdiChildEditTest, DeletingRowsTwoAndThreeRenumbersAndRemovesTheirNodes) {
     EXPECT_EQ(Serials(sheet), (std::vector<int>{1, 2, 3}));
     ASSERT_EQ(NodeOf(sheet)->childCount(), 1);
     EXPECT_EQ(NodeOf(sheet)->child(0)->text(0), "r5");
-    EXPECT_EQ(Inspect(w).Grid()->currentCell().y(), 3);
+    // The current row stays where the selection began.
+    EXPECT_EQ(Inspect(w).Grid()->currentCell().y(), 2);
     EXPECT_TRUE(Inspect(w).Modified());
     EXPECT_EQ(inst.undo.Count(), 1);
 

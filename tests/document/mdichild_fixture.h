@@ -53,8 +53,13 @@ public:
     CommandTable& Commands() override { return *commands; }
     // (A window being destroyed is no longer one.)
     DocumentWindow* ActiveDocumentWindow() const override { return qobject_cast<DocumentWindow*>(active.data()); }
+    // Further open windows besides the active one (drops between windows).
+    std::vector<QPointer<DocumentWindow>> others;
     DocumentWindow* WindowOf(const Document* doc) const override {
-        return active && active->HoldsDocument(doc) ? active.data() : nullptr;
+        if (active && active->HoldsDocument(doc)) return active.data();
+        for (const QPointer<DocumentWindow>& w : others)
+            if (w && w->HoldsDocument(doc)) return w.data();
+        return nullptr;
     }
     // Whether the command's shared action is enabled now.
     bool Enabled(const char* command) {

@@ -428,8 +428,7 @@ TEST_F(MdiChildTest, LaterCommandsArePresentButDisabled) {
     auto w = OpenEstimate(inst);
     ASSERT_TRUE(w);
     const char* disabled[] = {
-        "KV2", "KP1", "Cut1", "Copy1", "Paste1", "K10", "Cut2", "Copy2", "Paste2", "K10b", "Cut3", "Copy3", "Paste3",
-        "Unhide1", "Cut4", "Copy4", "Paste4"};
+        "KV2", "KP1", "K10", "K10b", "Unhide1"};
     for (const char* name : disabled) {
         QAction* a = Inspect(w).MenuItem(name);
         ASSERT_TRUE(a) << name;

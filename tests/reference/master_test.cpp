@@ -1,7 +1,9 @@
 // The table reference window on the sample installation: its group tree,
 // the grid of the selected group, and inserting a record with Enter and by
 // double click into the sheet shown.
+#include <QDrag>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -9,6 +11,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "reference/dragpayload.h"
 #include "reference/master.h"
 #include "reference_fixture.h"
 
@@ -196,6 +199,58 @@ TEST_F(MasterTest, TheSampleGroupsFillANewEstimateByDoubleClickAndByEnter) {
         EXPECT_EQ(row->Serial, rows);
     }
     EXPECT_EQ(target->Undo.Count(), 6);  // one step each
+}
+
+TEST_F(MasterTest, ARecordPressedAndDraggedAwayCarriesItsFields) {
+    Open();
+    std::unique_ptr<QMimeData> dragged;
+    Qt::DropActions offered;
+    struct RunnerScope {
+        ~RunnerScope() { SetDragRunner({}); }
+    } scope;
+    SetDragRunner([&](QDrag& drag, Qt::DropActions actions, Qt::DropAction) {
+        dragged = std::make_unique<QMimeData>();
+        for (const QString& f : drag.mimeData()->formats()) dragged->setData(f, drag.mimeData()->data(f));
+        offered = actions;
+        return Qt::CopyAction;
+    });
+    Click("マスター/材料");
+    QWidget* vp = master->grdMaster->viewport();
+    const QPoint at = CellCenter(3, 2);
+    QTest::mousePress(vp, Qt::LeftButton, {}, at);
+    QTest::mouseMove(vp, at + QPoint(2, 1));
+    EXPECT_FALSE(dragged);  // not yet away from the press
+    const QPoint away = at + QPoint(0, 3 * master->grdMaster->rowHeight(0));
+    QTest::mouseMove(vp, away);
+    ASSERT_TRUE(dragged);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, away);
+    // The pressed record is the dragged one; the selection did not follow the pointer.
+    EXPECT_EQ(master->SelectedRow(), 3);
+    EXPECT_EQ(offered, Qt::CopyAction);
+    const std::optional<DragPayload> p = ReadDragData(dragged.get());
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->Kind, DragKind::Master);
+    EXPECT_EQ(p->Doc, nullptr);
+    const MasterRecord expected = master->Model()->Record(3);
+    ASSERT_EQ(p->Record.size(), expected.size());
+    QStringList values;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(p->Record[i].Name, expected[i].Name);
+        EXPECT_EQ(p->Record[i].Text, expected[i].Text);
+        EXPECT_EQ(p->Record[i].Null, expected[i].Null);
+        values << QString::fromStdString(expected[i].Null ? std::string() : expected[i].Text);
+    }
+    EXPECT_EQ(p->Record[0].Text, Cell(3, 0).toStdString());
+    // Other programs get the values as one line.
+    EXPECT_EQ(dragged->text(), values.join(QLatin1Char('\t')));
+
+    // A click and a double click without moving insert, as always, and drag nothing.
+    dragged.reset();
+    QTest::mouseClick(vp, Qt::LeftButton, {}, CellCenter(1, 2));
+    QTest::mouseDClick(vp, Qt::LeftButton, {}, CellCenter(1, 2));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, CellCenter(1, 2));
+    EXPECT_FALSE(dragged);
+    EXPECT_EQ(target->Calls, 1);
 }
 
 TEST_F(MasterTest, WithoutADocumentWindowNothingIsInserted) {

@@ -16,6 +16,11 @@ bool OnARow(const CommandState& s) { return s.Window && s.RowAtCursor; }
 bool Never(const CommandState&) { return false; }
 bool ReferenceReady(const CommandState& s) { return s.ReferenceWindow; }
 bool ReferenceInWindow(const CommandState& s) { return s.Window && s.ReferenceWindow; }
+// Cut, copy and paste act on the grid or an editor that has the focus.
+bool OnGridOrEditor(const CommandState& s) {
+    return s.Window && (s.Focus == FocusRole::Grid || s.Focus == FocusRole::CellEditor ||
+                        s.Focus == FocusRole::SummaryField || s.Focus == FocusRole::TitleField);
+}
 
 bool TreeShown(const CommandState& s) { return s.TreeShown; }
 bool ToolBarShown(const CommandState& s) { return s.ToolBarShown; }
@@ -51,9 +56,13 @@ const std::vector<CommandRow>& TMDIChild::CommandTableRows() {
         // Edit
         {.Name = "Undo", .Caption = "元に戻す(&U)", .Items = "Undo1 Undo2 Undo3 Undo4", .Keys = "Ctrl+Z", .Enabled = InWindow,
          .RunInWindow = [](W& w, int) { w.UndoClick(); }},
-        {.Name = "Cut", .Caption = "切り取り(&T)", .Items = "Cut1 Cut2 Cut3 Cut4", .Button = "Cut", .Hint = "切り取り"},
-        {.Name = "Copy", .Caption = "コピー(&C)", .Items = "Copy1 Copy2 Copy3 Copy4", .Button = "ClipCopy", .Hint = "ｺﾋﾟｰ"},
-        {.Name = "Paste", .Caption = "貼り付け(&P)", .Items = "Paste1 Paste2 Paste3 Paste4", .Button = "Paste", .Hint = "貼り付け"},
+        // The grid takes Ctrl+Insert, Shift+Insert and Shift+Delete as well (ClipboardKey).
+        {.Name = "Cut", .Caption = "切り取り(&T)", .Items = "Cut1 Cut2 Cut3 Cut4", .Keys = "Ctrl+X", .Button = "Cut",
+         .Hint = "切り取り", .Enabled = OnGridOrEditor, .RunInWindow = [](W& w, int) { w.KT1Click(); }},
+        {.Name = "Copy", .Caption = "コピー(&C)", .Items = "Copy1 Copy2 Copy3 Copy4", .Keys = "Ctrl+C", .Button = "ClipCopy",
+         .Hint = "ｺﾋﾟｰ", .Enabled = OnGridOrEditor, .RunInWindow = [](W& w, int) { w.KC1Click(); }},
+        {.Name = "Paste", .Caption = "貼り付け(&P)", .Items = "Paste1 Paste2 Paste3 Paste4", .Keys = "Ctrl+V", .Button = "Paste",
+         .Hint = "貼り付け", .Enabled = OnGridOrEditor, .RunInWindow = [](W& w, int) { w.KP2Click(); }},
         // The tool button opens the row kinds; each kind runs the command with its number.
         {.Name = "RowInsert", .Caption = "行挿入", .Button = "RowInsert", .Hint = "行追加", .Enabled = InWindow,
          .RunInWindow = [](W& w, int tag) { w.InsertMenuClick(tag); }},
