@@ -249,7 +249,11 @@ std::string TrimBlanks(const std::string& text) {
 
 std::string TreeCaption(const Definitions& defs, const TData* record) {
     if (!record) return {};
-    int k = TreeClassIndex(record);
+    return TreeCaption(defs, record, TreeClassIndex(record));
+}
+
+std::string TreeCaption(const Definitions& defs, const TData* record, int k) {
+    if (!record) return {};
     if (k < 0 || k >= defs.TreeClassCount()) return {};
     std::string caption, separator;
     for (int c : defs.TreeClasses[k].CaptionCols) {
@@ -258,6 +262,29 @@ std::string TreeCaption(const Definitions& defs, const TData* record) {
         separator = " ";
     }
     return caption;
+}
+
+std::vector<SheetTreeEntry> SheetTreeEntries(const Definitions& defs, const Document& doc) {
+    std::vector<SheetTreeEntry> out;
+    // Tree class of every record that has a node: a top sheet's own, else its
+    // owner's, which has its node (and class) already.
+    std::unordered_map<const TData*, int> classOf;
+    for (const auto& r : doc.DataList) {
+        TData* p = r.get();
+        if (!(p->Rows || p->ParentSeq == 0)) continue;
+        if (p->ParentSeq == 0 && p->Kind != 0) continue;
+        int k;
+        if (p->Owner) {
+            auto it = classOf.find(p->Owner);
+            if (it == classOf.end()) continue;  // an owner outside the tree
+            k = it->second;
+        } else {
+            k = p->Serial - 1;
+        }
+        classOf.emplace(p, k);
+        out.push_back({p, p->Owner, TreeCaption(defs, p, k)});
+    }
+    return out;
 }
 
 void SetCellByName(const Definitions& defs, TData* record, const std::string& name, std::string text) {
