@@ -26,7 +26,7 @@ public:
         std::vector<std::string> choices;
         if (wasPlainName) {
             QString error;
-            if (!ReadListChoices(userDb_, QString::fromStdString(name), choices, &error)) {
+            if (!ReadParameterChoices(userDb_, QString::fromStdString(name), choices, &error)) {
                 *ctx_.err << "new: パラメータ " << name << " の一覧を読めません: " << error.toStdString() << "\n";
                 return std::nullopt;
             }

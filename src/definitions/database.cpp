@@ -1,6 +1,7 @@
 #include "definitions/database.h"
 
 #include "definitions/settings.h"
+#include "definitions/sqlnames.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -325,7 +326,10 @@ bool TDBConnection::OpenDataSource(const QString& dlkPath, QString* error) {
             const QString table = link.Tables.first().SourceTableName;
             QSqlQuery q(db);
             q.setForwardOnly(true);
-            if (!q.exec(QStringLiteral("SELECT * FROM ") + db.driver()->escapeIdentifier(table, QSqlDriver::TableName)))
+            const QString quoted = QuoteIdentifier(db, table);
+            if (quoted.isEmpty())
+                problem = table + QStringLiteral(": ") + NameProblem(db, table);
+            else if (!q.exec(QStringLiteral("SELECT * FROM ") + quoted))
                 problem = ErrorText(q.lastError());
             else if (!q.next() && q.lastError().isValid())
                 problem = ErrorText(q.lastError());
