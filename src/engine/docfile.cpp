@@ -11,6 +11,7 @@
 
 #include "engine/encoding.h"
 #include "engine/numbertext.h"
+#include "engine/safefile.h"
 
 namespace tavix {
 
@@ -151,7 +152,8 @@ public:
             raw.remove_prefix(Utf8Bom.size());
         }
         text_.clear();
-        bool clean = utf8_ ? SanitizeUtf8(raw, text_) : decoder_.Decode(raw, text_);
+        // Bytes that do not decode are kept, to be written back as they were.
+        bool clean = utf8_ ? SanitizeUtf8(raw, text_, true) : decoder_.Decode(raw, text_, true);
         if (!clean && firstBad_ == 0) firstBad_ = lineNo;
         if (lineNo == 1) {
             Header();
@@ -283,6 +285,9 @@ ReadResult ReadDocumentText(std::string_view bytes, Document& doc, TRecordData& 
 }
 
 ReadResult ReadDocument(const std::string& path, Document& doc, TRecordData& header, const TClassDef& classDef) {
+    // Temporaries of saves of this file that were killed go; a copy that is
+    // the only whole version of an interrupted save stays and is pointed out.
+    const StaleCleanup stale = CleanStaleTemporaries(path);
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
         ReadResult r;
@@ -312,6 +317,10 @@ ReadResult ReadDocument(const std::string& path, Document& doc, TRecordData& hea
     if (failed) {
         r.ok = false;
         r.error = error;
+    }
+    for (const std::string& copy : stale.interruptedCopies) {
+        if (!r.warning.empty()) r.warning += "\n";
+        r.warning += InterruptedSaveMessage(path, copy);
     }
     return r;
 }
@@ -439,22 +448,10 @@ bool EmitDocument(const Document& doc, const TRecordData& header, const TClassDe
     utf8 = true;
     if (!write(Utf8Bom)) return false;
     ProduceLines(doc, header, classDef, [&](const std::string& line) {
-        ok = write(line);
+        ok = FindEscapedByte(line, 0) == std::string::npos ? write(line) : write(RestoreEscapedBytes(line));
         return ok;
     });
     return ok;
-}
-
-std::string DirectoryOf(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -478,88 +475,21 @@ std::string DocumentBytes(const Document& doc, const TRecordData& header, const 
 }
 
 WriteResult WriteDocument(const Document& doc, const TRecordData& header, const TClassDef& classDef,
-                          const std::string& path) {
+                          const std::string& path, const SafeWriteOptions& options) {
     WriteResult result;
-    auto fail = [&](const std::string& what, int err) {
-        result.ok = false;
-        result.error = "ファイルを保存できません: " + path + ": " + what + ": " + std::strerror(err);
-        return result;
-    };
-    const std::string dir = DirectoryOf(path);
-    std::string tmp = dir + "/." + BaseOf(path) + ".XXXXXX";
-    int fd = mkstemp(tmp.data());
-    if (fd < 0) return fail("一時ファイルを作成できません", errno);
-
-    // The new file gets the old file's permissions, or the usual ones.
-    struct stat st {};
-    mode_t mode;
-    if (stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-
-    std::string buffer;
-    buffer.reserve(1 << 20);
-    int writeErr = 0;
-    auto flush = [&]() {
-        size_t off = 0;
-        while (off < buffer.size()) {
-            ssize_t n = ::write(fd, buffer.data() + off, buffer.size() - off);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                writeErr = errno;
-                return false;
-            }
-            off += static_cast<size_t>(n);
-        }
-        buffer.clear();
-        return true;
-    };
-    auto write = [&](std::string_view b) {
-        buffer.append(b);
-        return buffer.size() < (1 << 20) || flush();
-    };
-    auto restart = [&]() {
-        buffer.clear();
-        if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) {
-            writeErr = errno;
-            return false;
-        }
-        return true;
-    };
-    bool ok = EmitDocument(doc, header, classDef, write, restart, result.utf8) && flush();
-    if (!ok) {
-        int e = writeErr ? writeErr : EIO;
-        close(fd);
-        unlink(tmp.c_str());
-        return fail("書き込みに失敗しました", e);
-    }
-    if (fchmod(fd, mode) != 0) { /* permissions are a nicety; the data matters */ }
-    if (fsync(fd) != 0) {
-        int e = errno;
-        close(fd);
-        unlink(tmp.c_str());
-        return fail("ディスクへの書き込みに失敗しました", e);
-    }
-    if (close(fd) != 0) {
-        int e = errno;
-        unlink(tmp.c_str());
-        return fail("書き込みに失敗しました", e);
-    }
-    if (rename(tmp.c_str(), path.c_str()) != 0) {
-        int e = errno;
-        unlink(tmp.c_str());
-        return fail("ファイルを置き換えられません", e);
-    }
-    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        fsync(dfd);
-        close(dfd);
-    }
-    result.ok = true;
+    SafeWriteResult w = SafeWriteFile(
+        path,
+        [&](SafeSink& sink) {
+            return EmitDocument(
+                doc, header, classDef, [&](std::string_view b) { return sink.Write(b); },
+                [&] { return sink.Restart(); }, result.utf8);
+        },
+        options);
+    result.ok = w.ok;
+    result.error = std::move(w.error);
+    result.warning = std::move(w.warning);
+    result.target = std::move(w.target);
+    result.inPlace = w.inPlace;
     return result;
 }
 
