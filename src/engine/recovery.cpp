@@ -154,18 +154,23 @@ std::vector<RecoveryEntry> RecoveryStore::All() const {
             ids.push_back(name.substr(0, name.size() - 4));
     }
     closedir(d);
+    // Copies of the same second in the order their indexes were written.
+    std::vector<std::pair<long long, RecoveryEntry>> found;
     for (const std::string& id : ids) {
         RecoveryEntry e;
         e.Id = id;
         e.CopyPath = CopyPath(id);
-        struct stat st {};
+        struct stat st {}, ix {};
         if (stat(e.CopyPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;  // index without its copy
+        if (stat(IndexPath(id).c_str(), &ix) != 0) continue;
         if (!ParseIndex(ReadSmallFile(IndexPath(id)), e)) continue;
-        out.push_back(std::move(e));
+        found.emplace_back(static_cast<long long>(ix.st_mtim.tv_sec) * 1000000000LL + ix.st_mtim.tv_nsec, std::move(e));
     }
-    std::sort(out.begin(), out.end(), [](const RecoveryEntry& a, const RecoveryEntry& b) {
-        return a.Time != b.Time ? a.Time < b.Time : a.Id < b.Id;
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        if (a.second.Time != b.second.Time) return a.second.Time < b.second.Time;
+        return a.first != b.first ? a.first < b.first : a.second.Id < b.second.Id;
     });
+    for (auto& f : found) out.push_back(std::move(f.second));
     return out;
 }
 
