@@ -100,6 +100,8 @@ protected:
             db.setDatabaseName(Path(file));
             ASSERT_TRUE(db.open());
             QSqlQuery q(db);
+            // Fixtures need no durability; unsynced writes keep the tests fast.
+            ASSERT_TRUE(q.exec("PRAGMA synchronous = OFF"));
             for (const std::string& s : statements)
                 ASSERT_TRUE(q.exec(QString::fromStdString(s))) << s << ": " << q.lastError().text().toStdString();
             db.close();

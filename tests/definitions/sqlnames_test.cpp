@@ -64,6 +64,7 @@ protected:
         db_ = QSqlDatabase::addDatabase("QSQLITE", "sqlnames_test");
         db_.setDatabaseName(dir_.filePath("USER.db"));
         ASSERT_TRUE(db_.open());
+        Exec("PRAGMA synchronous = OFF");
         Exec("CREATE TABLE victim (v TEXT)");
         Exec("INSERT INTO victim VALUES ('kept')");
         Exec("CREATE TABLE 材料 (品名 TEXT)");
