@@ -1,5 +1,8 @@
 #include "engine/record.h"
 
+#include <algorithm>
+#include <limits>
+
 #include <functional>
 #include <new>
 #include <unordered_map>
@@ -306,7 +309,20 @@ void LinkRecords(Document& doc) {
     // First record of each Seq, so a duplicate Seq attaches children to the first.
     std::unordered_map<int, TData*> bySeq;
     bySeq.reserve(doc.DataList.size());
-    for (auto& r : doc.DataList) bySeq.emplace(r->Seq, r.get());
+    int maxSeq = doc.MaxSeq;
+    for (auto& r : doc.DataList) {
+        bySeq.emplace(r->Seq, r.get());
+        maxSeq = std::max(maxSeq, r->Seq);
+    }
+    // Nothing can name a later record of a Seq already taken: it gets a number
+    // of its own, or a save (which writes records in tree order) would change
+    // which one is first and so the tree of the document read back.
+    for (auto& r : doc.DataList) {
+        if (r->Seq == 0 || bySeq.at(r->Seq) == r.get() || maxSeq == std::numeric_limits<int>::max()) continue;
+        r->Seq = ++maxSeq;
+        bySeq.emplace(r->Seq, r.get());
+    }
+    doc.MaxSeq = std::max(doc.MaxSeq, maxSeq);
     // Last record of each list, so appending stays linear.
     std::unordered_map<TData*, TData*> lastRow, lastTotal;
     for (auto& rp : doc.DataList) {

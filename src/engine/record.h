@@ -196,6 +196,10 @@ struct SheetTreeEntry {
 // Linear in the number of records, whatever the depth of the tree.
 std::vector<SheetTreeEntry> SheetTreeEntries(const Definitions& defs, const Document& doc);
 void SetCellByName(const Definitions& defs, TData* record, const std::string& name, std::string text);
+// Builds Owner, Rows, TotalRows, Prev and Next from ParentSeq, in DataList
+// order; a record whose ParentSeq names several records belongs to the first.
+// Later records of a Seq already taken are renumbered above MaxSeq (which is
+// raised), so that writing the document and reading it back keeps its tree.
 void LinkRecords(Document& doc);
 // Sets LinkTarget of every record with a Link to the first record of that Seq.
 void ResolveLinks(Document& doc);

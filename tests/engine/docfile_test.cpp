@@ -502,3 +502,27 @@ TEST(DocumentFile, DeepBreakdownsRoundTrip) {
     EXPECT_EQ(order.back()->Seq, depth);
     EXPECT_EQ(order.back()->Values(0), "段10000");
 }
+
+// A file whose Seq numbers repeat (a top sheet numbered like a row of
+// another): the tree read is the tree written, and a second save changes
+// nothing (found by the fuzz driver).
+TEST(DocumentFile, RepeatedSeqNumbersKeepTheirTreeOnSaving) {
+    TClassDef def = Catalogue({"品名"});
+    const std::string bytes =
+        "HEADER\tDATA\tSEQ\tPARENTSEQ\t品名\r\n1\t0\t1\t0\tA\r\n1\t0\t2\t0\tB\r\n1\t0\t2\t1\tA1\r\n1\t0\t3\t2\tB1\r\n";
+    auto tree = [&](const std::string& file) {
+        Document doc;
+        TRecordData header;
+        ReadDocumentText(file, doc, header, def);
+        LinkRecords(doc);
+        std::string shape;
+        for (const TData* r : RecordsInFileOrder(doc))
+            shape += r->Values(0) + "<" + (r->Owner ? r->Owner->Values(0) : std::string("-")) + " ";
+        return std::make_pair(shape, DocumentBytes(doc, BuildDefaultHeader(def), def));
+    };
+    const auto first = tree(Cp932(bytes));
+    EXPECT_EQ(first.first, "A<- A1<A B<- B1<B ");
+    const auto second = tree(first.second);
+    EXPECT_EQ(second.first, first.first);
+    EXPECT_EQ(second.second, first.second);
+}

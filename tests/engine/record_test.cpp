@@ -194,10 +194,18 @@ TEST(LinkRecords, DuplicateSeqAttachesToTheFirst) {
     TData* first = Add(doc, 1, 0, 0);
     TData* second = Add(doc, 1, 0, 0);
     TData* child = Add(doc, 2, 1, 0);
+    TData* third = Add(doc, 2, 1, 0);
     LinkRecords(doc);
     EXPECT_EQ(child->Owner, first);
     EXPECT_EQ(first->Rows, child);
     EXPECT_EQ(second->Rows, nullptr);
+    // The later ones get numbers of their own, above every Seq in use.
+    EXPECT_EQ(first->Seq, 1);
+    EXPECT_EQ(child->Seq, 2);
+    EXPECT_EQ(second->Seq, 3);
+    EXPECT_EQ(third->Seq, 4);
+    EXPECT_EQ(third->Owner, first);
+    EXPECT_EQ(doc.MaxSeq, 4);
 }
 
 TEST(ResolveLinks, FirstRecordOfThatSeq) {
