@@ -73,6 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Definitions own;
     own.ClassDef = CatalogueFromHeader(header);
     own.TreeClasses = fixed.TreeClasses;
+    // A name holding a CR cannot be a field name of a file (the loader warns
+    // about such catalogue columns): its values are lost by design.
+    std::erase_if(own.ClassDef.Columns,
+                  [](const TClass& c) { return c.FieldName.find('\r') != std::string::npos; });
 
     const Definitions* both[] = {&fixed, &own};
     for (const Definitions* defs : both) {

@@ -423,6 +423,14 @@ void ProduceLines(const Document& doc, const TRecordData& header, const TClassDe
     }
 }
 
+// The kept bytes of a text, in order.
+std::string EscapedBytesOf(std::string_view text) {
+    std::string out;
+    for (size_t at = FindEscapedByte(text, 0); at != std::string_view::npos; at = FindEscapedByte(text, at + 3))
+        out.push_back(static_cast<char>(EscapedByteAt(text, at)));
+    return out;
+}
+
 // Writes the document through write(bytes) -> bool: CP932 when every
 // character fits, else UTF-8 with a byte-order mark. restart() discards what
 // was written so far. Returns false when write failed.
@@ -430,7 +438,8 @@ bool EmitDocument(const Document& doc, const TRecordData& header, const TClassDe
                   const std::function<bool(std::string_view)>& write, const std::function<bool()>& restart,
                   bool& utf8) {
     Cp932Encoder encoder;
-    std::string encoded;
+    Cp932Decoder decoder;
+    std::string encoded, back;
     bool ok = true, fits = true;
     utf8 = false;
     ProduceLines(doc, header, classDef, [&](const std::string& line) {
@@ -438,6 +447,16 @@ bool EmitDocument(const Document& doc, const TRecordData& header, const TClassDe
         if (!encoder.Encode(line, encoded)) {
             fits = false;
             return false;
+        }
+        // Kept bytes of a UTF-8 file may read as other characters among CP932
+        // text; such a document stays UTF-8.
+        if (FindEscapedByte(line, 0) != std::string::npos) {
+            back.clear();
+            decoder.Decode(encoded, back, true);
+            if (EscapedBytesOf(back) != EscapedBytesOf(line)) {
+                fits = false;
+                return false;
+            }
         }
         ok = write(encoded);
         return ok;

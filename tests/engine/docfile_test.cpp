@@ -352,6 +352,8 @@ TEST(DocumentFile, UndecodableBytesAreKeptAndReported) {
          2, false},
         {"cp932, one stray byte", Cp932(head) + line(1, 0, Cp932("石膏ボード"), "t=12.5\x81"), 2, false},
         {"utf-8", std::string(Utf8Bom) + head + line(1, 0, "𠮷野家", "\xC3(") + line(2, 1, "\xE3\x81", "\xFF"), 2, true},
+        // Text CP932 could hold, but the kept bytes would read as a CP932 character there: stays UTF-8.
+        {"utf-8, a cut sequence", std::string(Utf8Bom) + head + line(1, 0, "石膏", "SE\xE3\x81"), 2, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
