@@ -41,6 +41,7 @@ std::string DumpText(const std::string& path, const TClassDef* catalogue, bool f
     }
     if (r.firstBadLine && error)
         *error = "警告: " + path + " の " + std::to_string(r.firstBadLine) + " 行目に文字として読めないバイトがあります";
+    if (!r.warning.empty() && error) *error += (error->empty() ? "警告: " : "\n警告: ") + r.warning;
     LinkRecords(doc);
     std::string out;
     // Pre-order puts every owner before its records, so a depth is its

@@ -115,11 +115,12 @@ int New(Context& ctx, const std::vector<std::string>& args) {
     }
     LinkRecords(doc);
     ResolveLinks(doc);
-    WriteResult w = WriteDocument(doc, defs.DefaultHeader, defs.Defs.ClassDef, out);
+    WriteResult w = WriteDocument(doc, defs.DefaultHeader, defs.Defs.ClassDef, out, inst->Settings.SaveOptions());
     if (!w.ok) {
         *ctx.err << "new: " << w.error << "\n";
         return 1;
     }
+    if (!w.warning.empty()) *ctx.err << "new: 警告: " << w.warning << "\n";
     *ctx.out << out << ": " << RecordsInFileOrder(doc).size() << " レコード\n";
     return 0;
 }

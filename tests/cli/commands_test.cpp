@@ -319,10 +319,13 @@ TEST(CliRecalc, RecomputesTheSampleEstimate) {
     Outcome r = Call(RecalcFile, SampleDir, {cleared, "-o", out});
     ASSERT_EQ(r.rc, 0) << r.err;
     EXPECT_TRUE(SameBytes(out, SampleDoc));
-    // In place, when no output is named.
+    // In place, when no output is named; the sample's settings keep the
+    // previous version as a backup, as the editor's save does.
+    const std::string before = ReadBytes(cleared);
     r = Call(RecalcFile, SampleDir, {cleared});
     ASSERT_EQ(r.rc, 0) << r.err;
     EXPECT_TRUE(SameBytes(cleared, SampleDoc));
+    EXPECT_EQ(ReadBytes(cleared + ".bak"), before);
 }
 
 TEST(CliEval, EvaluatesAgainstOneRow) {
