@@ -44,7 +44,7 @@ TRecoveryDialog::TRecoveryDialog(RecoveryStore& store, std::vector<RecoveryEntry
     lstCopies_->setRootIsDecorated(false);
     lstCopies_->setSelectionMode(QAbstractItemView::SingleSelection);
     lstCopies_->header()->setStretchLastSection(true);
-    lstCopies_->setMinimumSize(520, 160);
+    lstCopies_->setMinimumSize(640, 160);
     layout->addWidget(lstCopies_);
 
     auto* buttons = new QHBoxLayout;
