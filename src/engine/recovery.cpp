@@ -1,6 +1,7 @@
 #include "engine/recovery.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -101,8 +102,10 @@ std::string RecoveryStore::DefaultFolder() {
 RecoveryStore::RecoveryStore(std::string folder) : folder_(std::move(folder)) {}
 
 std::string RecoveryStore::NewId() {
+    // Unique in the process, whichever store asks.
+    static std::atomic<unsigned> counter{0};
     const long pid = static_cast<long>(getpid());
-    return std::to_string(pid) + "-" + std::to_string(ProcessStartTime(pid)) + "-" + std::to_string(++counter_);
+    return std::to_string(pid) + "-" + std::to_string(ProcessStartTime(pid)) + "-" + std::to_string(++counter);
 }
 
 std::string RecoveryStore::IndexPath(const std::string& id) const { return folder_ + "/" + id + ".idx"; }

@@ -76,7 +76,6 @@ private:
     bool WriteIndex(const std::string& id, const RecoveryInfo& info, std::time_t time, std::string* error) const;
 
     std::string folder_;
-    unsigned counter_ = 0;
 };
 
 // "yyyy/mm/dd hh:mm" in local time, as the start-up dialog shows it.
