@@ -200,4 +200,44 @@ GeneratedEstimate GenerateEstimate(const GenerateOptions& o) {
     return g;
 }
 
+GeneratedEstimate GenerateDeepEstimate(int depth, bool totals, int columns) {
+    GeneratedEstimate g;
+    g.defs.ClassDef = EstimateCatalogue(columns);
+    g.defs.SummaryMap = EstimateSummaryMap(g.defs.ClassDef);
+    TTreeClass estimate;
+    estimate.Name = "見積";
+    estimate.CaptionCols = {ColumnIndex(g.defs.ClassDef, "品名"), ColumnIndex(g.defs.ClassDef, "規格")};
+    estimate.Level = 1;
+    g.defs.TreeClasses = {estimate};
+    g.header = BuildDefaultHeader(g.defs.ClassDef);
+    const TClassDef& cd = g.defs.ClassDef;
+    const int n = cd.ColumnCount();
+    const int cName = ColumnIndex(cd, "品名"), cQty = ColumnIndex(cd, "数量"), cPrice = ColumnIndex(cd, "単価"),
+              cAmount = ColumnIndex(cd, "金額");
+    const Formats f = MakeFormats();
+    TData* owner = NewChild(g.doc, nullptr, 0, n);
+    owner->Serial = 1;
+    owner->SetValues(cName, "深い見積");
+    for (int level = 1; level <= depth; ++level) {
+        TData* r = NewChild(g.doc, owner, 0, n);
+        r->Serial = 1;
+        r->Add = 1;
+        r->Leveled = 1;
+        r->SetValues(cName, "第" + std::to_string(level) + "階層");
+        r->SetCell(cQty, f.quantity);
+        r->SetValues(cQty, "1");
+        r->SetCell(cPrice, f.price);
+        r->SetValues(cPrice, level == depth ? "1000" : "");
+        r->SetCell(cAmount, f.amount);
+        if (totals) {
+            TData* t = NewChild(g.doc, owner, 1, n);
+            t->Serial = 1;
+            t->SetValues(cName, "合計");
+            t->SetCell(cAmount, f.total);
+        }
+        owner = r;
+    }
+    return g;
+}
+
 }  // namespace tavix::bench

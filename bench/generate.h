@@ -36,4 +36,8 @@ TSmf EstimateSummaryMap(const TClassDef& classDef);
 // and their links resolved.
 GeneratedEstimate GenerateEstimate(const GenerateOptions& options);
 
+// A chain of breakdowns depth levels deep: every sheet holds one row that owns
+// the next sheet (and, with totals, one $SUM total row), down to one last row.
+GeneratedEstimate GenerateDeepEstimate(int depth, bool totals = false, int columns = 16);
+
 }  // namespace tavix::bench

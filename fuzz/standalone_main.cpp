@@ -2,6 +2,9 @@
 // files given on the command line, then random mutations of them.
 //   <driver> [-runs=N] [-max_total_time=SECONDS] [-seed=N] [-max_len=N] [files or folders...]
 #include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -16,9 +19,33 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
+// Sanitizer reports end in abort(), so the handler below saves the input.
+extern "C" const char* __asan_default_options() { return "abort_on_error=1"; }
+extern "C" const char* __ubsan_default_options() { return "halt_on_error=1:abort_on_error=1:print_stacktrace=1"; }
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+// The input being run, written to "crash-input" in the working folder when it
+// brings the driver down, to go into the corpus once it is fixed.
+const Bytes* current = nullptr;
+
+void SaveCrasher(int sig) {
+    if (current) {
+        const int fd = open("crash-input", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            const ssize_t n = write(fd, current->data(), current->size());
+            (void)n;
+            close(fd);
+        }
+        static const char note[] = "standalone fuzz: input saved as crash-input\n";
+        const ssize_t m = write(2, note, sizeof note - 1);
+        (void)m;
+    }
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
 
 void AddFile(const std::filesystem::path& p, std::vector<Bytes>& corpus) {
     std::ifstream in(p, std::ios::binary);
@@ -99,7 +126,11 @@ int main(int argc, char** argv) {
         }
     }
     std::fprintf(stderr, "seed %llu, %zu inputs\n", static_cast<unsigned long long>(seed), corpus.size());
-    for (const Bytes& b : corpus) LLVMFuzzerTestOneInput(b.data(), b.size());
+    for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) signal(sig, SaveCrasher);
+    for (const Bytes& b : corpus) {
+        current = &b;
+        LLVMFuzzerTestOneInput(b.data(), b.size());
+    }
     if (corpus.empty()) corpus.emplace_back();
 
     std::mt19937_64 rng(seed);
@@ -113,7 +144,9 @@ int main(int argc, char** argv) {
         }
         Bytes b = corpus[rng() % corpus.size()];
         Mutate(b, corpus, rng, maxLen);
+        current = &b;
         LLVMFuzzerTestOneInput(b.data(), b.size());
+        current = nullptr;
         // Keep some mutants as parents so that damage accumulates.
         if (rng() % 64 == 0 && corpus.size() < 256) corpus.push_back(std::move(b));
     }

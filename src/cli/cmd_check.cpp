@@ -212,7 +212,7 @@ int Check(Context& ctx, const std::vector<std::string>& args) {
     for (const auto& [name, where] : k.parameterUses) {
         std::vector<std::string> choices;
         QString error;
-        if (!ReadListChoices(user, QString::fromStdString(name), choices, &error))
+        if (!ReadParameterChoices(user, QString::fromStdString(name), choices, &error))
             k.Problem(where + ": パラメータ " + name + " の一覧 (利用者データベース): " + error.toStdString());
     }
 

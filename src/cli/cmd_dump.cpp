@@ -1,5 +1,6 @@
 #include <iostream>
 #include <sstream>
+#include <unordered_map>
 
 #include "cli/cli.h"
 #include "engine/docfile.h"
@@ -9,12 +10,6 @@
 namespace tavix::cli {
 
 namespace {
-
-int Depth(const TData* r) {
-    int d = 0;
-    for (const TData* p = r->Owner; p; p = p->Owner) ++d;
-    return d;
-}
 
 void AppendOneLine(std::string& out, const std::string& s) {
     for (char c : s) out.push_back(c == '\t' || c == '\r' || c == '\n' ? ' ' : c);
@@ -46,10 +41,20 @@ std::string DumpText(const std::string& path, const TClassDef* catalogue, bool f
     }
     if (r.firstBadLine && error)
         *error = "警告: " + path + " の " + std::to_string(r.firstBadLine) + " 行目に文字として読めないバイトがあります";
+    if (!r.warning.empty() && error) *error += (error->empty() ? "警告: " : "\n警告: ") + r.warning;
     LinkRecords(doc);
     std::string out;
+    // Pre-order puts every owner before its records, so a depth is its
+    // owner's plus one: linear however deep the tree.
+    std::unordered_map<const TData*, int> depth;
     for (const TData* rec : RecordsInFileOrder(doc)) {
-        out += std::to_string(Depth(rec));
+        int d = 0;
+        if (rec->Owner) {
+            auto it = depth.find(rec->Owner);
+            d = it == depth.end() ? 0 : it->second + 1;
+        }
+        if (rec->Rows || rec->TotalRows) depth.emplace(rec, d);
+        out += std::to_string(d);
         out += '\t' + std::to_string(rec->Kind) + '\t' + std::to_string(rec->Seq) + '\t' + std::to_string(rec->Serial);
         for (int i = 0; i < catalogue->ColumnCount(); ++i) {
             const std::string& v = rec->Values(i);

@@ -26,7 +26,7 @@ public:
         std::vector<std::string> choices;
         if (wasPlainName) {
             QString error;
-            if (!ReadListChoices(userDb_, QString::fromStdString(name), choices, &error)) {
+            if (!ReadParameterChoices(userDb_, QString::fromStdString(name), choices, &error)) {
                 *ctx_.err << "new: パラメータ " << name << " の一覧を読めません: " << error.toStdString() << "\n";
                 return std::nullopt;
             }
@@ -115,11 +115,12 @@ int New(Context& ctx, const std::vector<std::string>& args) {
     }
     LinkRecords(doc);
     ResolveLinks(doc);
-    WriteResult w = WriteDocument(doc, defs.DefaultHeader, defs.Defs.ClassDef, out);
+    WriteResult w = WriteDocument(doc, defs.DefaultHeader, defs.Defs.ClassDef, out, inst->Settings.SaveOptions());
     if (!w.ok) {
         *ctx.err << "new: " << w.error << "\n";
         return 1;
     }
+    if (!w.warning.empty()) *ctx.err << "new: 警告: " << w.warning << "\n";
     *ctx.out << out << ": " << RecordsInFileOrder(doc).size() << " レコード\n";
     return 0;
 }

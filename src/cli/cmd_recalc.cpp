@@ -44,17 +44,20 @@ int RecalcFile(Context& ctx, const std::vector<std::string>& args) {
     }
     if (r.firstBadLine)
         *ctx.err << "recalc: 警告: " << in << " の " << r.firstBadLine << " 行目に文字として読めないバイトがあります\n";
+    if (!r.warning.empty()) *ctx.err << "recalc: 警告: " << r.warning << "\n";
     LinkRecords(doc);
     ResolveLinks(doc);
     FormulaEngine engine(defs.Defs);
     Recalc recalc(engine);
     const std::vector<TData*> tops = doc.TopSheets();
     for (TData* top : tops) recalc.RecalcAfterEdit(doc, top);
-    WriteResult w = WriteDocument(doc, defs.DefaultHeader, defs.Defs.ClassDef, out);
+    // A save as the editor makes it: with the backup the settings ask for.
+    WriteResult w = WriteDocument(doc, defs.DefaultHeader, defs.Defs.ClassDef, out, inst->Settings.SaveOptions());
     if (!w.ok) {
         *ctx.err << "recalc: " << w.error << "\n";
         return 1;
     }
+    if (!w.warning.empty()) *ctx.err << "recalc: 警告: " << w.warning << "\n";
     *ctx.out << out << ": " << tops.size() << " シートを再計算しました\n";
     return 0;
 }

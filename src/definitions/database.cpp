@@ -1,7 +1,7 @@
 #include "definitions/database.h"
 
 #include "definitions/settings.h"
-#include "definitions/sqlident.h"
+#include "definitions/sqlnames.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -346,8 +346,10 @@ bool TDBConnection::OpenDataSource(const QString& dlkPath, const LoginPrompt& pr
         const QString table = link.Tables.first().SourceTableName;
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT * FROM ") + QuoteIdentifier(db, table, SqlNameKind::Table)) ||
-            (!q.next() && q.lastError().isValid())) {
+        const QString quoted = QuoteIdentifier(db, table, SqlNameKind::Table);
+        if (quoted.isEmpty()) {
+            problem = table + QStringLiteral(": ") + NameProblem(db, table);
+        } else if (!q.exec(QStringLiteral("SELECT * FROM ") + quoted) || (!q.next() && q.lastError().isValid())) {
             problem = ErrorText(q.lastError());
             lastDataSourceSqlError_ = q.lastError();
         }

@@ -17,6 +17,7 @@
 #include "definitions/maskfile.h"
 #include "engine/numbertext.h"
 #include "definitions/profile.h"
+#include "definitions/sqlnames.h"
 #include "engine/tokenizer.h"
 
 namespace tavix {
@@ -60,12 +61,9 @@ uint8_t BoolValue(const QVariant& v) {
 
 std::string TextValue(const QVariant& v) { return v.isNull() ? std::string() : Utf8(v.toString()); }
 
-QString Ident(const QSqlDatabase& db, const QString& name) {
-    return db.driver()->escapeIdentifier(name, QSqlDriver::FieldName);
-}
-QString TableIdent(const QSqlDatabase& db, const QString& name) {
-    return db.driver()->escapeIdentifier(name, QSqlDriver::TableName);
-}
+// Every name in the loader's SQL is one quoted identifier (sqlnames.h).
+QString Ident(const QSqlDatabase& db, const QString& name) { return QuoteIdentifier(db, name); }
+QString TableIdent(const QSqlDatabase& db, const QString& name) { return QuoteIdentifier(db, name); }
 
 // "SELECT t.a, t.b … FROM t" with every identifier quoted.
 QString SelectList(const QSqlDatabase& db, const QString& table, const QStringList& columns) {
@@ -98,14 +96,15 @@ void FillTemplate(TData& t, const QSqlQuery& q, const TClassDef& classDef, const
 }
 
 // Adds the value and format columns of the catalogue to a select list;
-// columns without a name cannot be selected and read as null.
-void AddCatalogueColumns(const TClassDef& classDef, const QString& formatSuffix, QStringList& columns,
-                         std::vector<int>& valueIndex, std::vector<int>& formatIndex) {
+// columns whose name cannot be an identifier (empty, or holding NUL) cannot
+// be selected and read as null.
+void AddCatalogueColumns(const QSqlDatabase& db, const TClassDef& classDef, const QString& formatSuffix,
+                         QStringList& columns, std::vector<int>& valueIndex, std::vector<int>& formatIndex) {
     valueIndex.assign(classDef.ColumnCount(), -1);
     formatIndex.assign(classDef.ColumnCount(), -1);
     for (int c = 0; c < classDef.ColumnCount(); ++c) {
         const QString name = Q(classDef.Columns[c].FieldName);
-        if (name.isEmpty()) continue;
+        if (!NameProblem(db, name).isEmpty()) continue;
         valueIndex[c] = static_cast<int>(columns.size());
         columns << name;
         formatIndex[c] = static_cast<int>(columns.size());
@@ -255,6 +254,20 @@ void TDM::WarnAboutUnsavableNames(const std::vector<TClass>& columns, const std:
         if (name.empty()) {
             Warn(QStringLiteral("sysclass: id %1 の fieldname が空です。この列の値は文書ファイルに保存できません。")
                      .arg(ids[i]));
+            continue;
+        }
+        // A field of the file cannot hold the separators: the header would name another column.
+        if (name.find_first_of("\t\r\n") != std::string::npos) {
+            std::string shown;
+            for (char c : name) {
+                if (c == '\t') shown += "<TAB>";
+                else if (c == '\r') shown += "<CR>";
+                else if (c == '\n') shown += "<LF>";
+                else shown += c;
+            }
+            Warn(QStringLiteral("sysclass: id %1 の列 %2 の名前に TAB か改行があります。文書ファイルの項目名にできないため、"
+                                "文書を保存するとこの列の値が失われます。")
+                     .arg(ids[i], Q(shown)));
             continue;
         }
         for (const std::string& field : {name, name + "_FORMAT"}) {
@@ -437,7 +450,7 @@ bool TDM::LoadRowKinds(TDefinitionSet& d) {
     QStringList columns = {QStringLiteral("SERIAL"), QStringLiteral("title"), QStringLiteral("tree"),
                            QStringLiteral("level"), QStringLiteral("add"), QStringLiteral("leveled")};
     std::vector<int> valueIndex, formatIndex;
-    AddCatalogueColumns(d.Defs.ClassDef, QStringLiteral("_format"), columns, valueIndex, formatIndex);
+    AddCatalogueColumns(db, d.Defs.ClassDef, QStringLiteral("_format"), columns, valueIndex, formatIndex);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     const QString sql = SelectList(db, table, columns) + QStringLiteral(" ORDER BY ") + Ident(db, QStringLiteral("SERIAL"));
@@ -471,7 +484,7 @@ bool TDM::LoadSheetKinds(TDefinitionSet& d) {
     QStringList columns = {QStringLiteral("PARENTSEQ"), QStringLiteral("SERIAL"), QStringLiteral("TITLE"),
                            QStringLiteral("TREE"), QStringLiteral("LEVEL"), QStringLiteral("LEVELED")};
     std::vector<int> valueIndex, formatIndex;
-    AddCatalogueColumns(d.Defs.ClassDef, QStringLiteral("_FORMAT"), columns, valueIndex, formatIndex);
+    AddCatalogueColumns(db, d.Defs.ClassDef, QStringLiteral("_FORMAT"), columns, valueIndex, formatIndex);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     const QString sql = SelectList(db, table, columns) + QStringLiteral(" ORDER BY ") +
@@ -574,20 +587,29 @@ void TDM::LoadMasks(TDefinitionSet& d, const QString& folder) {
     if (excess) Warn(QStringLiteral("MASK.PSF: マスク %1 個を超える %2 個は使いません。").arg(MaxMasks).arg(excess));
 }
 
-QString ListQueryText(const QSqlDatabase& db, const QString& reference) {
-    const QString r = reference.trimmed();
-    if (r.startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive) && r.size() > 6 &&
-        (r[6].isSpace() || r[6] == u'*'))
-        return r;
-    return QStringLiteral("SELECT * FROM ") + TableIdent(db, r);
+namespace {
+
+bool IsQueryText(const QString& r) {
+    return r.startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive) && r.size() > 6 &&
+           (r[6].isSpace() || r[6] == u'*');
 }
 
-bool ReadListChoices(const QSqlDatabase& db, const QString& reference, std::vector<std::string>& choices,
-                     QString* error) {
-    choices.clear();
+// "SELECT * FROM" the table or view named name, or why there is none.
+QString NamedListQuery(const QSqlDatabase& db, const QString& name, QString* problem) {
+    QString why = NameProblem(db, name);
+    if (why.isEmpty()) {
+        const QString table = FindTableOrView(db, name);
+        if (!table.isEmpty()) return QStringLiteral("SELECT * FROM ") + QuoteIdentifier(db, table);
+        why = QStringLiteral("テーブルまたはビュー「%1」がありません。").arg(name);
+    }
+    if (problem) *problem = why;
+    return QString();
+}
+
+bool ReadFirstFields(const QSqlDatabase& db, const QString& sql, std::vector<std::string>& choices, QString* error) {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(ListQueryText(db, reference))) {
+    if (!q.exec(sql)) {
         if (error) *error = EngineMessage(q.lastError());
         return false;
     }
@@ -600,6 +622,38 @@ bool ReadListChoices(const QSqlDatabase& db, const QString& reference, std::vect
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+QString ListQueryText(const QSqlDatabase& db, const QString& reference, QString* problem) {
+    const QString r = reference.trimmed();
+    if (IsQueryText(r)) return r;
+    return NamedListQuery(db, r, problem);
+}
+
+bool ReadListChoices(const QSqlDatabase& db, const QString& reference, std::vector<std::string>& choices,
+                     QString* error) {
+    choices.clear();
+    QString problem;
+    const QString sql = ListQueryText(db, reference, &problem);
+    if (sql.isEmpty()) {
+        if (error) *error = problem;
+        return false;
+    }
+    return ReadFirstFields(db, sql, choices, error);
+}
+
+bool ReadParameterChoices(const QSqlDatabase& db, const QString& name, std::vector<std::string>& choices,
+                          QString* error) {
+    choices.clear();
+    QString problem;
+    const QString sql = NamedListQuery(db, name, &problem);
+    if (sql.isEmpty()) {
+        if (error) *error = problem;
+        return false;
+    }
+    return ReadFirstFields(db, sql, choices, error);
 }
 
 bool BuildNewDocument(const TDefinitionSet& defs, Document& doc, TRecordData& header, ParameterPrompt& prompt,

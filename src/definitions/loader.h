@@ -139,13 +139,21 @@ private:
 void ParseMaskFile(std::string_view bytes, std::vector<std::string>& header, std::vector<TMaskClass>& masks,
                    int* excess = nullptr, int* firstBadLine = nullptr);
 
-// The SQL of a drop-down reference or a parameter list: a query text as it
-// stands, or "SELECT * FROM" the quoted table or query name.
-QString ListQueryText(const QSqlDatabase& db, const QString& reference);
+// The SQL of a drop-down reference (sysclass refarence): a query text of the
+// definitions ("SELECT ...") as it stands, or "SELECT * FROM" the table or
+// view of that name, quoted. Empty, with the reason in *problem, when the
+// name is no table or view of db.
+QString ListQueryText(const QSqlDatabase& db, const QString& reference, QString* problem = nullptr);
 // The first field of every record of that query, in order, null values
-// skipped. False with the engine's message when the query fails.
+// skipped. False with the reason (or the engine's message) when it fails.
 bool ReadListChoices(const QSqlDatabase& db, const QString& reference, std::vector<std::string>& choices,
                      QString* error = nullptr);
+// The list of a template parameter: the first field of every record of the
+// table or view named name, never SQL text in the name (a saved query of the
+// old system is a view here). False with the reason when db has no table or
+// view of that name, or with the engine's message.
+bool ReadParameterChoices(const QSqlDatabase& db, const QString& name, std::vector<std::string>& choices,
+                          QString* error = nullptr);
 
 // The new document the document window builds when no file is requested: the
 // header is DefaultHeader; one top sheet per tree class, its cells from

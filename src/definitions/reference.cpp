@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "definitions/sqlident.h"
+#include "definitions/sqlnames.h"
 
 namespace tavix {
 

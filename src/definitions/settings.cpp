@@ -42,6 +42,10 @@ QString TSettings::ReadAtStartup(const QString& programFolder) {
     PrintCover = SettingIsTrue(ReadSetting(QStringLiteral("PRINTER"), QStringLiteral("TOPPAGE"), QStringLiteral("true")));
     SamePage = SettingIsTrue(ReadSetting(QStringLiteral("PRINTER"), QStringLiteral("ECO"), QStringLiteral("true")));
     UseDataSource = SettingIsTrue(ReadSetting(QStringLiteral("SYSTEM"), QStringLiteral("CONNECT"), QStringLiteral("false")));
+    Backup = SettingIsTrue(ReadSetting(QStringLiteral("SYSTEM"), QStringLiteral("BACKUP"), QStringLiteral("TRUE")));
+    // Minutes; a value that is no whole number of zero or more reads as the default.
+    AutosaveMinutes = WholeNumber(ReadSetting(QStringLiteral("SYSTEM"), QStringLiteral("AUTOSAVE"), QStringLiteral("5")), 5);
+    if (AutosaveMinutes < 0) AutosaveMinutes = 5;
 
     if (!info.FileFound) {
         if (QFileInfo::exists(SettingsFile))
@@ -90,6 +94,15 @@ bool TSettings::WriteOptions() const {
                       SamePage ? QStringLiteral("true") : QStringLiteral("false")) && ok;
     return ok;
 }
+
+bool TSettings::WriteSafety() const {
+    bool ok = WriteSetting(QStringLiteral("SYSTEM"), QStringLiteral("BACKUP"),
+                           Backup ? QStringLiteral("true") : QStringLiteral("false"));
+    ok = WriteSetting(QStringLiteral("SYSTEM"), QStringLiteral("AUTOSAVE"), QString::number(AutosaveMinutes)) && ok;
+    return ok;
+}
+
+SafeWriteOptions TSettings::SaveOptions() const { return SafeWriteOptions{Backup}; }
 
 bool TSettings::WriteUseDataSource() const {
     return WriteSetting(QStringLiteral("SYSTEM"), QStringLiteral("CONNECT"),

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "engine/safefile.h"
+
 namespace tavix {
 
 inline constexpr char SettingsFileName[] = "TAVIX.INI";
@@ -22,6 +24,8 @@ public:
     bool PrintCover = true;        // PRINTER TOPPAGE == "true"
     bool SamePage = true;          // PRINTER ECO == "true"
     bool UseDataSource = false;    // SYSTEM CONNECT == "true"
+    bool Backup = true;            // SYSTEM BACKUP == "true": a save keeps the previous version as NAME.bak
+    int AutosaveMinutes = 5;       // SYSTEM AUTOSAVE: minutes between recovery copies of a modified document; 0 off
 
     // Branding values; read only when IsBranded().
     QString ProductName;
@@ -35,7 +39,7 @@ public:
     bool WriteSetting(const QString& section, const QString& key, const QString& value) const;
 
     // Start-up: sets ProgramFolder and SettingsFile, then reads FILE, ENTER,
-    // RANGE, DEFAULT, TOPPAGE, ECO and CONNECT in that order. Missing keys take
+    // RANGE, DEFAULT, TOPPAGE, ECO, CONNECT, BACKUP and AUTOSAVE in that order. Missing keys take
     // their defaults. Returns an empty text when all is well, otherwise a
     // message for the user (missing file, no [SYSTEM] FILE, bytes that are not
     // CP932); the settings are filled either way.
@@ -60,6 +64,11 @@ public:
     bool WriteOptions() const;
     // What the data source settings store: CONNECT from UseDataSource.
     bool WriteUseDataSource() const;
+    // BACKUP ("true"/"false") and AUTOSAVE from the fields above.
+    bool WriteSafety() const;
+
+    // How a document save goes about it: with the backup copy when Backup.
+    SafeWriteOptions SaveOptions() const;
 };
 
 // "true" in any letter case.

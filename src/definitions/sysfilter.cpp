@@ -6,7 +6,7 @@
 
 #include <unordered_set>
 
-#include "definitions/sqlident.h"
+#include "definitions/sqlnames.h"
 
 namespace tavix {
 

@@ -1,6 +1,6 @@
 #include "definitions/tablemodel.h"
 
-#include "definitions/sqlident.h"
+#include "definitions/sqlnames.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -51,7 +51,7 @@ std::optional<std::string> TfrmValue::Ask(const std::string& name, bool wasPlain
         std::vector<std::string> choices;
         QString error;
         QSqlDatabase db = userDb_ ? userDb_() : QSqlDatabase();
-        if (!ReadListChoices(db, n, choices, &error)) {
+        if (!ReadParameterChoices(db, n, choices, &error)) {
             ShowMessage(parentWidget(), error, MsgIcon::Error);
             return std::nullopt;
         }

@@ -1,6 +1,6 @@
 // The value prompt of template parameters ("入力ダイアログ"): one combo box that
 // takes free text and, for a plain parameter name, lists the first field of
-// the user database's table or query of that name. Created once, reused.
+// the user database's table or view of that name. Created once, reused.
 #pragma once
 
 #include <functional>

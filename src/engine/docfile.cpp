@@ -12,6 +12,7 @@
 #include "engine/encoding.h"
 #include "engine/safefile.h"
 #include "engine/numbertext.h"
+#include "engine/safefile.h"
 
 namespace tavix {
 
@@ -152,7 +153,8 @@ public:
             raw.remove_prefix(Utf8Bom.size());
         }
         text_.clear();
-        bool clean = utf8_ ? SanitizeUtf8(raw, text_) : decoder_.Decode(raw, text_);
+        // Bytes that do not decode are kept, to be written back as they were.
+        bool clean = utf8_ ? SanitizeUtf8(raw, text_, true) : decoder_.Decode(raw, text_, true);
         if (!clean && firstBad_ == 0) firstBad_ = lineNo;
         if (lineNo == 1) {
             Header();
@@ -284,6 +286,9 @@ ReadResult ReadDocumentText(std::string_view bytes, Document& doc, TRecordData& 
 }
 
 ReadResult ReadDocument(const std::string& path, Document& doc, TRecordData& header, const TClassDef& classDef) {
+    // Temporaries of saves of this file that were killed go; a copy that is
+    // the only whole version of an interrupted save stays and is pointed out.
+    const StaleCleanup stale = CleanStaleTemporaries(path);
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
         ReadResult r;
@@ -313,6 +318,10 @@ ReadResult ReadDocument(const std::string& path, Document& doc, TRecordData& hea
     if (failed) {
         r.ok = false;
         r.error = error;
+    }
+    for (const std::string& copy : stale.interruptedCopies) {
+        if (!r.warning.empty()) r.warning += "\n";
+        r.warning += InterruptedSaveMessage(path, copy);
     }
     return r;
 }
@@ -415,6 +424,14 @@ void ProduceLines(const Document& doc, const TRecordData& header, const TClassDe
     }
 }
 
+// The kept bytes of a text, in order.
+std::string EscapedBytesOf(std::string_view text) {
+    std::string out;
+    for (size_t at = FindEscapedByte(text, 0); at != std::string_view::npos; at = FindEscapedByte(text, at + 3))
+        out.push_back(static_cast<char>(EscapedByteAt(text, at)));
+    return out;
+}
+
 // Writes the document through write(bytes) -> bool: CP932 when every
 // character fits, else UTF-8 with a byte-order mark. restart() discards what
 // was written so far. Returns false when write failed.
@@ -422,7 +439,8 @@ bool EmitDocument(const Document& doc, const TRecordData& header, const TClassDe
                   const std::function<bool(std::string_view)>& write, const std::function<bool()>& restart,
                   bool& utf8) {
     Cp932Encoder encoder;
-    std::string encoded;
+    Cp932Decoder decoder;
+    std::string encoded, back;
     bool ok = true, fits = true;
     utf8 = false;
     ProduceLines(doc, header, classDef, [&](const std::string& line) {
@@ -430,6 +448,16 @@ bool EmitDocument(const Document& doc, const TRecordData& header, const TClassDe
         if (!encoder.Encode(line, encoded)) {
             fits = false;
             return false;
+        }
+        // Kept bytes of a UTF-8 file may read as other characters among CP932
+        // text; such a document stays UTF-8.
+        if (FindEscapedByte(line, 0) != std::string::npos) {
+            back.clear();
+            decoder.Decode(encoded, back, true);
+            if (EscapedBytesOf(back) != EscapedBytesOf(line)) {
+                fits = false;
+                return false;
+            }
         }
         ok = write(encoded);
         return ok;
@@ -440,7 +468,7 @@ bool EmitDocument(const Document& doc, const TRecordData& header, const TClassDe
     utf8 = true;
     if (!write(Utf8Bom)) return false;
     ProduceLines(doc, header, classDef, [&](const std::string& line) {
-        ok = write(line);
+        ok = FindEscapedByte(line, 0) == std::string::npos ? write(line) : write(RestoreEscapedBytes(line));
         return ok;
     });
     return ok;
@@ -467,16 +495,21 @@ std::string DocumentBytes(const Document& doc, const TRecordData& header, const 
 }
 
 WriteResult WriteDocument(const Document& doc, const TRecordData& header, const TClassDef& classDef,
-                          const std::string& path) {
+                          const std::string& path, const SafeWriteOptions& options) {
     WriteResult result;
-    ReplacingFile file(path);
-    const bool ok = file.Open() &&
-                    EmitDocument(
-                        doc, header, classDef, [&](std::string_view b) { return file.Write(b); },
-                        [&] { return file.Restart(); }, result.utf8) &&
-                    file.Commit();
-    result.ok = ok;
-    if (!ok) result.error = file.Error();
+    SafeWriteResult w = SafeWriteFile(
+        path,
+        [&](SafeSink& sink) {
+            return EmitDocument(
+                doc, header, classDef, [&](std::string_view b) { return sink.Write(b); },
+                [&] { return sink.Restart(); }, result.utf8);
+        },
+        options);
+    result.ok = w.ok;
+    result.error = std::move(w.error);
+    result.warning = std::move(w.warning);
+    result.target = std::move(w.target);
+    result.inPlace = w.inPlace;
     return result;
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/catalogue.h"
 #include "engine/record.h"
+#include "engine/safefile.h"
 
 namespace tavix {
 
@@ -44,6 +45,7 @@ struct ReadResult {
     int firstBadLine = 0;    // first line (1-based) with bytes that are not text; 0 none
     bool utf8 = false;       // the file carried a UTF-8 byte-order mark
     int records = 0;         // records appended
+    std::string warning;     // e.g. where the copy of an interrupted save lies
 };
 
 // Appends the file's records to doc.DataList in file order, raises MaxSeq and
@@ -55,14 +57,18 @@ ReadResult ReadDocumentText(std::string_view bytes, Document& doc, TRecordData& 
 struct WriteResult {
     bool ok = false;
     std::string error;
-    bool utf8 = false;  // written as UTF-8 because CP932 could not hold every character
+    std::string warning;  // saved, but e.g. the backup could not be made
+    std::string target;   // the file written (a symbolic link's target)
+    bool inPlace = false; // saved in place (several hard links, or an owner that could not be kept)
+    bool utf8 = false;    // written as UTF-8 because CP932 could not hold every character
 };
 
 // Writes the records reachable from the top sheets, tree by tree in pre-order,
-// with the fields of header. The previous file is replaced only once the new
-// one is completely on disk; on failure it stays as it was.
+// with the fields of header, through the safe writer (engine/safefile.h): the
+// previous file is replaced only once the new one is completely on disk, and
+// on failure it stays as it was; options.Backup keeps it as path + ".bak".
 WriteResult WriteDocument(const Document& doc, const TRecordData& header, const TClassDef& classDef,
-                          const std::string& path);
+                          const std::string& path, const SafeWriteOptions& options = {});
 // The file's bytes, as WriteDocument would write them.
 std::string DocumentBytes(const Document& doc, const TRecordData& header, const TClassDef& classDef,
                           bool* utf8 = nullptr);

@@ -36,9 +36,9 @@ size_t Utf8SequenceLength(std::string_view s, size_t i) {
 }
 
 // Runs in through cd, appending to out. At a sequence cd cannot convert
-// (EILSEQ, or EINVAL for one cut off at the end), onInvalid(out) decides:
-// true when it appended a replacement and one byte is to be skipped, false to
-// stop. Returns false when it stopped.
+// (EILSEQ, or EINVAL for one cut off at the end), onInvalid(out, byte) gets
+// its first byte and decides: true when it appended a replacement and that
+// byte is to be skipped, false to stop. Returns false when it stopped.
 template <class OnInvalid>
 bool Convert(void* handle, std::string_view in, std::string& out, size_t estimate, OnInvalid onInvalid) {
     iconv_t cd = Handle(handle);
@@ -59,7 +59,7 @@ bool Convert(void* handle, std::string_view in, std::string& out, size_t estimat
             continue;
         }
         out.resize(used);
-        if (!onInvalid(out)) {
+        if (!onInvalid(out, static_cast<unsigned char>(*src))) {
             ok = false;
             break;
         }
@@ -88,24 +88,28 @@ Cp932Decoder::~Cp932Decoder() {
     if (cd_ != NoHandle) iconv_close(Handle(cd_));
 }
 
-bool Cp932Decoder::Decode(std::string_view in, std::string& out) {
+bool Cp932Decoder::Decode(std::string_view in, std::string& out, bool keepBytes) {
     // Plain ASCII is the same in both; most of a document is.
     const size_t i = AsciiPrefix(in);
     out.append(in.data(), i);
     if (i == in.size()) return true;
     in.remove_prefix(i);
     bool clean = true;
+    auto bad = [keepBytes](std::string& o, unsigned char b) {
+        if (keepBytes) AppendEscapedByte(o, b);
+        else o += Replacement;
+    };
     if (cd_ == NoHandle) {
         // No converter: keep ASCII, replace the rest, report it.
         for (char c : in) {
             if (static_cast<unsigned char>(c) < 0x80) out.push_back(c);
-            else out += Replacement;
+            else bad(out, static_cast<unsigned char>(c));
         }
         return false;
     }
-    Convert(cd_, in, out, in.size() * 2, [&clean](std::string& o) {
+    Convert(cd_, in, out, in.size() * 2, [&](std::string& o, unsigned char b) {
         clean = false;
-        o += Replacement;
+        bad(o, b);
         return true;
     });
     return clean;
@@ -120,8 +124,19 @@ bool Cp932Encoder::Encode(std::string_view in, std::string& out) {
     const size_t i = AsciiPrefix(in);
     out.append(in.data(), i);
     if (i == in.size()) return true;
-    if (cd_ == NoHandle) return false;
-    return Convert(cd_, in.substr(i), out, in.size() - i, [](std::string&) { return false; });
+    in.remove_prefix(i);
+    // Bytes kept from reading go back as they were; the text between them is converted.
+    for (;;) {
+        const size_t next = FindEscapedByte(in, 0);
+        const std::string_view text = in.substr(0, next);
+        if (!text.empty()) {
+            if (cd_ == NoHandle) return false;
+            if (!Convert(cd_, text, out, text.size(), [](std::string&, unsigned char) { return false; })) return false;
+        }
+        if (next == std::string_view::npos) return true;
+        out.push_back(static_cast<char>(EscapedByteAt(in, next)));
+        in.remove_prefix(next + 3);
+    }
 }
 
 std::string Cp932ToUtf8(std::string_view in, bool* clean) {
@@ -138,13 +153,14 @@ bool Utf8ToCp932(std::string_view in, std::string& out) {
     return e.Encode(in, out);
 }
 
-bool SanitizeUtf8(std::string_view in, std::string& out) {
+bool SanitizeUtf8(std::string_view in, std::string& out, bool keepBytes) {
     bool clean = true;
     out.reserve(out.size() + in.size());
     for (size_t i = 0; i < in.size();) {
         size_t n = Utf8SequenceLength(in, i);
         if (n == 0) {
-            out += Replacement;
+            if (keepBytes) AppendEscapedByte(out, static_cast<unsigned char>(in[i]));
+            else out += Replacement;
             clean = false;
             ++i;
         } else {
@@ -153,6 +169,41 @@ bool SanitizeUtf8(std::string_view in, std::string& out) {
         }
     }
     return clean;
+}
+
+void AppendEscapedByte(std::string& out, unsigned char byte) {
+    // U+F780 + (byte - 0x80): EF 9E/9F and a continuation byte.
+    const unsigned cp = EscapedByteBase + byte;
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+}
+
+size_t FindEscapedByte(std::string_view text, size_t from) {
+    for (size_t i = text.find('\xEF', from); i != std::string_view::npos; i = text.find('\xEF', i + 1)) {
+        if (i + 2 >= text.size()) return std::string_view::npos;
+        const unsigned char b1 = static_cast<unsigned char>(text[i + 1]), b2 = static_cast<unsigned char>(text[i + 2]);
+        if ((b1 == 0x9E || b1 == 0x9F) && (b2 & 0xC0) == 0x80) return i;
+    }
+    return std::string_view::npos;
+}
+
+unsigned char EscapedByteAt(std::string_view text, size_t at) {
+    const unsigned char b1 = static_cast<unsigned char>(text[at + 1]), b2 = static_cast<unsigned char>(text[at + 2]);
+    return static_cast<unsigned char>(0x80 | ((b1 & 1) << 6) | (b2 & 0x3F));
+}
+
+std::string RestoreEscapedBytes(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t pos = 0;
+    for (size_t at = FindEscapedByte(text, 0); at != std::string_view::npos; at = FindEscapedByte(text, pos)) {
+        out.append(text.substr(pos, at - pos));
+        out.push_back(static_cast<char>(EscapedByteAt(text, at)));
+        pos = at + 3;
+    }
+    out.append(text.substr(pos));
+    return out;
 }
 
 size_t Utf8Length(std::string_view text) {

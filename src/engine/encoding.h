@@ -14,8 +14,9 @@ public:
     Cp932Decoder(const Cp932Decoder&) = delete;
     Cp932Decoder& operator=(const Cp932Decoder&) = delete;
     // Appends the UTF-8 form of in to out. Bytes that are not CP932 become
-    // U+FFFD; the result is false when that happened.
-    bool Decode(std::string_view in, std::string& out);
+    // U+FFFD, or with keepBytes escaped bytes (below); the result is false
+    // when that happened.
+    bool Decode(std::string_view in, std::string& out, bool keepBytes = false);
 
 private:
     void* cd_;
@@ -27,8 +28,9 @@ public:
     ~Cp932Encoder();
     Cp932Encoder(const Cp932Encoder&) = delete;
     Cp932Encoder& operator=(const Cp932Encoder&) = delete;
-    // Appends the CP932 form of the UTF-8 text in to out; false (out partly
-    // written) when a character has no CP932 form or in is not UTF-8.
+    // Appends the CP932 form of the UTF-8 text in to out, escaped bytes as
+    // the bytes they stand for; false (out partly written) when a character
+    // has no CP932 form or in is not UTF-8.
     bool Encode(std::string_view in, std::string& out);
 
 private:
@@ -40,8 +42,20 @@ std::string Cp932ToUtf8(std::string_view in, bool* clean = nullptr);
 // False when some character cannot be written in CP932.
 bool Utf8ToCp932(std::string_view in, std::string& out);
 
-// UTF-8 text with every invalid sequence replaced by U+FFFD; false when any was.
-bool SanitizeUtf8(std::string_view in, std::string& out);
+// UTF-8 text with every invalid sequence replaced by U+FFFD (with keepBytes:
+// each of its bytes escaped); false when any was.
+bool SanitizeUtf8(std::string_view in, std::string& out, bool keepBytes = false);
+
+// A byte that does not decode is kept as a private-use code point,
+// U+F780 + (byte - 0x80) (all such bytes are 0x80 or above), so that writing
+// the text back gives the same byte. CP932 decodes to none of these.
+inline constexpr unsigned EscapedByteBase = 0xF700;
+void AppendEscapedByte(std::string& out, unsigned char byte);
+// Offset of the first escaped byte at or after from in UTF-8 text, or npos.
+size_t FindEscapedByte(std::string_view text, size_t from);
+unsigned char EscapedByteAt(std::string_view text, size_t at);
+// The text with every escaped byte turned back into that byte.
+std::string RestoreEscapedBytes(std::string_view text);
 // Number of code points of UTF-8 text.
 size_t Utf8Length(std::string_view text);
 // Longest prefix of at most n code points.

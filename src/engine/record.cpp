@@ -1,5 +1,8 @@
 #include "engine/record.h"
 
+#include <algorithm>
+#include <limits>
+
 #include <functional>
 #include <new>
 #include <unordered_map>
@@ -249,7 +252,11 @@ std::string TrimBlanks(const std::string& text) {
 
 std::string TreeCaption(const Definitions& defs, const TData* record) {
     if (!record) return {};
-    int k = TreeClassIndex(record);
+    return TreeCaption(defs, record, TreeClassIndex(record));
+}
+
+std::string TreeCaption(const Definitions& defs, const TData* record, int k) {
+    if (!record) return {};
     if (k < 0 || k >= defs.TreeClassCount()) return {};
     std::string caption, separator;
     for (int c : defs.TreeClasses[k].CaptionCols) {
@@ -258,6 +265,29 @@ std::string TreeCaption(const Definitions& defs, const TData* record) {
         separator = " ";
     }
     return caption;
+}
+
+std::vector<SheetTreeEntry> SheetTreeEntries(const Definitions& defs, const Document& doc) {
+    std::vector<SheetTreeEntry> out;
+    // Tree class of every record that has a node: a top sheet's own, else its
+    // owner's, which has its node (and class) already.
+    std::unordered_map<const TData*, int> classOf;
+    for (const auto& r : doc.DataList) {
+        TData* p = r.get();
+        if (!(p->Rows || p->ParentSeq == 0)) continue;
+        if (p->ParentSeq == 0 && p->Kind != 0) continue;
+        int k;
+        if (p->Owner) {
+            auto it = classOf.find(p->Owner);
+            if (it == classOf.end()) continue;  // an owner outside the tree
+            k = it->second;
+        } else {
+            k = p->Serial - 1;
+        }
+        classOf.emplace(p, k);
+        out.push_back({p, p->Owner, TreeCaption(defs, p, k)});
+    }
+    return out;
 }
 
 void SetCellByName(const Definitions& defs, TData* record, const std::string& name, std::string text) {
@@ -279,7 +309,20 @@ void LinkRecords(Document& doc) {
     // First record of each Seq, so a duplicate Seq attaches children to the first.
     std::unordered_map<int, TData*> bySeq;
     bySeq.reserve(doc.DataList.size());
-    for (auto& r : doc.DataList) bySeq.emplace(r->Seq, r.get());
+    int maxSeq = doc.MaxSeq;
+    for (auto& r : doc.DataList) {
+        bySeq.emplace(r->Seq, r.get());
+        maxSeq = std::max(maxSeq, r->Seq);
+    }
+    // Nothing can name a later record of a Seq already taken: it gets a number
+    // of its own, or a save (which writes records in tree order) would change
+    // which one is first and so the tree of the document read back.
+    for (auto& r : doc.DataList) {
+        if (r->Seq == 0 || bySeq.at(r->Seq) == r.get() || maxSeq == std::numeric_limits<int>::max()) continue;
+        r->Seq = ++maxSeq;
+        bySeq.emplace(r->Seq, r.get());
+    }
+    doc.MaxSeq = std::max(doc.MaxSeq, maxSeq);
     // Last record of each list, so appending stays linear.
     std::unordered_map<TData*, TData*> lastRow, lastTotal;
     for (auto& rp : doc.DataList) {

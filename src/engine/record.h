@@ -181,7 +181,25 @@ TData* TopSheetOf(TData* record);
 const TData* TopSheetOf(const TData* record);
 int TreeClassIndex(const TData* record);
 std::string TreeCaption(const Definitions& defs, const TData* record);
+// The same for a record known to belong to tree class treeClass (0-based), so
+// that callers walking a tree need not climb to the top for every record.
+std::string TreeCaption(const Definitions& defs, const TData* record, int treeClass);
+
+// One node of the sheet tree the document window builds after reading a file:
+// every top sheet (Kind 0, ParentSeq 0) and every record owning rows whose
+// owner has a node, in DataList order, so a parent always comes first.
+struct SheetTreeEntry {
+    TData* Record = nullptr;
+    TData* Parent = nullptr;  // the owner's node; null for a top sheet
+    std::string Caption;
+};
+// Linear in the number of records, whatever the depth of the tree.
+std::vector<SheetTreeEntry> SheetTreeEntries(const Definitions& defs, const Document& doc);
 void SetCellByName(const Definitions& defs, TData* record, const std::string& name, std::string text);
+// Builds Owner, Rows, TotalRows, Prev and Next from ParentSeq, in DataList
+// order; a record whose ParentSeq names several records belongs to the first.
+// Later records of a Seq already taken are renumbered above MaxSeq (which is
+// raised), so that writing the document and reading it back keeps its tree.
 void LinkRecords(Document& doc);
 // Sets LinkTarget of every record with a Link to the first record of that Seq.
 void ResolveLinks(Document& doc);

@@ -117,6 +117,8 @@ bool CopySubtree(Document& doc, const Definitions& defs, TData* target, const TD
     if (targetLastRow)
         while (targetLastRow->Next) targetLastRow = targetLastRow->Next;
     TData* targetLastTotal = nullptr;
+    // Every copied caption is the source's, of the source's tree class.
+    const int sourceClass = TreeClassIndex(source);
     try {
         for (size_t i = 0; i < items.size(); ++i) {
             const TData* q = items[i].Source;
@@ -137,7 +139,7 @@ bool CopySubtree(Document& doc, const Definitions& defs, TData* target, const TD
             last = N;
             copies[i] = N;
             if (!items[i].Total && q->Rows && nodes)
-                N->TreeNode = nodes->AddNode(owner->TreeNode, TreeCaption(defs, q), N);
+                N->TreeNode = nodes->AddNode(owner->TreeNode, TreeCaption(defs, q, sourceClass), N);
         }
     } catch (const std::bad_alloc&) {
         return false;

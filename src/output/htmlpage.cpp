@@ -317,13 +317,13 @@ std::string HtmlPageBytes(const Document& doc, const TView& view, const Definiti
 HtmlWriteResult WriteHtmlPage(const std::string& path, const Document& doc, const TView& view,
                               const Definitions& defs) {
     HtmlWriteResult result;
-    ReplacingFile file(path);
-    result.ok = file.Open() &&
-                EmitPage(
-                    doc, view, defs, [&](std::string_view b) { return file.Write(b); },
-                    [&] { return file.Restart(); }, result.utf8) &&
-                file.Commit();
-    if (!result.ok) result.error = file.Error();
+    SafeWriteResult w = SafeWriteFile(path, [&](SafeSink& sink) {
+        return EmitPage(
+            doc, view, defs, [&](std::string_view b) { return sink.Write(b); }, [&] { return sink.Restart(); },
+            result.utf8);
+    });
+    result.ok = w.ok;
+    if (!result.ok) result.error = std::move(w.error);
     return result;
 }
 

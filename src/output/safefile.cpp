@@ -1,41 +1,30 @@
 #include "output/safefile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <string>
+
+#include "engine/safefile.h"
 
 namespace tavix {
 
 namespace {
 
-bool Save(const QString& path, const char* data, qint64 size, QString* error) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error) *error = path + QStringLiteral(": ") + f.errorString();
-        return false;
-    }
-    if (f.write(data, size) != size) {
-        if (error) *error = path + QStringLiteral(": ") + f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) {
-        if (error) *error = path + QStringLiteral(": ") + f.errorString();
-        return false;
-    }
-    return true;
+// The document files' own safe writer: links, permissions, write protection
+// and stale temporaries are handled the same way for every output.
+bool Save(const QString& path, std::string_view bytes, QString* error) {
+    const SafeWriteResult w = SafeWriteBytes(QFile::encodeName(path).toStdString(), bytes);
+    if (!w.ok && error) *error = QString::fromStdString(w.error);
+    return w.ok;
 }
 
 }  // namespace
 
 bool SaveFileSafely(const QString& path, const QByteArray& bytes, QString* error) {
-    return Save(path, bytes.constData(), bytes.size(), error);
+    return Save(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), error);
 }
 
-bool SaveFileSafely(const QString& path, const std::string& bytes, QString* error) {
-    return Save(path, bytes.data(), static_cast<qint64>(bytes.size()), error);
-}
+bool SaveFileSafely(const QString& path, const std::string& bytes, QString* error) { return Save(path, bytes, error); }
 
 bool CopyFileSafely(const QString& from, const QString& to, QString* error) {
     QFile in(from);

@@ -182,6 +182,62 @@ TEST(CliCheck, LoadingThatStopsIsAnError) {
     EXPECT_NE(r.out.find("単価_FORMAT"), std::string::npos) << r.out;
 }
 
+// A column name holding a TAB or a line break cannot be a field of the file.
+TEST(CliCheck, ColumnNamesWithSeparatorsAreProblems) {
+    SampleCopy copy;
+    std::vector<QString> sql = {"UPDATE sysclass SET fieldname = '備' || char(9) || '考' WHERE fieldname = '備考'"};
+    for (const char* t : {"ROW", "SHEET"}) {
+        const QString table = QString::fromLatin1(t);
+        const QString format = table == "ROW" ? "_format" : "_FORMAT";
+        sql.push_back("ALTER TABLE " + table + " RENAME COLUMN \"備考\" TO \"備\t考\"");
+        sql.push_back("ALTER TABLE " + table + " RENAME COLUMN \"備考" + format + "\" TO \"備\t考" + format + "\"");
+    }
+    copy.Sql("TAVIX.db", sql);
+    Outcome r = Call(Check, copy.Folder(), {});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_NE(r.out.find("警告: sysclass: id 10 の列 備<TAB>考 の名前に TAB か改行があります。"), std::string::npos)
+        << r.out;
+}
+
+// Template parameter names are names of tables or views, never SQL: check
+// names them as problems, new lists nothing for them, and the user database
+// keeps every table.
+TEST(CliCheck, ParameterNamesHoldingSqlAreProblemsNotQueries) {
+    SampleCopy copy;
+    copy.Sql("USER.db", {"CREATE TABLE secret (pw TEXT)", "INSERT INTO secret VALUES ('hunter2')"});
+    copy.Sql("TAVIX.db", {"UPDATE SHEET SET \"数量\" = ':[\"税率\"; DROP TABLE secret; --]' "
+                          "WHERE PARENTSEQ = 1 AND SERIAL = 2",
+                          "UPDATE SHEET SET \"単価\" = ':[SELECT pw FROM secret]' WHERE PARENTSEQ = 1 AND SERIAL = 2"});
+    Outcome r = Call(Check, copy.Folder(), {});
+    EXPECT_EQ(r.rc, 1);
+    for (const char* where : {"SHEET 1「総括表」 2 行目 列 数量: パラメータ \"税率\"; DROP TABLE secret; -- の一覧 "
+                              "(利用者データベース): テーブルまたはビュー「\"税率\"; DROP TABLE secret; --」がありません。",
+                              "SHEET 1「総括表」 2 行目 列 単価: パラメータ SELECT pw FROM secret の一覧 "
+                              "(利用者データベース): テーブルまたはビュー「SELECT pw FROM secret」がありません。"})
+        EXPECT_NE(r.out.find(where), std::string::npos) << where << "\n" << r.out;
+
+    QTemporaryDir tmp;
+    const std::string out = tmp.filePath("new.rsf").toStdString();
+    r = Call(New, copy.Folder(), {out, "--param", "税率=10"}, "1\n2\n");
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.err.find("hunter2"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("テーブルまたはビュー"), std::string::npos) << r.err;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
+
+    QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", "cli-test-secret");
+    d.setDatabaseName(QString::fromStdString(copy.File("USER.db")));
+    ASSERT_TRUE(d.open());
+    {
+        QSqlQuery q(d);
+        ASSERT_TRUE(q.exec("SELECT pw FROM secret"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), "hunter2");
+    }
+    d.close();
+    d = QSqlDatabase();
+    QSqlDatabase::removeDatabase("cli-test-secret");
+}
+
 // The records of a file, read with the sample's catalogue.
 struct Loaded {
     Document doc;
@@ -280,10 +336,13 @@ TEST(CliRecalc, RecomputesTheSampleEstimate) {
     Outcome r = Call(RecalcFile, SampleDir, {cleared, "-o", out});
     ASSERT_EQ(r.rc, 0) << r.err;
     EXPECT_TRUE(SameBytes(out, SampleDoc));
-    // In place, when no output is named.
+    // In place, when no output is named; the sample's settings keep the
+    // previous version as a backup, as the editor's save does.
+    const std::string before = ReadBytes(cleared);
     r = Call(RecalcFile, SampleDir, {cleared});
     ASSERT_EQ(r.rc, 0) << r.err;
     EXPECT_TRUE(SameBytes(cleared, SampleDoc));
+    EXPECT_EQ(ReadBytes(cleared + ".bak"), before);
 }
 
 TEST(CliEval, EvaluatesAgainstOneRow) {
@@ -336,6 +395,64 @@ TEST(CliDump, UsesTheInstallationsCatalogueAndFormats) {
     ASSERT_EQ(r.rc, 0) << r.err;
     EXPECT_EQ(r.out.find("コード="), std::string::npos);
     EXPECT_NE(r.out.find("品名=タイルカーペット"), std::string::npos);
+}
+
+
+// The same names on a real PostgreSQL data source (scripts/pg-test): check and
+// new run nothing of them, list nothing made up, and every table stays.
+TEST(CliDataSourcePg, ParameterNamesNeverRunOnTheSource) {
+    const QString connect = qEnvironmentVariable("TAVIX_PG_DRIVER_CONNECT");
+    if (connect.isEmpty() || !qEnvironmentVariableIsSet("TAVIX_DB_PASSWORD"))
+        GTEST_SKIP() << "needs the server of scripts/pg-test";
+    SampleCopy copy;
+    QString error;
+    ASSERT_TRUE(WriteConnectFile(QString::fromStdString(copy.File("CONNECT.DLK")),
+                                 TConnectFile{connect, {{"master", "master"}}}, &error))
+        << error.toStdString();
+    copy.WriteCp932("TAVIX.INI", "[SYSTEM]\nFILE=TAVIX\nCONNECT=true\n");
+    copy.Sql("TAVIX.db", {"UPDATE SHEET SET \"数量\" = ':[\"master\"; DROP TABLE victim; --]' "
+                          "WHERE PARENTSEQ = 1 AND SERIAL = 2",
+                          "UPDATE SHEET SET \"単価\" = ':[SELECT pw FROM victim]' WHERE PARENTSEQ = 1 AND SERIAL = 2"});
+
+    TSettings settings;
+    settings.ReadAtStartup(QString::fromStdString(copy.Folder()));
+    TDBConnection source;
+    source.SetLoginPrompt(EnvironmentLoginPrompt());
+    ASSERT_TRUE(source.OpenUserDb(settings, &error)) << error.toStdString();
+    ASSERT_TRUE(source.UsingDataSource()) << source.LastDataSourceError().toStdString();
+    auto victim = [&]() -> QString {
+        QSqlQuery q(source.UserDb());
+        if (!q.exec("SELECT pw FROM victim") || !q.next()) return "gone";
+        return q.value(0).toString();
+    };
+    {
+        QSqlQuery q(source.UserDb());
+        ASSERT_TRUE(q.exec("DROP TABLE IF EXISTS victim"));
+        ASSERT_TRUE(q.exec("CREATE TABLE victim (pw text)"));
+        ASSERT_TRUE(q.exec("INSERT INTO victim VALUES ('hunter2')"));
+    }
+
+    Outcome r = Call(Check, copy.Folder(), {});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.out.find("ローカル・データベース"), std::string::npos) << r.out;
+    for (const char* where : {"列 数量: パラメータ \"master\"; DROP TABLE victim; -- の一覧 (利用者データベース): "
+                              "テーブルまたはビュー「\"master\"; DROP TABLE victim; --」がありません。",
+                              "列 単価: パラメータ SELECT pw FROM victim の一覧 (利用者データベース): "
+                              "テーブルまたはビュー「SELECT pw FROM victim」がありません。"})
+        EXPECT_NE(r.out.find(where), std::string::npos) << where << "\n" << r.out;
+    EXPECT_EQ(victim(), "hunter2");
+
+    QTemporaryDir tmp;
+    const std::string out = tmp.filePath("new.rsf").toStdString();
+    r = Call(New, copy.Folder(), {out}, "1\n2\n3\n");
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.err.find("hunter2"), std::string::npos) << r.err;
+    EXPECT_EQ(victim(), "hunter2");
+
+    QSqlQuery q(source.UserDb());
+    EXPECT_TRUE(q.exec("DROP TABLE victim"));
+    q.finish();
+    source.Close();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "cli/cli.h"
 
@@ -40,4 +41,35 @@ TEST(Dump, ErrorsReachTheCaller) {
     EXPECT_NE(err.str().find("/nonexistent.rsf"), std::string::npos);
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(tavix::cli::Dump(ctx, {}), 64);
+}
+
+// A chain 100,000 breakdowns deep: every line carries its depth (counting
+// each record's owners one by one used to make this quadratic).
+TEST(Dump, DeepDocumentDepths) {
+    const std::string path = ::testing::TempDir() + "/tavix-dump-deep.rsf";
+    const int depth = 100000;
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "HEADER\tDATA\tSEQ\tPARENTSEQ\tSERIAL\tITEM\r\n";
+        for (int s = 1; s <= depth; ++s) out << "1\t0\t" << s << '\t' << s - 1 << "\t1\tL" << s << "\r\n";
+        out << "1\t1\t" << depth + 1 << '\t' << depth - 1 << "\t1\tT\r\n";  // a total row one level up
+    }
+    std::string error;
+    const std::string text = tavix::cli::DumpText(path, nullptr, false, &error);
+    std::remove(path.c_str());
+    EXPECT_EQ(error, "");
+    std::istringstream lines(text);
+    std::string line;
+    int n = 0;
+    // Pre-order: the total row of the next-to-last sheet comes after that sheet's rows.
+    std::vector<std::string> want;
+    for (int s = 1; s <= depth; ++s)
+        want.push_back(std::to_string(s - 1) + "\t0\t" + std::to_string(s) + "\t1\tITEM=L" + std::to_string(s));
+    want.push_back(std::to_string(depth - 1) + "\t1\t" + std::to_string(depth + 1) + "\t1\tITEM=T");
+    while (std::getline(lines, line)) {
+        ASSERT_LT(n, static_cast<int>(want.size()));
+        ASSERT_EQ(line, want[n]) << "line " << n + 1;
+        ++n;
+    }
+    EXPECT_EQ(n, depth + 1);
 }

@@ -102,7 +102,7 @@ TEST(CliHtml, RefusalsSayWhatWasWrong) {
         {{SampleDoc, "other.rsf"}, 64, "使い方: tavix-cli html DOC [-o OUT] [--view NAME]\n"},
         {{SampleDoc, "--view", "なし", "-o", out}, 1, "html: ビュー なし はありません。ビュー: 標準 コード付 総括 共有一覧\n"},
         {{tmp.filePath("none.rsf").toStdString(), "-o", out}, 1, "html: "},
-        {{SampleDoc, "-o", tmp.filePath("no/such/x.html").toStdString()}, 1, "html: ファイルを保存できません: "},
+        {{SampleDoc, "-o", tmp.filePath("no/such/x.html").toStdString()}, 1, "html: ファイル 「"},
     };
     for (const Case& c : cases) {
         Outcome r = RunHtml(c.args);

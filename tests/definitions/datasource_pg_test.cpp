@@ -6,7 +6,9 @@
 // Without them the tests skip.
 #include "definitions/database.h"
 
+#include "definitions/loader.h"
 #include "definitions/settings.h"
+#include "definitions/sqlnames.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +22,7 @@
 
 #include "qstring_printer.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 #include <vector>
@@ -160,6 +163,107 @@ TEST_F(DataSourcePg, MissingFirstTableFallsBackToTheLocalDatabase) {
     EXPECT_EQ(messages_[0], "ローカル・データベースを使用します。");
     EXPECT_FALSE(db_.UsingDataSource());
     EXPECT_TRUE(db_.LastDataSourceError().contains("no_such_table")) << db_.LastDataSourceError().toStdString();
+}
+
+// The SQL of a name reaches the server as one identifier, never as SQL: the
+// two names that ran as statements before (a parameter name holding a DROP
+// after a quoted name, one starting with SELECT) change nothing and list
+// nothing made up; a name holding quotes names its own table.
+TEST_F(DataSourcePg, NamesNeverRunAsSql) {
+    Link(driverConnect_);
+    db_.SetLoginPrompt(EnvironmentLoginPrompt());
+    QString error;
+    ASSERT_TRUE(db_.OpenUserDb(settings_, &error)) << error.toStdString();
+    ASSERT_TRUE(db_.UsingDataSource()) << db_.LastDataSourceError().toStdString();
+    QSqlDatabase db = db_.UserDb();
+    auto exec = [&](const QString& sql) {
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    };
+    auto victim = [&]() -> QString {
+        QSqlQuery q(db);
+        if (!q.exec("SELECT v FROM victim") || !q.next()) return "gone";
+        return q.value(0).toString();
+    };
+    exec("DROP TABLE IF EXISTS victim");
+    exec("CREATE TABLE victim (v text)");
+    exec("INSERT INTO victim VALUES ('kept')");
+    const QStringList tablesBefore = db.tables();
+
+    const struct {
+        const char* name;
+        bool ok;
+        std::vector<std::string> choices;
+    } cases[] = {
+        {"\"master\"; DROP TABLE victim; --", false, {}},
+        {"SELECT v FROM victim", false, {}},
+        {"\"victim\"", false, {}},
+        {"master\"; DROP TABLE victim; --", false, {}},
+        {"master", true, {"A001", "A002", "A003"}},
+        {"MASTER", true, {"A001", "A002", "A003"}},  // letter case as the Jet engine matched it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool parameter : {true, false}) {
+            std::vector<std::string> choices{"stale"};
+            const QString name = QString::fromUtf8(c.name);
+            const bool ok = parameter ? ReadParameterChoices(db, name, choices, &error)
+                                      : ReadListChoices(db, name, choices, &error);
+            if (parameter || QString::fromUtf8(c.name).left(6).compare("SELECT", Qt::CaseInsensitive) != 0) {
+                EXPECT_EQ(ok, c.ok) << error.toStdString();
+                std::sort(choices.begin(), choices.end());
+                EXPECT_EQ(choices, c.choices);
+            }
+            EXPECT_EQ(victim(), "kept");
+        }
+    }
+
+    // Quotes in a name belong to the name.
+    for (const char* n : {"\"材料\"", "a\"b", "[t]", "x.y"}) {
+        SCOPED_TRACE(n);
+        const QString name = QString::fromUtf8(n);
+        exec("DROP TABLE IF EXISTS " + QuoteIdentifier(db, name));
+        exec("CREATE TABLE " + QuoteIdentifier(db, name) + " (" + QuoteIdentifier(db, name + "列") + " text)");
+        exec("INSERT INTO " + QuoteIdentifier(db, name) + " VALUES ('" + QString::number(qHash(name)) + "')");
+        std::vector<std::string> choices;
+        ASSERT_TRUE(ReadParameterChoices(db, name, choices, &error)) << error.toStdString();
+        EXPECT_EQ(choices, std::vector<std::string>{QString::number(qHash(name)).toStdString()});
+        exec("DROP TABLE " + QuoteIdentifier(db, name));
+    }
+    EXPECT_EQ(db.tables(), tablesBefore);
+    exec("DROP TABLE victim");
+    db_.CloseUserDb();
+}
+
+// The first linked table is read to prove that the source answers; its name
+// from the link file is one identifier too.
+TEST_F(DataSourcePg, LinkedTableNameIsNeverSql) {
+    db_.SetLoginPrompt(EnvironmentLoginPrompt());
+    QString error;
+    Link(driverConnect_);
+    ASSERT_TRUE(db_.OpenUserDb(settings_, &error)) << error.toStdString();
+    ASSERT_TRUE(db_.UsingDataSource());
+    {
+        QSqlQuery q(db_.UserDb());
+        ASSERT_TRUE(q.exec("DROP TABLE IF EXISTS victim"));
+        ASSERT_TRUE(q.exec("CREATE TABLE victim (v text)"));
+    }
+    db_.CloseUserDb();
+    ASSERT_TRUE(WriteConnectFile(QDir(dir_.path()).filePath("CONNECT.DLK"),
+                                 TConnectFile{driverConnect_, {{"m", "\"master\"; DROP TABLE victim; --"}}}, &error));
+    ASSERT_TRUE(db_.OpenUserDb(settings_, &error)) << error.toStdString();
+    EXPECT_FALSE(db_.UsingDataSource());
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0], "ローカル・データベースを使用します。");
+
+    Link(driverConnect_);
+    ASSERT_TRUE(db_.OpenUserDb(settings_, &error)) << error.toStdString();
+    ASSERT_TRUE(db_.UsingDataSource());
+    QSqlQuery q(db_.UserDb());
+    EXPECT_TRUE(q.exec("SELECT count(*) FROM victim")) << q.lastError().text().toStdString();
+    EXPECT_TRUE(q.exec("DROP TABLE victim"));
+    q.finish();
+    db_.CloseUserDb();
 }
 
 }  // namespace

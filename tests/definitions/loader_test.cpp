@@ -100,6 +100,8 @@ protected:
             db.setDatabaseName(Path(file));
             ASSERT_TRUE(db.open());
             QSqlQuery q(db);
+            // Fixtures need no durability; unsynced writes keep the tests fast.
+            ASSERT_TRUE(q.exec("PRAGMA synchronous = OFF"));
             for (const std::string& s : statements)
                 ASSERT_TRUE(q.exec(QString::fromStdString(s))) << s << ": " << q.lastError().text().toStdString();
             db.close();
@@ -368,6 +370,10 @@ TEST_F(LoaderTest, CatalogueNamesADocumentFileCannotKeepApartAreWarnedAbout) {
         {"品名", "品名"},
         {"SEQ", "SEQ"},
         {"規格_FORMAT", "規格_FORMAT"},
+        // A file field cannot hold these: the values would be lost on saving.
+        {"区\t分", "区<TAB>分"},
+        {"区分\n", "区分<LF>"},
+        {"\r\n区分", "<CR><LF>区分"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.inWarning);
@@ -399,6 +405,53 @@ TEST_F(LoaderTest, CatalogueNamesADocumentFileCannotKeepApartAreWarnedAbout) {
         EXPECT_TRUE(w[0].contains(QString::fromUtf8(c.inWarning))) << w[0].toStdString();
         EXPECT_EQ(dm.Defs().Defs.ColumnCount(), 6);
     }
+}
+
+// Catalogue names become column names of the loader's SELECTs: whatever they
+// hold, each selects its own column of ROW and SHEET and nothing else.
+TEST_F(LoaderTest, CatalogueNamesSelectTheirOwnColumnsWhateverTheyHold) {
+    const char* names[] = {"\"title\"", "[tree]", "末尾\"", "\"leveled", "a\"\"b", "x.y"};
+    std::vector<std::string> sql = {"DELETE FROM sysclass", "DROP TABLE ROW", "DROP TABLE SHEET"};
+    std::string rowCols, sheetCols, rowValues, sheetValues, inserted;
+    auto quoted = [](const std::string& n) {
+        std::string q = "\"";
+        for (char c : n) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+        return q + "\"";
+    };
+    int id = 1;
+    for (const char* n : names) {
+        sql.push_back("INSERT INTO sysclass VALUES (" + std::to_string(id) + ", '" + n + "', '文字型', 10, NULL, NULL)");
+        rowCols += ", " + quoted(n) + " TEXT, " + quoted(std::string(n) + "_format") + " TEXT";
+        sheetCols += ", " + quoted(n) + " TEXT, " + quoted(std::string(n) + "_FORMAT") + " TEXT";
+        inserted += ", " + quoted(n);
+        rowValues += ", 'own" + std::to_string(id) + "'";
+        ++id;
+    }
+    sql.push_back("CREATE TABLE ROW (SERIAL INTEGER, title TEXT, tree INTEGER, level INTEGER, parentseq INTEGER,"
+                  " \"add\" INTEGER, leveled INTEGER, y TEXT" + rowCols + ")");
+    sql.push_back("CREATE TABLE SHEET (PARENTSEQ INTEGER, SERIAL INTEGER, TITLE TEXT, TREE INTEGER, LEVEL INTEGER,"
+                  " LEVELED INTEGER" + sheetCols + ")");
+    sql.push_back("INSERT INTO ROW (SERIAL, title, tree, leveled, y" + inserted + ") VALUES (1, '明細', 7, 3, 'y'" +
+                  rowValues + ")");
+    sql.push_back("INSERT INTO SHEET (PARENTSEQ, SERIAL, TITLE, LEVELED" + inserted + ") VALUES (1, 1, '合計', 4" +
+                  rowValues + ")");
+    sql.push_back("UPDATE TREE SET CLASS = ''");
+    Sql("TAVIX.db", sql);
+    WriteText("TAVIX.PSF", "begin form\nend\nbegin title\nend\n");
+    TDM dm;
+    ASSERT_TRUE(Load(dm)) << dm.Report().ErrorText().toStdString();
+    const Definitions& d = dm.Defs().Defs;
+    ASSERT_EQ(d.ColumnCount(), static_cast<int>(std::size(names)));
+    ASSERT_EQ(d.RowDefs.size(), 1u);
+    ASSERT_EQ(d.SheetDefs.size(), 1u);
+    for (int c = 0; c < d.ColumnCount(); ++c) {
+        SCOPED_TRACE(names[c]);
+        EXPECT_EQ(d.ClassDef.Columns[c].FieldName, names[c]);
+        EXPECT_EQ(d.RowDefs[0].Templates[0]->Values(c), "own" + std::to_string(c + 1));
+        EXPECT_EQ(d.SheetDefs[0].Templates[0]->Values(c), "own" + std::to_string(c + 1));
+    }
+    EXPECT_EQ(d.RowDefs[0].Title, "明細");
+    EXPECT_EQ(d.RowDefs[0].Templates[0]->Leveled, 3);
 }
 
 TEST_F(LoaderTest, CatalogueThatNoFileCouldHoldIsRejected) {
@@ -499,7 +552,7 @@ TEST_F(LoaderTest, ListChoicesComeFromTablesQueriesAndQueryTexts) {
     EXPECT_EQ(choices, (std::vector<std::string>{"クロス", "石膏ボード"}));
     // A name is quoted, never spliced into the statement.
     EXPECT_FALSE(ReadListChoices(user, "材料\"; DROP TABLE 材料; --", choices, &error));
-    EXPECT_NE(error.toStdString().find("no such table"), std::string::npos) << error.toStdString();
+    EXPECT_EQ(error, QStringLiteral("テーブルまたはビュー「材料\"; DROP TABLE 材料; --」がありません。"));
     EXPECT_TRUE(ReadListChoices(user, "材料", choices, &error));
     EXPECT_FALSE(ReadListChoices(user, "ない表", choices, &error));
 }

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "definitions/reference.h"
-#include "definitions/sqlident.h"
+#include "definitions/sqlnames.h"
 #include "definitions/sysfilter.h"
 #include "qstring_printer.h"
 

@@ -39,7 +39,7 @@ protected:
 
 TEST_F(SettingsTest, ReadsEverySettingAtStartUp) {
     Put("TAVIX.INI",
-        "[SYSTEM]\r\nFILE=SAMPLE\r\nENTER=bottom\r\nCONNECT=True\r\n"
+        "[SYSTEM]\r\nFILE=SAMPLE\r\nENTER=bottom\r\nCONNECT=True\r\nBACKUP=false\r\nAUTOSAVE=12\r\n"
         "[PRINTER]\r\nRANGE=2\r\nDEFAULT=7\r\nTOPPAGE=false\r\nECO=no\r\n");
     TSettings s;
     EXPECT_EQ(s.ReadAtStartup(dir_.path()), QString());
@@ -52,6 +52,9 @@ TEST_F(SettingsTest, ReadsEverySettingAtStartUp) {
     EXPECT_FALSE(s.PrintCover);
     EXPECT_FALSE(s.SamePage);
     EXPECT_TRUE(s.UseDataSource);
+    EXPECT_FALSE(s.Backup);
+    EXPECT_FALSE(s.SaveOptions().Backup);
+    EXPECT_EQ(s.AutosaveMinutes, 12);
 }
 
 TEST_F(SettingsTest, MissingKeysTakeTheirDefaults) {
@@ -63,6 +66,8 @@ TEST_F(SettingsTest, MissingKeysTakeTheirDefaults) {
     s.PrintCover = false;
     s.SamePage = false;
     s.UseDataSource = true;
+    s.Backup = false;
+    s.AutosaveMinutes = 0;
     EXPECT_EQ(s.ReadAtStartup(dir_.path()), QString());
     EXPECT_TRUE(s.MoveRight);
     EXPECT_EQ(s.PrintRange, 0);
@@ -70,6 +75,37 @@ TEST_F(SettingsTest, MissingKeysTakeTheirDefaults) {
     EXPECT_TRUE(s.PrintCover);
     EXPECT_TRUE(s.SamePage);
     EXPECT_FALSE(s.UseDataSource);
+    EXPECT_TRUE(s.Backup);  // a save keeps NAME.bak unless told otherwise
+    EXPECT_TRUE(s.SaveOptions().Backup);
+    EXPECT_EQ(s.AutosaveMinutes, 5);
+}
+
+// BACKUP is a flag like the others; AUTOSAVE a number of minutes, 0 for off,
+// anything else the default.
+TEST_F(SettingsTest, BackupAndAutosave) {
+    const struct {
+        const char* backup;
+        const char* autosave;
+        bool on;
+        int minutes;
+    } cases[] = {
+        {"TRUE", "0", true, 0},   {"true", " 3 ", true, 3},   {"False", "-2", false, 5},
+        {"no", "abc", false, 5},  {"", "1.5", false, 5},      {"True", "120", true, 120},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.autosave);
+        Put("TAVIX.INI", std::string("[SYSTEM]\r\nFILE=S\r\nBACKUP=") + c.backup + "\r\nAUTOSAVE=" + c.autosave + "\r\n");
+        TSettings s;
+        s.ReadAtStartup(dir_.path());
+        EXPECT_EQ(s.Backup, c.on) << c.backup;
+        EXPECT_EQ(s.AutosaveMinutes, c.minutes);
+    }
+    TSettings s;
+    s.ReadAtStartup(dir_.path());
+    s.Backup = false;
+    s.AutosaveMinutes = 0;
+    ASSERT_TRUE(s.WriteSafety());
+    EXPECT_EQ(Get("TAVIX.INI"), "[SYSTEM]\r\nFILE=S\r\nBACKUP=false\r\nAUTOSAVE=0\r\n");
 }
 
 TEST_F(SettingsTest, ValuesAreComparedWithoutLetterCase) {

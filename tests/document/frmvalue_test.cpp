@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlError>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -102,9 +103,42 @@ TEST_F(ValuePrompt, QuotedNameHasNoListAndClosingKeepsTheText) {
     EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(ValuePrompt, UnknownTableAbandonsWithTheEnginesMessage) {
+TEST_F(ValuePrompt, UnknownTableAbandonsWithAMessageNamingIt) {
     std::optional<std::string> v = dialog->Ask("無い表", true);
     EXPECT_FALSE(v);
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].contains("no such table")) << messages[0].toStdString();
+    EXPECT_EQ(messages[0], QStringLiteral("テーブルまたはビュー「無い表」がありません。"));
+}
+
+// A parameter name is the name of a table or view, never SQL: these abandon
+// the copy, list nothing and leave every table as it was.
+TEST_F(ValuePrompt, NamesHoldingSqlListNothingAndChangeNothing) {
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec("CREATE TABLE secret (pw TEXT)"));
+    ASSERT_TRUE(q.exec("INSERT INTO secret VALUES ('hunter2')"));
+    for (const char* name : {"\"掛率\"; DROP TABLE secret; --", "SELECT pw FROM secret", "select * from secret",
+                             "\"secret\"", "[secret]", "pragma_table_list", "掛率\" UNION SELECT pw FROM secret --"}) {
+        SCOPED_TRACE(name);
+        messages.clear();
+        bool shown = false;
+        QTimer guard;  // closes the dialog should it ever show
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            if (!dialog->isVisible()) return;
+            shown = true;
+            dialog->reject();
+        });
+        guard.start(5);
+        EXPECT_FALSE(dialog->Ask(name, true));
+        EXPECT_FALSE(shown);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QString::fromUtf8(name))) << messages[0].toStdString();
+        ASSERT_TRUE(q.exec("SELECT pw FROM secret"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), "hunter2");
+        q.finish();
+    }
+    // The dialog is still usable afterwards.
+    AnswerWith("1");
+    EXPECT_EQ(dialog->Ask("掛率", true), std::optional<std::string>("1"));
+    EXPECT_EQ(listed, (QStringList{"0.85", "0.9"}));
 }

@@ -329,23 +329,53 @@ TEST(DocumentFile, UnreachableRecordsAreNotWritten) {
     EXPECT_EQ(order, (std::vector<int>{1, 2, 4, 5}));
 }
 
-TEST(DocumentFile, InvalidBytesBecomeReplacementAndAreReported) {
-    TClassDef def = Catalogue({"品名"});
-    std::string bytes = Cp932("HEADER\tDATA\tSEQ\t品名\r\n1\t0\t1\t良い\r\n");
-    bytes += "1\t0\t2\t\x81\x20X\r\n";  // a lead byte without a valid trail byte
-    bytes += "1\t0\t3\t\xFF\r\n";
-    bytes += "1\t0\t4\t\x82";  // lead byte at the end of the file
+// Bytes that do not decode are kept as they were (through private code
+// points) and the first line holding one is reported; the file is written
+// back byte for byte, in CP932 and in UTF-8 alike.
+TEST(DocumentFile, UndecodableBytesAreKeptAndReported) {
+    TClassDef def = Catalogue({"品名", "規格"});
+    const std::string head = "HEADER\tDATA\tSEQ\tPARENTSEQ\tSERIAL\tLINK\tBASE\tADD\tLEVELED\tGROUP\tPAGE\tLEVEL\t品名\t規格"
+                             "\t品名_FORMAT\t規格_FORMAT\r\n";
+    auto line = [](int seq, int parent, const std::string& a, const std::string& b) {
+        return "1\t0\t" + std::to_string(seq) + "\t" + std::to_string(parent) + "\t1\t0\t0\t0\t0\t\t\t\t" + a + "\t" + b +
+               "\t;0;;;0;0;1;0;16777215;\t;0;;;0;0;1;0;16777215;\r\n";
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+        int badLine;
+        bool utf8;
+    } cases[] = {
+        {"cp932",
+         Cp932(head) + line(1, 0, Cp932("良い"), "\x81\x20X") + line(2, 1, "\xFF", Cp932("規格") + "\x80") +
+             line(3, 1, "\x82", "\xA0\xFD\xFE"),
+         2, false},
+        {"cp932, one stray byte", Cp932(head) + line(1, 0, Cp932("石膏ボード"), "t=12.5\x81"), 2, false},
+        {"utf-8", std::string(Utf8Bom) + head + line(1, 0, "𠮷野家", "\xC3(") + line(2, 1, "\xE3\x81", "\xFF"), 2, true},
+        // Text CP932 could hold, but the kept bytes would read as a CP932 character there: stays UTF-8.
+        {"utf-8, a cut sequence", std::string(Utf8Bom) + head + line(1, 0, "石膏", "SE\xE3\x81"), 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc;
+        TRecordData header;
+        ReadResult r = ReadDocumentText(c.bytes, doc, header, def);
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.firstBadLine, c.badLine);
+        for (const auto& rec : doc.DataList) {
+            for (int i = 0; i < 2; ++i) EXPECT_EQ(rec->Values(i).find("\xEF\xBF\xBD"), std::string::npos);
+        }
+        LinkRecords(doc);
+        bool utf8 = false;
+        EXPECT_EQ(DocumentBytes(doc, BuildDefaultHeader(def), def, &utf8), c.bytes);
+        EXPECT_EQ(utf8, c.utf8);
+    }
+    // The kept bytes are private code points of their own, apart from the text around them.
     Document doc;
     TRecordData header;
-    ReadResult r = ReadDocumentText(bytes, doc, header, def);
-    ASSERT_TRUE(r.ok);
-    EXPECT_EQ(r.firstBadLine, 3);
-    ASSERT_EQ(doc.DataList.size(), 4u);
-    EXPECT_EQ(doc.DataList[0]->Values(0), "良い");
-    EXPECT_NE(doc.DataList[1]->Values(0).find("\xEF\xBF\xBD"), std::string::npos);
-    EXPECT_NE(doc.DataList[1]->Values(0).find('X'), std::string::npos);
-    EXPECT_EQ(doc.DataList[2]->Values(0), "\xEF\xBF\xBD");
-    EXPECT_EQ(doc.DataList[3]->Values(0), "\xEF\xBF\xBD");
+    ReadDocumentText(cases[0].bytes, doc, header, def);
+    EXPECT_EQ(doc.DataList[0]->Values(1), "\xEF\x9E\x81 X");
+    EXPECT_EQ(doc.DataList[1]->Values(1), "規格\xEF\x9E\x80");
 }
 
 TEST(DocumentFile, BreakingCharactersAreWrittenAsBlanks) {
@@ -404,14 +434,14 @@ TEST(DocumentFile, FailedSaveLeavesThePreviousFile) {
     Add(doc, 1, nullptr, 0, 1)->SetValues(0, "新しい内容");
     LinkRecords(doc);
 
-    // A target that is a non-empty folder: the new file is written, the rename must fail.
+    // A target that is a folder: refused, the folder untouched.
     std::string target = dir.File("見積.rsf");
     ASSERT_EQ(mkdir(target.c_str(), 0755), 0);
     WriteBytes(target + "/keep", "old");
     WriteResult w = WriteDocument(doc, BuildDefaultHeader(def), def, target);
     EXPECT_FALSE(w.ok);
     EXPECT_NE(w.error.find(target), std::string::npos);
-    EXPECT_NE(w.error.find("置き換え"), std::string::npos) << w.error;
+    EXPECT_NE(w.error.find("通常のファイルではありません"), std::string::npos) << w.error;
     EXPECT_EQ(ReadBytes(target + "/keep"), "old");
 
     // A folder that does not exist: nothing can be created, the cause is named.
@@ -438,7 +468,7 @@ TEST(DocumentFile, FailedSaveLeavesThePreviousFile) {
     char buf[256];
     while (fgets(buf, sizeof buf, ls)) listing += buf;
     pclose(ls);
-    EXPECT_EQ(listing.find(".old.rsf."), std::string::npos) << listing;
+    EXPECT_EQ(listing.find(".tavix-"), std::string::npos) << listing;
 }
 
 TEST(DocumentFile, MissingFileIsAnError) {
@@ -473,4 +503,28 @@ TEST(DocumentFile, DeepBreakdownsRoundTrip) {
     ASSERT_EQ(order.size(), static_cast<size_t>(depth));
     EXPECT_EQ(order.back()->Seq, depth);
     EXPECT_EQ(order.back()->Values(0), "段10000");
+}
+
+// A file whose Seq numbers repeat (a top sheet numbered like a row of
+// another): the tree read is the tree written, and a second save changes
+// nothing (found by the fuzz driver).
+TEST(DocumentFile, RepeatedSeqNumbersKeepTheirTreeOnSaving) {
+    TClassDef def = Catalogue({"品名"});
+    const std::string bytes =
+        "HEADER\tDATA\tSEQ\tPARENTSEQ\t品名\r\n1\t0\t1\t0\tA\r\n1\t0\t2\t0\tB\r\n1\t0\t2\t1\tA1\r\n1\t0\t3\t2\tB1\r\n";
+    auto tree = [&](const std::string& file) {
+        Document doc;
+        TRecordData header;
+        ReadDocumentText(file, doc, header, def);
+        LinkRecords(doc);
+        std::string shape;
+        for (const TData* r : RecordsInFileOrder(doc))
+            shape += r->Values(0) + "<" + (r->Owner ? r->Owner->Values(0) : std::string("-")) + " ";
+        return std::make_pair(shape, DocumentBytes(doc, BuildDefaultHeader(def), def));
+    };
+    const auto first = tree(Cp932(bytes));
+    EXPECT_EQ(first.first, "A<- A1<A B<- B1<B ");
+    const auto second = tree(first.second);
+    EXPECT_EQ(second.first, first.first);
+    EXPECT_EQ(second.second, first.second);
 }

@@ -34,3 +34,40 @@ TEST(Encoding, Utf8Helpers) {
     EXPECT_EQ(Utf8Prefix("数量x", 1), "数");
     EXPECT_EQ(Utf8Prefix("ab", 5), "ab");
 }
+
+// Every byte 0x80-0xFF that does not decode comes back as itself, in CP932
+// and in UTF-8 text; no CP932 character decodes into the escapes' range, so
+// nothing typed or read is ever mistaken for one.
+TEST(Encoding, UndecodableBytesRoundTripThroughEscapes) {
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        SCOPED_TRACE(b);
+        const std::string bytes = std::string("a") + static_cast<char>(b) + "\t" + static_cast<char>(b);
+        Cp932Decoder d;
+        std::string text;
+        d.Decode(bytes, text, true);
+        EXPECT_EQ(text.find("\xEF\xBF\xBD"), std::string::npos);
+        std::string back;
+        Cp932Encoder e;
+        ASSERT_TRUE(e.Encode(text, back));
+        EXPECT_EQ(back, bytes);
+        std::string utf8;
+        EXPECT_FALSE(SanitizeUtf8(bytes, utf8, true));
+        EXPECT_EQ(RestoreEscapedBytes(utf8), bytes);
+    }
+    Cp932Decoder d;
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            std::string text;
+            if (!d.Decode(std::string{static_cast<char>(lead), static_cast<char>(trail)}, text, true)) continue;
+            ASSERT_EQ(FindEscapedByte(text, 0), std::string::npos) << lead << " " << trail;
+        }
+    }
+    std::string one;
+    AppendEscapedByte(one, 0xC0);
+    EXPECT_EQ(one, "\xEF\x9F\x80");  // U+F7C0
+    EXPECT_EQ(EscapedByteAt(one, 0), 0xC0);
+    // Without keeping, the replacement character as before.
+    std::string replaced;
+    EXPECT_FALSE(d.Decode("\xFF", replaced));
+    EXPECT_EQ(replaced, "\xEF\xBF\xBD");
+}

@@ -194,10 +194,18 @@ TEST(LinkRecords, DuplicateSeqAttachesToTheFirst) {
     TData* first = Add(doc, 1, 0, 0);
     TData* second = Add(doc, 1, 0, 0);
     TData* child = Add(doc, 2, 1, 0);
+    TData* third = Add(doc, 2, 1, 0);
     LinkRecords(doc);
     EXPECT_EQ(child->Owner, first);
     EXPECT_EQ(first->Rows, child);
     EXPECT_EQ(second->Rows, nullptr);
+    // The later ones get numbers of their own, above every Seq in use.
+    EXPECT_EQ(first->Seq, 1);
+    EXPECT_EQ(child->Seq, 2);
+    EXPECT_EQ(second->Seq, 3);
+    EXPECT_EQ(third->Seq, 4);
+    EXPECT_EQ(third->Owner, first);
+    EXPECT_EQ(doc.MaxSeq, 4);
 }
 
 TEST(ResolveLinks, FirstRecordOfThatSeq) {
@@ -308,4 +316,72 @@ TEST(TreeWalks, DeepChainsDoNotRecurse) {
     EXPECT_EQ(IsInTree(deepest, top), deepest);
     EXPECT_EQ(TopSheetOf(deepest), top);
     ClearTreeNodes(top);
+}
+
+// What the document window builds its tree from: every top sheet, and every
+// record owning rows whose owner got a node, parent first.
+TEST(SheetTreeEntries, TheNodesOfTheWindowsTreeInFileOrder) {
+    Definitions d = SmallDefinitions();
+    TTreeClass second;
+    second.CaptionCols = {3};
+    d.TreeClasses.push_back(second);
+    Document doc;
+    TData* top = Add(doc, 1, 0, 0);
+    top->Serial = 1;
+    TData* a = Add(doc, 2, 1, 0);          // owns rows: a node
+    a->SetValues(0, " 内装 ");
+    a->SetValues(1, "一式");
+    Add(doc, 3, 2, 0);                     // a plain row: no node
+    Add(doc, 4, 1, 1);                     // a total row of the top sheet
+    TData* shared = Add(doc, 5, 0, 0);     // a second top sheet, tree class 2
+    shared->Serial = 2;
+    TData* b = Add(doc, 6, 5, 0);
+    b->SetValues(3, "1000");
+    Add(doc, 7, 6, 0);
+    TData* orphan = Add(doc, 8, 99, 0);    // its owner is missing: a top node
+    orphan->Serial = 1;
+    Add(doc, 9, 8, 0);
+    Add(doc, 10, 0, 1);                    // a total row without an owner: none
+    LinkRecords(doc);
+
+    const std::vector<SheetTreeEntry> e = SheetTreeEntries(d, doc);
+    ASSERT_EQ(e.size(), 5u);
+    const struct {
+        TData* record;
+        TData* parent;
+        const char* caption;
+    } want[] = {{top, nullptr, " "}, {a, top, "内装 一式"}, {shared, nullptr, ""}, {b, shared, "1000"},
+                {orphan, nullptr, " "}};
+    for (size_t i = 0; i < e.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(e[i].Record, want[i].record);
+        EXPECT_EQ(e[i].Parent, want[i].parent);
+        EXPECT_EQ(e[i].Caption, want[i].caption);
+        EXPECT_EQ(e[i].Caption, TreeCaption(d, e[i].Record));
+    }
+}
+
+// A document 100,000 breakdowns deep: every level a node under the one above,
+// each caption of the summary's tree class (reading it used to climb to the
+// top for every record).
+TEST(SheetTreeEntries, DeepDocument) {
+    Definitions d = SmallDefinitions();
+    TTreeClass second;
+    second.CaptionCols = {3};
+    d.TreeClasses.push_back(second);
+    Document doc;
+    const int depth = 100000;
+    for (int s = 1; s <= depth + 1; ++s) {
+        TData* r = Add(doc, s, s - 1, 0);
+        r->SetValues(0, "品" + std::to_string(s));
+        r->SetValues(3, std::to_string(s));
+    }
+    doc.DataList.front()->Serial = 2;
+    LinkRecords(doc);
+    const std::vector<SheetTreeEntry> e = SheetTreeEntries(d, doc);
+    ASSERT_EQ(e.size(), static_cast<size_t>(depth));  // the deepest row owns nothing
+    for (size_t i = 1; i < e.size(); ++i) {
+        ASSERT_EQ(e[i].Parent, e[i - 1].Record);
+        ASSERT_EQ(e[i].Caption, std::to_string(i + 1));
+    }
 }

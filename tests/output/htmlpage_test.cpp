@@ -258,14 +258,14 @@ TEST(HtmlPage, FailedWriteLeavesThePreviousFile) {
     EXPECT_NE(w.error.find("File too large"), std::string::npos) << w.error;
     EXPECT_EQ(ReadFileBytes(old), "previous page");
 
-    // A target that is a folder: the rename fails, the folder keeps its file.
+    // A target that is a folder: refused as no file, the folder keeps its file.
     const std::string folder = dir.File("report.html");
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
     testing::WriteFileBytes(folder + "/keep", "kept");
     const HtmlWriteResult w2 = WriteHtmlPage(folder, e.doc, e.view, e.defs);
     EXPECT_FALSE(w2.ok);
     EXPECT_NE(w2.error.find(folder), std::string::npos);
-    EXPECT_NE(w2.error.find("置き換え"), std::string::npos) << w2.error;
+    EXPECT_NE(w2.error.find("通常のファイルではありません"), std::string::npos) << w2.error;
     EXPECT_EQ(ReadFileBytes(folder + "/keep"), "kept");
 
     // A folder that does not exist.

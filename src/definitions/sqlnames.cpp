@@ -1,0 +1,102 @@
+#include "definitions/sqlnames.h"
+
+#include <QSqlDriver>
+
+namespace tavix {
+
+namespace {
+
+QString Quote(const QString& name, QChar open, QChar close) {
+    QString out;
+    out.reserve(name.size() + 2);
+    out += open;
+    for (QChar c : name) {
+        out += c;
+        if (c == close) out += c;
+    }
+    out += close;
+    return out;
+}
+
+bool IsPlainName(const QString& name) {
+    if (name.isEmpty()) return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+        const bool digit = c >= u'0' && c <= u'9';
+        if (!letter && !(digit && i > 0)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QString QuoteSqliteIdentifier(const QString& name) { return Quote(name, u'`', u'`'); }
+
+QString QuotePostgresIdentifier(const QString& name) { return Quote(name, u'"', u'"'); }
+
+QString QuoteMysqlIdentifier(const QString& name) { return Quote(name, u'`', u'`'); }
+
+QString QuoteOdbcIdentifier(const QString& name, const IdentifierQuotes& quotes) {
+    if (quotes.Open.isNull()) return IsPlainName(name) ? name : QString();
+    return Quote(name, quotes.Open, quotes.Close);
+}
+
+IdentifierQuotes QuotesOf(const QSqlDatabase& db) {
+    const QString driver = db.driverName();
+    if (driver == u"QSQLITE") return {u'`', u'`'};
+    if (driver == u"QPSQL") return {u'"', u'"'};
+    if (driver == u"QMYSQL" || driver == u"QMARIADB") return {u'`', u'`'};
+    // ODBC and anything else: the driver's own quoting of a plain name shows
+    // its characters (a plain name is never left alone or split).
+    const QSqlDriver* d = db.driver();
+    if (!d) return {};
+    const QString probe = d->escapeIdentifier(QStringLiteral("x"), QSqlDriver::TableName);
+    if (probe.size() == 3 && probe[1] == u'x' && !probe[0].isLetterOrNumber() && !probe[0].isSpace() &&
+        !probe[2].isLetterOrNumber() && !probe[2].isSpace())
+        return {probe[0], probe[2]};
+    return {};
+}
+
+QString NameProblem(const QSqlDatabase& db, const QString& name) {
+    if (name.isEmpty()) return QStringLiteral("名前が空です。");
+    if (name.contains(QChar(u'\0'))) return QStringLiteral("名前「%1」に NUL 文字が含まれています。").arg(QString(name).replace(QChar(u'\0'), u' '));
+    if (QuotesOf(db).Open.isNull() && !IsPlainName(name))
+        return QStringLiteral("このデータベースでは名前「%1」を使えません（英数字と _ だけの名前にしてください）。").arg(name);
+    return QString();
+}
+
+QString QuoteIdentifier(const QSqlDatabase& db, const QString& name, SqlNameKind kind) {
+    if (!NameProblem(db, name).isEmpty()) return QString();
+    const QString driver = db.driverName();
+    if (driver == u"QSQLITE") return QuoteSqliteIdentifier(name);
+    if (driver == u"QPSQL") return QuotePostgresIdentifier(name);
+    if (driver == u"QMYSQL" || driver == u"QMARIADB") return QuoteMysqlIdentifier(name);
+    const IdentifierQuotes quotes = QuotesOf(db);
+    if (kind == SqlNameKind::Column || !name.contains(u'.')) return QuoteOdbcIdentifier(name, quotes);
+    QStringList parts = name.split(u'.');
+    for (QString& p : parts) {
+        p = QuoteOdbcIdentifier(p, quotes);
+        if (p.isEmpty()) return QString();
+    }
+    return parts.join(u'.');
+}
+
+QString DatabaseMessage(const QSqlError& error) {
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty()) text = error.text().trimmed();
+    if (text.isEmpty()) text = QStringLiteral("データベース・エラー");
+    return text;
+}
+
+QString FindTableOrView(const QSqlDatabase& db, const QString& name) {
+    if (name.isEmpty() || !db.isOpen()) return QString();
+    const QStringList all = db.tables(QSql::Tables) + db.tables(QSql::Views);
+    for (const QString& t : all)
+        if (t == name) return t;
+    for (const QString& t : all)
+        if (t.compare(name, Qt::CaseInsensitive) == 0) return t;
+    return QString();
+}
+
+}  // namespace tavix
