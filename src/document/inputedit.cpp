@@ -69,7 +69,10 @@ bool TInputEdit::event(QEvent* e) {
         break;
     case QEvent::FocusIn: {
         const bool r = QLineEdit::event(e);
-        if (OnEnter) OnEnter();
+        // Coming back from a menu or another window is no new visit: what was
+        // typed stays.
+        const auto reason = static_cast<QFocusEvent*>(e)->reason();
+        if (OnEnter && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) OnEnter();
         return r;
     }
     case QEvent::FocusOut: {

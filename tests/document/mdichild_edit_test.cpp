@@ -802,3 +802,29 @@ TEST_F(MdiChildEditTest, ClickingAViewTabOrThePageTabCommitsWhatWasTyped) {
     Inspect(w).Trigger("Undo");
     EXPECT_EQ(rebar->Values(Qty), "2");
 }
+
+TEST_F(MdiChildEditTest, TypingSurvivesLeavingTheProgramAndComingBack) {
+    Installation inst;
+    auto w = OpenEstimate(inst);
+    ASSERT_TRUE(w);
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get(), 2000));
+    Select(*w, "躯体");
+    TData* rebar = Inspect(w).SelectedSheet()->Rows;
+    Inspect(w).Grid()->setCurrentCell(2, 1);
+    Type(Inspect(w).Grid(), "8");
+    Type(Inspect(w).CellEditor(), "5");
+    ASSERT_TRUE(Inspect(w).CellEditor()->hasFocus());
+
+    // Another program's window takes the activation, then the user comes back.
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QApplication::processEvents();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get(), 2000));
+    EXPECT_TRUE(Inspect(w).EditorOpen());
+    EXPECT_EQ(Inspect(w).CellEditor()->text(), "85");
+    Key(Inspect(w).CellEditor(), Qt::Key_Return);
+    EXPECT_EQ(rebar->Values(Qty), "85");
+}
