@@ -22,7 +22,7 @@
 #include "definitions/settings.h"
 #include "shell/startup.h"
 #include "shell/toolbaricons.h"
-#include "shell/translations.h"
+#include "definitions/translations.h"
 #include "engine/undo.h"
 #include "reference/freplace.h"
 #include "reference/fsearch.h"

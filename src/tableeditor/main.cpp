@@ -2,10 +2,10 @@
 #include "tableeditor/frmmain.h"
 #include "tableeditor/startup.h"
 
+#include "definitions/translations.h"
+
 #include <QApplication>
 #include <QDir>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 #include <cstdio>
 
@@ -21,10 +21,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tavixed"));
     ApplyFonts();
-    // Qt's own texts (an editor's context menu) in Japanese, whatever the locale.
-    QTranslator qtTexts;
-    if (qtTexts.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&qtTexts);
+    // Qt's own texts (an editor's context menu, standard buttons) in Japanese,
+    // whatever the locale; the same catalogue the editor loads.
+    tavix::InstallQtTranslations(app);
 
     QString folderOption;
     const QStringList args = app.arguments().mid(1);

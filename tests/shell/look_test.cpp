@@ -34,7 +34,7 @@
 #include "shell/frameplacer.h"
 #include "shell/mdiform.h"
 #include "shell/toolbaricons.h"
-#include "shell/translations.h"
+#include "definitions/translations.h"
 
 using namespace tavix;
 

@@ -1,4 +1,4 @@
-#include "shell/translations.h"
+#include "definitions/translations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
