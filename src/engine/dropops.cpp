@@ -11,13 +11,6 @@ namespace tavix {
 
 namespace {
 
-TData* LastRow(const TData* sheet) {
-    TData* p = sheet ? sheet->Rows : nullptr;
-    if (p)
-        while (p->Next) p = p->Next;
-    return p;
-}
-
 bool IsCatalogueColumn(const Definitions& defs, const std::string& name) {
     for (const TClass& c : defs.ClassDef.Columns)
         if (c.FieldName == name) return true;

@@ -220,6 +220,13 @@ TData* RowAt(const TData* record, int i) {
     return p;
 }
 
+TData* LastRow(const TData* record) {
+    TData* p = record ? record->Rows : nullptr;
+    if (p)
+        while (p->Next) p = p->Next;
+    return p;
+}
+
 void RenumberSerials(TData* record) {
     if (!record) return;
     int n = 1;

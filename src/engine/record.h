@@ -176,6 +176,8 @@ TData* AppendChild(Document& doc, TData* owner, int kind, int columns);
 int CountList(const TData* first);
 int CountRows(const TData* record);
 TData* RowAt(const TData* record, int i);
+// The last of record's rows; null when it has none.
+TData* LastRow(const TData* record);
 void RenumberSerials(TData* record);
 TData* TopSheetOf(TData* record);
 const TData* TopSheetOf(const TData* record);

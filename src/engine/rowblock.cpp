@@ -30,13 +30,6 @@ TData* MakeRow(const EditContext& ctx, const TData* source) {
     return n;
 }
 
-TData* LastRow(const TData* sheet) {
-    TData* p = sheet ? sheet->Rows : nullptr;
-    if (p)
-        while (p->Next) p = p->Next;
-    return p;
-}
-
 // Walks two sheets of the same shape side by side (a source and its copy)
 // and maps every record below the source to its copy.
 void MapCopies(const TData* source, TData* copy, std::unordered_map<const TData*, TData*>& map) {
@@ -73,7 +66,7 @@ std::vector<TData*> AppendRows(const EditContext& ctx, TData* sheet, int count, 
         last = n;
         made.push_back(n);
     }
-    RenumberSerials(sheet);
+    if (!made.empty()) RenumberSerials(sheet);
     return made;
 }
 
@@ -95,7 +88,7 @@ std::vector<TData*> InsertRowsBefore(const EditContext& ctx, TData* sheet, int p
         p->Prev = n;
         made.push_back(n);
     }
-    RenumberSerials(sheet);
+    if (!made.empty()) RenumberSerials(sheet);
     return made;
 }
 

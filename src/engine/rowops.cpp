@@ -4,6 +4,7 @@
 
 #include "engine/gridrows.h"
 #include "engine/recalc.h"
+#include "engine/rowblock.h"
 
 namespace tavix {
 
@@ -13,63 +14,15 @@ const TData* RowTemplate(const Definitions& defs, int index) {
     return def.Templates.empty() ? nullptr : def.Templates[0].get();
 }
 
-namespace {
-
-// A new row record with its cells from source, in the DataList and holding
-// the next Seq; not linked anywhere yet. Null (and nothing kept) on failure.
-TData* MakeRow(const EditContext& ctx, const TData* source) {
-    ++ctx.Doc.MaxSeq;
-    std::unique_ptr<TData> made = NewRecord(ctx.Defs.ColumnCount());
-    if (!made) return nullptr;
-    made->Seq = ctx.Doc.MaxSeq;
-    TData* n = ctx.Doc.Append(std::move(made));
-    if (source) {
-        if (!CopyFromTemplate(*n, *source, ctx.Prompt)) {
-            ctx.Doc.DataList.pop_back();
-            return nullptr;
-        }
-        n->Add = source->Add;
-        n->Leveled = source->Leveled;
-    }
-    n->Kind = 0;
-    return n;
-}
-
-}  // namespace
-
+// One row is a block of one: the block functions make and link it.
 TData* DataAppend(const EditContext& ctx, TData* sheet, const TData* source) {
-    if (!sheet) return nullptr;
-    TData* n = MakeRow(ctx, source);
-    if (!n) return nullptr;
-    n->Owner = sheet;
-    n->ParentSeq = sheet->Seq;
-    if (TData* last = sheet->Rows) {
-        while (last->Next) last = last->Next;
-        n->Owner = last->Owner;
-        n->ParentSeq = last->ParentSeq;
-        n->Prev = last;
-        last->Next = n;
-    } else {
-        sheet->Rows = n;
-    }
-    RenumberSerials(sheet);
-    return n;
+    const std::vector<TData*> made = AppendRows(ctx, sheet, 1, source);
+    return made.empty() ? nullptr : made.front();
 }
 
 TData* DataInsert(const EditContext& ctx, TData* sheet, int position, const TData* source) {
-    TData* p = RowAt(sheet, position - 1);
-    if (!p) return nullptr;
-    TData* n = MakeRow(ctx, source);
-    if (!n) return nullptr;
-    n->Owner = p->Owner;
-    n->ParentSeq = p->ParentSeq;
-    n->Prev = p->Prev;
-    n->Next = p;
-    if (p->Prev) p->Prev->Next = n;
-    else if (p->Owner) p->Owner->Rows = n;
-    p->Prev = n;
-    RenumberSerials(sheet);
-    return n;
+    const std::vector<TData*> made = InsertRowsBefore(ctx, sheet, position, 1, source);
+    return made.empty() ? nullptr : made.front();
 }
 
 InsertResult InsertRows(const EditContext& ctx, TData* sheet, int position, const TData* source,

@@ -113,9 +113,7 @@ bool CopySubtree(Document& doc, const Definitions& defs, TData* target, const TD
 
     std::vector<TData*> copies(items.size(), nullptr);
     std::vector<TData*> lastRow(items.size(), nullptr), lastTotal(items.size(), nullptr);
-    TData* targetLastRow = target->Rows;
-    if (targetLastRow)
-        while (targetLastRow->Next) targetLastRow = targetLastRow->Next;
+    TData* targetLastRow = LastRow(target);
     TData* targetLastTotal = nullptr;
     // Every copied caption is the source's, of the source's tree class.
     const int sourceClass = TreeClassIndex(source);
