@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cstdio>
 
+#include "engine/asciitext.h"
 #include "engine/catalogue.h"
 #include "engine/encoding.h"
 #include "definitions/imemode.h"
@@ -13,13 +14,6 @@
 namespace tavix {
 
 namespace {
-
-std::string Lower(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return r;
-}
 
 // Raw lines; CR LF, LF and a lone CR all end a line, and a final line end
 // does not start another line.
@@ -82,10 +76,8 @@ ParseInt ParseInteger(std::string_view s, int64_t low, int64_t high, int64_t& va
 char QuoteThatEndedTokens(std::string_view text) {
     size_t i = 0;
     const size_t n = text.size();
-    auto digit = [&](size_t k) { return k < n && text[k] >= '0' && text[k] <= '9'; };
-    auto letter = [&](size_t k) {
-        return k < n && ((text[k] >= 'a' && text[k] <= 'z') || (text[k] >= 'A' && text[k] <= 'Z'));
-    };
+    auto digit = [&](size_t k) { return k < n && IsAsciiDigit(text[k]); };
+    auto letter = [&](size_t k) { return k < n && IsAsciiLetter(text[k]); };
     while (i < n) {
         const char c = text[i];
         if (c == ' ' || c == '\t') {
@@ -173,8 +165,8 @@ private:
         return t;
     }
 
-    static bool IsEnd(const LineTokens& t) { return t.Count == 1 && Lower(t.First[0].Text) == "end"; }
-    static bool IsBegin(const LineTokens& t) { return t.Count >= 2 && Lower(t.First[0].Text) == "begin"; }
+    static bool IsEnd(const LineTokens& t) { return t.Count == 1 && AsciiLowered(t.First[0].Text) == "end"; }
+    static bool IsBegin(const LineTokens& t) { return t.Count >= 2 && AsciiLowered(t.First[0].Text) == "begin"; }
 
     void Interpret(const LineTokens& t) {
         if (t.Count == 0) return;
@@ -190,7 +182,7 @@ private:
             Notice("line outside any section skipped");
             return;
         }
-        const std::string name = Lower(t.First[1].Text);
+        const std::string name = AsciiLowered(t.First[1].Text);
         if (name == "form") {
             list_ = &out_.FormCtrls;
         } else if (name == "title") {
@@ -214,7 +206,7 @@ private:
             Notice("line outside any control skipped");
             return;
         }
-        const std::string kind = Lower(t.First[1].Text);
+        const std::string kind = AsciiLowered(t.First[1].Text);
         char code;
         if (kind == "label") code = '0';
         else if (kind == "edit") code = '1';
@@ -241,7 +233,7 @@ private:
             Notice("\"begin\" inside the control opened on line " + std::to_string(controlLine_) +
                    " skipped (is its \"end\" missing?)");
         } else if (t.Count >= 3) {
-            SetProperty(Lower(t.First[0].Text), t.First[0].Text, t.First[2].Text);
+            SetProperty(AsciiLowered(t.First[0].Text), t.First[0].Text, t.First[2].Text);
         } else {
             const char quote = QuoteThatEndedTokens(Utf8Prefix(text_, MaxFormulaLength));
             if (quote == 'E') {
@@ -312,17 +304,17 @@ private:
         else if (name == "decimal") SetInteger(name, value, INT8_MIN, INT8_MAX, c.Decimal);
         else if (name == "maxlength") SetInteger(name, value, 0, UINT8_MAX, c.MaxLength);
         else if (name == "backcolor") {
-            if (Lower(value) == "btnface") c.BackColor = BtnFaceColor;
+            if (AsciiLowered(value) == "btnface") c.BackColor = BtnFaceColor;
             else SetInteger(name, value, IntLow, IntHigh, c.BackColor);
         } else if (name == "align") {
-            const std::string v = Lower(value);
+            const std::string v = AsciiLowered(value);
             c.Align = v == "left" ? '0' : v == "right" ? '1' : '2';
         } else if (name == "ctl3d") {
             c.Ctl3d = value == "0" ? '0' : value == "1" ? '1' : '2';
         } else if (name == "locked") {
-            c.Locked = Lower(value) == "true" ? 1 : 0;
+            c.Locked = AsciiLowered(value) == "true" ? 1 : 0;
         } else if (name == "tabstop") {
-            c.TabStop = Lower(value) == "true" ? 1 : 0;
+            c.TabStop = AsciiLowered(value) == "true" ? 1 : 0;
         } else if (name == "imemode") {
             c.ImeMode = ImeModeFromCode(value);
         } else if (name == "editmask") c.EditMask = value;

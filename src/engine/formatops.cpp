@@ -4,6 +4,7 @@
 #include <charconv>
 #include <unordered_map>
 
+#include "engine/asciitext.h"
 #include "engine/formula.h"
 #include "engine/gridrows.h"
 #include "engine/undo.h"
@@ -69,8 +70,6 @@ std::string_view TrimView(std::string_view s) {
     return s;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // A non-negative integer of at most 32767 (a grid column width), blanks around allowed.
 std::optional<int> WidthFromText(std::string_view text) {
     text = TrimView(text);
@@ -133,7 +132,7 @@ bool IsDecimalNumber(std::string_view text) {
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     int digits = 0, points = 0;
     for (; i < s.size(); ++i) {
-        if (IsDigit(s[i])) ++digits;
+        if (IsAsciiDigit(s[i])) ++digits;
         else if (s[i] == '.' && ++points == 1) continue;
         else break;
     }
@@ -142,7 +141,7 @@ bool IsDecimalNumber(std::string_view text) {
         ++i;
         if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
         int expDigits = 0;
-        while (i < s.size() && IsDigit(s[i])) ++i, ++expDigits;
+        while (i < s.size() && IsAsciiDigit(s[i])) ++i, ++expDigits;
         if (expDigits == 0) return false;
     }
     return i == s.size();

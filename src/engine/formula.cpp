@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/asciitext.h"
 #include "engine/encoding.h"
 #include "engine/numbertext.h"
 
@@ -125,13 +126,6 @@ struct Level {
     int Args = 0;
 };
 
-std::string UpperAscii(std::string_view s) {
-    std::string u(s);
-    for (char& c : u)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return u;
-}
-
 }  // namespace
 
 void FormulaEngine::Compile(const Definitions& defs, std::string_view text, Program& out) {
@@ -196,7 +190,7 @@ void FormulaEngine::Compile(const Definitions& defs, std::string_view text, Prog
             lv.Ops[lv.Count++] = PendingOp{c, nullptr, i};
             break;
         case TokenClass::Function: {
-            const TFunc* f = FindFunc(UpperAscii(tokens[i].Text));
+            const TFunc* f = FindFunc(AsciiUppered(tokens[i].Text));
             if (!f || lv.Count == MaxPendingOperators) { ok = false; break; }
             lv.Func = f;
             lv.Args = 0;

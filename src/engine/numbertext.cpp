@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <limits>
 
+#include "engine/asciitext.h"
+
 namespace tavix {
 
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Parses a plain decimal (digits with at most one "." and an optional leading
 // sign) without regard to the C locale.
@@ -41,7 +41,7 @@ bool QuickDecimal(std::string_view text, double& out) {
     const char* const e = p + text.size();
     const bool negative = p < e && *p == '-';
     if (negative) ++p;
-    if (e - p > 16 || p == e || !IsDigit(*p) || !IsDigit(e[-1])) return false;
+    if (e - p > 16 || p == e || !IsAsciiDigit(*p) || !IsAsciiDigit(e[-1])) return false;
     uint64_t m = 0;
     const char* point = nullptr;
     for (; p < e; ++p) {
@@ -72,7 +72,7 @@ size_t ShortestDigits(double x, char* buf, char** end = nullptr) {
     auto r = std::to_chars(buf, buf + 40, x, std::chars_format::scientific);
     if (end) *end = r.ptr;
     size_t n = 0;
-    for (const char* p = buf; p < r.ptr && *p != 'e'; ++p) n += IsDigit(*p);
+    for (const char* p = buf; p < r.ptr && *p != 'e'; ++p) n += IsAsciiDigit(*p);
     return n;
 }
 
@@ -227,7 +227,7 @@ bool IsNumeric(std::string_view text) {
     for (char c : text) {
         if (c == '.') {
             if (++points > 1) return false;
-        } else if (!IsDigit(c)) {
+        } else if (!IsAsciiDigit(c)) {
             return false;
         }
     }
@@ -310,7 +310,7 @@ char* QuickNumberText(double x, char* buf, size_t size) {
         int significant = 0;
         bool leading = true;
         for (const char* p = buf; p < r.ptr; ++p) {
-            if (!IsDigit(*p) || (leading && *p == '0')) continue;
+            if (!IsAsciiDigit(*p) || (leading && *p == '0')) continue;
             leading = false;
             ++significant;
         }
@@ -352,7 +352,7 @@ std::string GeneralNumberText(double x) {
     int exponent = std::atoi(std::string(s.substr(e + 1)).c_str());
     std::string digits;
     for (char c : s.substr(0, e))
-        if (IsDigit(c)) digits.push_back(c);
+        if (IsAsciiDigit(c)) digits.push_back(c);
     while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
 
     std::string out;
@@ -449,7 +449,7 @@ std::string FormatValue(const std::string& format, const std::string& value) {
 double ToNumberGeneral(std::string_view text) {
     if (text.empty()) return 0;
     for (char c : text)
-        if (!IsDigit(c) && c != '.' && c != '-') return 0;
+        if (!IsAsciiDigit(c) && c != '.' && c != '-') return 0;
     double v = 0;
     // A text without "." converts as if ".0" followed; it does not change the value.
     if (!ParseDecimal(text, v)) return 0;

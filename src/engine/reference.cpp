@@ -1,24 +1,10 @@
 #include "engine/reference.h"
 
+#include "engine/asciitext.h"
 #include "engine/rowops.h"
 #include "engine/undo.h"
 
 namespace tavix {
-
-namespace {
-
-bool SameIgnoringAsciiCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 int MasterColumn(const TClassDef& classDef, const std::string& fieldName) {
     if (fieldName.empty()) return -1;
@@ -26,7 +12,7 @@ int MasterColumn(const TClassDef& classDef, const std::string& fieldName) {
     for (int c = 0; c < classDef.ColumnCount(); ++c) {
         const std::string& name = classDef.Columns[c].FieldName;
         if (name == fieldName) return c;
-        if (SameIgnoringAsciiCase(name, fieldName) && foldedCount++ == 0) folded = c;
+        if (EqualsIgnoringAsciiCase(name, fieldName) && foldedCount++ == 0) folded = c;
     }
     // Two columns differing only in case: the field cannot choose.
     return foldedCount == 1 ? folded : -1;

@@ -1,26 +1,9 @@
 #include "engine/tokenizer.h"
 
+#include "engine/asciitext.h"
 #include "engine/encoding.h"
 
 namespace tavix {
-
-namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 bool IsOperatorChar(char c) {
     switch (c) {
@@ -50,23 +33,23 @@ Token Tokenizer::NextToken() {
     }
     const size_t start = pos_;
     const char c = text_[pos_];
-    if (IsDigit(c) || c == '.') {
-        while (pos_ < n && IsDigit(text_[pos_])) ++pos_;
+    if (IsAsciiDigit(c) || c == '.') {
+        while (pos_ < n && IsAsciiDigit(text_[pos_])) ++pos_;
         if (pos_ < n && text_[pos_] == '.') {
             ++pos_;
-            while (pos_ < n && IsDigit(text_[pos_])) ++pos_;
+            while (pos_ < n && IsAsciiDigit(text_[pos_])) ++pos_;
         }
         t.Kind = tk::Number;
         t.Text = text_.substr(start, pos_ - start);
-    } else if (IsLetter(c)) {
-        while (pos_ < n && (IsLetter(text_[pos_]) || IsDigit(text_[pos_]))) ++pos_;
+    } else if (IsAsciiLetter(c)) {
+        while (pos_ < n && (IsAsciiLetter(text_[pos_]) || IsAsciiDigit(text_[pos_]))) ++pos_;
         t.Text = text_.substr(start, pos_ - start);
-        if (EqualsNoCase(t.Text, "and")) t.Kind = tk::And;
-        else if (EqualsNoCase(t.Text, "or")) t.Kind = tk::Or;
+        if (EqualsIgnoringAsciiCase(t.Text, "and")) t.Kind = tk::And;
+        else if (EqualsIgnoringAsciiCase(t.Text, "or")) t.Kind = tk::Or;
         else t.Kind = tk::Name;
     } else if (c == '$') {
         ++pos_;
-        while (pos_ < n && IsLetter(text_[pos_])) ++pos_;
+        while (pos_ < n && IsAsciiLetter(text_[pos_])) ++pos_;
         t.Kind = tk::Function;
         t.Text = text_.substr(start, pos_ - start);
     } else if (c == '\'' || c == '"' || c == '[') {

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <set>
 
+#include "engine/asciitext.h"
+
 namespace tavix {
 
 namespace {
@@ -315,14 +317,8 @@ std::vector<std::string> XlsxWorkbook::SheetNames() const {
 int XlsxWorkbook::SheetIndex(const std::string& name) const {
     for (size_t i = 0; i < sheets_.size(); ++i)
         if (sheets_[i].Name == name) return static_cast<int>(i);
-    for (size_t i = 0; i < sheets_.size(); ++i) {
-        const std::string& n = sheets_[i].Name;
-        if (n.size() == name.size() &&
-            std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) {
-                return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b);
-            }))
-            return static_cast<int>(i);
-    }
+    for (size_t i = 0; i < sheets_.size(); ++i)
+        if (EqualsIgnoringAsciiCase(sheets_[i].Name, name)) return static_cast<int>(i);
     return -1;
 }
 

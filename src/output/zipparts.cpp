@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/asciitext.h"
+
 namespace tavix {
 
 namespace {
@@ -99,17 +101,8 @@ bool ZipParts::ReadBytes(std::string_view data, std::string* error) {
 
 std::string ZipParts::Find(const std::string& name) const {
     if (Has(name)) return name;
-    for (const std::string& n : Names) {
-        if (n.size() != name.size()) continue;
-        bool same = true;
-        for (size_t i = 0; i < n.size() && same; ++i) {
-            char a = n[i], b = name[i];
-            if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-            if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
-            same = a == b;
-        }
-        if (same) return n;
-    }
+    for (const std::string& n : Names)
+        if (EqualsIgnoringAsciiCase(n, name)) return n;
     return {};
 }
 
