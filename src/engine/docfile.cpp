@@ -10,7 +10,6 @@
 #include <unordered_map>
 
 #include "engine/encoding.h"
-#include "engine/safefile.h"
 #include "engine/numbertext.h"
 #include "engine/safefile.h"
 
@@ -432,11 +431,9 @@ std::string EscapedBytesOf(std::string_view text) {
     return out;
 }
 
-// Writes the document through write(bytes) -> bool: CP932 when every
-// character fits, else UTF-8 with a byte-order mark. restart() discards what
-// was written so far. Returns false when write failed.
-bool EmitDocument(const Document& doc, const TRecordData& header, const TClassDef& classDef,
-                  const std::function<bool(std::string_view)>& write, const std::function<bool()>& restart,
+// Writes the document into sink: CP932 when every character fits, else
+// (restarted) UTF-8 with a byte-order mark. False when writing failed.
+bool EmitDocument(const Document& doc, const TRecordData& header, const TClassDef& classDef, SafeSink& sink,
                   bool& utf8) {
     Cp932Encoder encoder;
     Cp932Decoder decoder;
@@ -459,16 +456,17 @@ bool EmitDocument(const Document& doc, const TRecordData& header, const TClassDe
                 return false;
             }
         }
-        ok = write(encoded);
+        ok = sink.Write(encoded);
         return ok;
     });
     if (!ok) return false;
     if (fits) return true;
-    if (!restart()) return false;
+    if (!sink.Restart()) return false;
     utf8 = true;
-    if (!write(Utf8Bom)) return false;
+    if (!sink.Write(Utf8Bom)) return false;
     ProduceLines(doc, header, classDef, [&](const std::string& line) {
-        ok = FindEscapedByte(line, 0) == std::string::npos ? write(line) : write(RestoreEscapedBytes(line));
+        ok = FindEscapedByte(line, 0) == std::string::npos ? sink.Write(line)
+                                                            : sink.Write(RestoreEscapedBytes(line));
         return ok;
     });
     return ok;
@@ -477,19 +475,8 @@ bool EmitDocument(const Document& doc, const TRecordData& header, const TClassDe
 }  // namespace
 
 std::string DocumentBytes(const Document& doc, const TRecordData& header, const TClassDef& classDef, bool* utf8) {
-    std::string out;
     bool u = false;
-    EmitDocument(
-        doc, header, classDef,
-        [&](std::string_view b) {
-            out.append(b);
-            return true;
-        },
-        [&] {
-            out.clear();
-            return true;
-        },
-        u);
+    std::string out = ProducedBytes([&](SafeSink& sink) { return EmitDocument(doc, header, classDef, sink, u); });
     if (utf8) *utf8 = u;
     return out;
 }
@@ -498,13 +485,7 @@ WriteResult WriteDocument(const Document& doc, const TRecordData& header, const 
                           const std::string& path, const SafeWriteOptions& options) {
     WriteResult result;
     SafeWriteResult w = SafeWriteFile(
-        path,
-        [&](SafeSink& sink) {
-            return EmitDocument(
-                doc, header, classDef, [&](std::string_view b) { return sink.Write(b); },
-                [&] { return sink.Restart(); }, result.utf8);
-        },
-        options);
+        path, [&](SafeSink& sink) { return EmitDocument(doc, header, classDef, sink, result.utf8); }, options);
     result.ok = w.ok;
     result.error = std::move(w.error);
     result.warning = std::move(w.warning);

@@ -416,4 +416,21 @@ SafeWriteResult SafeWriteBytes(const std::string& path, std::string_view bytes, 
     return SafeWriteFile(path, [bytes](SafeSink& sink) { return sink.Write(bytes); }, options);
 }
 
+std::string ProducedBytes(const std::function<bool(SafeSink&)>& produce) {
+    class Memory : public SafeSink {
+    public:
+        bool Write(std::string_view bytes) override {
+            bytes_.append(bytes);
+            return true;
+        }
+        bool Restart() override {
+            bytes_.clear();
+            return true;
+        }
+        std::string bytes_;
+    } memory;
+    produce(memory);
+    return std::move(memory.bytes_);
+}
+
 }  // namespace tavix

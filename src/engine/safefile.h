@@ -55,6 +55,9 @@ public:
 SafeWriteResult SafeWriteFile(const std::string& path, const std::function<bool(SafeSink&)>& produce,
                               const SafeWriteOptions& options = {});
 SafeWriteResult SafeWriteBytes(const std::string& path, std::string_view bytes, const SafeWriteOptions& options = {});
+// The bytes produce writes, held in memory: what SafeWriteFile would write
+// with it, Restart included.
+std::string ProducedBytes(const std::function<bool(SafeSink&)>& produce);
 
 // The file a path names once every symbolic link on the way is followed (a
 // link to a file not yet there gives that file's path). Empty, with *error,

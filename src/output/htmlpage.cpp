@@ -242,19 +242,17 @@ Produced ProducePage(const Document& doc, const TView& view, const Definitions& 
     return flush(true) ? Produced::Done : Produced::WriteFailed;
 }
 
-// CP932 naming "x-sjis" when every character fits, else UTF-8 naming "utf-8".
-// restart() discards what was written so far. False when write failed.
-bool EmitPage(const Document& doc, const TView& view, const Definitions& defs,
-              const std::function<bool(std::string_view)>& write, const std::function<bool()>& restart,
-              bool& utf8) {
+// CP932 naming "x-sjis" when every character fits, else (restarted) UTF-8
+// naming "utf-8". False when writing failed.
+bool EmitPage(const Document& doc, const TView& view, const Definitions& defs, SafeSink& sink, bool& utf8) {
     utf8 = false;
-    const auto emit = [&](const std::string& block) { return write(block); };
+    const auto emit = [&](const std::string& block) { return sink.Write(block); };
     {
         Cp932Encoding cp932;
         const Produced p = ProducePage(doc, view, defs, "x-sjis", cp932, emit);
         if (p != Produced::NotEncodable) return p == Produced::Done;
     }
-    if (!restart()) return false;
+    if (!sink.Restart()) return false;
     utf8 = true;
     Utf8Encoding plain;
     return ProducePage(doc, view, defs, "utf-8", plain, emit) == Produced::Done;
@@ -297,19 +295,8 @@ std::string HtmlPageText(const Document& doc, const TView& view, const Definitio
 }
 
 std::string HtmlPageBytes(const Document& doc, const TView& view, const Definitions& defs, bool* utf8) {
-    std::string out;
     bool u = false;
-    EmitPage(
-        doc, view, defs,
-        [&](std::string_view b) {
-            out.append(b);
-            return true;
-        },
-        [&] {
-            out.clear();
-            return true;
-        },
-        u);
+    std::string out = ProducedBytes([&](SafeSink& sink) { return EmitPage(doc, view, defs, sink, u); });
     if (utf8) *utf8 = u;
     return out;
 }
@@ -317,11 +304,8 @@ std::string HtmlPageBytes(const Document& doc, const TView& view, const Definiti
 HtmlWriteResult WriteHtmlPage(const std::string& path, const Document& doc, const TView& view,
                               const Definitions& defs) {
     HtmlWriteResult result;
-    SafeWriteResult w = SafeWriteFile(path, [&](SafeSink& sink) {
-        return EmitPage(
-            doc, view, defs, [&](std::string_view b) { return sink.Write(b); }, [&] { return sink.Restart(); },
-            result.utf8);
-    });
+    SafeWriteResult w =
+        SafeWriteFile(path, [&](SafeSink& sink) { return EmitPage(doc, view, defs, sink, result.utf8); });
     result.ok = w.ok;
     if (!result.ok) result.error = std::move(w.error);
     return result;

@@ -341,3 +341,21 @@ TEST(SafeWrite, BackupKeepsThePreviousVersion) {
     EXPECT_FALSE(std::ifstream(dir.File("link.rsf.bak")).good());
     EXPECT_TRUE(dir.Temporaries().empty());
 }
+
+// The document and the HTML page are produced once for both the file and
+// memory; what memory holds must be what the file gets, a restart included.
+TEST(SafeWrite, ProducedBytesAreWhatTheFileGets) {
+    TempDir dir;
+    const std::string file = dir.File("page.html");
+    for (bool restart : {false, true}) {
+        const auto produce = [restart](SafeSink& sink) {
+            if (!sink.Write("CP932 part ")) return false;
+            if (restart && !sink.Restart()) return false;
+            return sink.Write("UTF-8 part");
+        };
+        const std::string bytes = ProducedBytes(produce);
+        EXPECT_EQ(bytes, restart ? "UTF-8 part" : "CP932 part UTF-8 part");
+        ASSERT_TRUE(SafeWriteFile(file, produce).ok);
+        EXPECT_EQ(ReadBytes(file), bytes);
+    }
+}
