@@ -26,22 +26,23 @@ EditResult Began(const EditContext& ctx) {
     return res;
 }
 
-void MarkModified(const EditContext& ctx, EditResult& res) {
-    ctx.SetModified();
-    res.Modified = true;
-}
-
-void Recalculate(const EditContext& ctx, EditResult& res, TData* sheet) {
-    if (!sheet) return;
-    ctx.CalcExecute(sheet);
-    res.Recalculated = ctx.Calc != nullptr;
-}
-
 bool IsCaptionColumn(const Definitions& defs, const TData* record, int column) {
     const int k = TreeClassIndex(record);
     if (k < 0 || k >= defs.TreeClassCount()) return false;
     const std::vector<int>& cols = defs.TreeClasses[k].CaptionCols;
     return std::find(cols.begin(), cols.end(), column) != cols.end();
+}
+
+// The cells of the grid block a format command changes; none when the block
+// cannot be reached (a refusal beeps) or no sheet is shown.
+std::optional<BlockCells> ShownCells(const GridBlock& block, EditResult& res) {
+    BlockCells cells = ReachBlock(block, BlockRows::Shown);
+    if (cells.Refused) {
+        res.Beep = true;
+        return std::nullopt;
+    }
+    if (!block.Sheet) return std::nullopt;
+    return cells;
 }
 
 // Changes one attribute of many cells. Cells sharing their attributes share
@@ -170,30 +171,26 @@ EditResult StepDecimals(const EditContext& ctx, const FormatTarget& target, bool
         }
         record->SetFormats(column, v.empty() ? std::string() : StepFormat(v, record->Formats(column), increase));
         NoteChanged(res, record);
-        MarkModified(ctx, res);
+        ctx.SetModified(res);
     };
     switch (target.Focus) {
     case FormatFocus::Grid: {
-        const BlockCells cells = ReachBlock(target.Block, BlockRows::Shown);
-        if (cells.Refused) {
-            res.Beep = true;
-            return res;
-        }
-        if (!target.Block.Sheet) return res;
-        if (cells.Single) {
-            stepOne(cells.Cells.front().Record, cells.Cells.front().Column, false);
+        const std::optional<BlockCells> cells = ShownCells(target.Block, res);
+        if (!cells) return res;
+        if (cells->Single) {
+            stepOne(cells->Cells.front().Record, cells->Cells.front().Column, false);
             return res;
         }
         std::optional<std::string> fixed;
         Restyle restyle;
-        for (const CellRef& c : cells.Cells) {
+        for (const CellRef& c : cells->Cells) {
             const std::string& v = c.Record->Values(c.Column);
             if (v.empty() ? !fixed : !IsDecimalNumber(v)) continue;
             if (!fixed) fixed = StepFormat(v, c.Record->Formats(c.Column), increase);
             restyle.Apply(c.Record, c.Column, [&](CellFormat& f) { f.Format = *fixed; });
             NoteChanged(res, c.Record);
         }
-        MarkModified(ctx, res);
+        ctx.SetModified(res);
         return res;
     }
     case FormatFocus::SummaryField:
@@ -201,7 +198,7 @@ EditResult StepDecimals(const EditContext& ctx, const FormatTarget& target, bool
         return res;
     case FormatFocus::TitleField:
     case FormatFocus::Other:
-        MarkModified(ctx, res);
+        ctx.SetModified(res);
         return res;
     }
     return res;
@@ -211,29 +208,25 @@ EditResult AlignChange(const EditContext& ctx, const FormatTarget& target, const
     EditResult res = Began(ctx);
     switch (target.Focus) {
     case FormatFocus::Grid: {
-        const BlockCells cells = ReachBlock(target.Block, BlockRows::Shown);
-        if (cells.Refused) {
-            res.Beep = true;
-            return res;
-        }
-        if (!target.Block.Sheet) return res;
+        const std::optional<BlockCells> cells = ShownCells(target.Block, res);
+        if (!cells) return res;
         Restyle restyle;
-        for (const CellRef& c : cells.Cells) {
+        for (const CellRef& c : cells->Cells) {
             restyle.Apply(c.Record, c.Column, [&](CellFormat& f) { f.Align = code; });
             NoteChanged(res, c.Record);
         }
-        MarkModified(ctx, res);
+        ctx.SetModified(res);
         return res;
     }
     case FormatFocus::SummaryField:
         if (!target.Record) return res;
         target.Record->SetAligns(target.Column, code);
         NoteChanged(res, target.Record);
-        MarkModified(ctx, res);
+        ctx.SetModified(res);
         return res;
     case FormatFocus::TitleField:
     case FormatFocus::Other:
-        MarkModified(ctx, res);
+        ctx.SetModified(res);
         return res;
     }
     return res;
@@ -259,17 +252,13 @@ EditResult RoundChange(const EditContext& ctx, const FormatTarget& target,
     };
     switch (target.Focus) {
     case FormatFocus::Grid: {
-        const BlockCells cells = ReachBlock(target.Block, BlockRows::Shown);
-        if (cells.Refused) {
-            res.Beep = true;
-            return res;
-        }
-        if (!target.Block.Sheet) return res;
+        const std::optional<BlockCells> cells = ShownCells(target.Block, res);
+        if (!cells) return res;
         const std::optional<RoundSetting> s = ask();
         if (!s) return res;
-        for (const CellRef& c : cells.Cells) store(c.Record, c.Column, *s);
-        Recalculate(ctx, res, target.Block.Sheet);
-        MarkModified(ctx, res);
+        for (const CellRef& c : cells->Cells) store(c.Record, c.Column, *s);
+        ctx.CalcExecute(target.Block.Sheet, res);
+        ctx.SetModified(res);
         return res;
     }
     case FormatFocus::SummaryField: {
@@ -277,12 +266,12 @@ EditResult RoundChange(const EditContext& ctx, const FormatTarget& target,
         const std::optional<RoundSetting> s = ask();
         if (!s) return res;
         store(target.Record, target.Column, *s);
-        MarkModified(ctx, res);
+        ctx.SetModified(res);
         return res;
     }
     case FormatFocus::TitleField:
     case FormatFocus::Other:
-        MarkModified(ctx, res);
+        ctx.SetModified(res);
         return res;
     }
     return res;
@@ -329,9 +318,9 @@ EditResult FormulaCommand(const EditContext& ctx, const FormatTarget& target,
                             ctx.Tree);
         record->SetFormulas(column, formula);
         NoteChanged(res, record);
-        MarkModified(ctx, res);
+        ctx.SetModified(res);
     }
-    Recalculate(ctx, res, recalcFrom);
+    ctx.CalcExecute(recalcFrom, res);
     return res;
 }
 
@@ -380,25 +369,31 @@ EditResult ReplaceColumnCommand(const EditContext& ctx, const FormatTarget& targ
         i = end;
     }
     if (res.Changed.empty()) return res;
-    MarkModified(ctx, res);
-    Recalculate(ctx, res, block.Sheet);
+    ctx.SetModified(res);
+    ctx.CalcExecute(block.Sheet, res);
     return res;
 }
 
 namespace {
 
-// The width commands' common preconditions; Beep or nothing in the result
-// when they fail (Last < First).
-WidthChange WholeColumns(const FormatTarget& target, bool& ok) {
-    WidthChange w;
-    ok = false;
+// The width commands' common preconditions: the grid focused and whole
+// columns selected (else refusal beeps). False when they do not hold.
+bool WholeColumns(const FormatTarget& target, WidthChange& refusal) {
     const GridBlock& block = target.Block;
-    if (target.Focus != FormatFocus::Grid || block.Left < 1) return w;
+    if (target.Focus != FormatFocus::Grid || block.Left < 1) return false;
     if (block.Top >= 1) {
-        w.Beep = true;
-        return w;
+        refusal.Beep = true;
+        return false;
     }
-    ok = true;
+    return true;
+}
+
+// The selected columns, to be width pixels wide.
+WidthChange SelectedColumns(const GridBlock& block, int width) {
+    WidthChange w;
+    w.First = block.Left;
+    w.Last = std::min(block.Right, static_cast<int>(block.Columns.size()));
+    w.Width = width;
     return w;
 }
 
@@ -406,27 +401,19 @@ WidthChange WholeColumns(const FormatTarget& target, bool& ok) {
 
 WidthChange ColumnWidthCommand(const FormatTarget& target, int currentWidth,
                                const std::function<std::optional<std::string>(int current)>& ask) {
-    bool ok = false;
-    WidthChange w = WholeColumns(target, ok);
-    if (!ok) return w;
+    WidthChange none;
+    if (!WholeColumns(target, none)) return none;
     const std::optional<std::string> text = ask(currentWidth);
-    if (!text) return w;
+    if (!text) return none;
     const std::optional<int> width = WidthFromText(*text);
-    if (!width) return w;
-    w.First = target.Block.Left;
-    w.Last = std::min(target.Block.Right, static_cast<int>(target.Block.Columns.size()));
-    w.Width = *width;
-    return w;
+    if (!width) return none;
+    return SelectedColumns(target.Block, *width);
 }
 
 WidthChange HideColumnsCommand(const FormatTarget& target) {
-    bool ok = false;
-    WidthChange w = WholeColumns(target, ok);
-    if (!ok) return w;
-    w.First = target.Block.Left;
-    w.Last = std::min(target.Block.Right, static_cast<int>(target.Block.Columns.size()));
-    w.Width = 0;
-    return w;
+    WidthChange none;
+    if (!WholeColumns(target, none)) return none;
+    return SelectedColumns(target.Block, 0);
 }
 
 }  // namespace tavix
