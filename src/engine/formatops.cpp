@@ -26,13 +26,6 @@ EditResult Began(const EditContext& ctx) {
     return res;
 }
 
-bool IsCaptionColumn(const Definitions& defs, const TData* record, int column) {
-    const int k = TreeClassIndex(record);
-    if (k < 0 || k >= defs.TreeClassCount()) return false;
-    const std::vector<int>& cols = defs.TreeClasses[k].CaptionCols;
-    return std::find(cols.begin(), cols.end(), column) != cols.end();
-}
-
 // The cells of the grid block a format command changes; none when the block
 // cannot be reached (a refusal beeps) or no sheet is shown.
 std::optional<BlockCells> ShownCells(const GridBlock& block, EditResult& res) {

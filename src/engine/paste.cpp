@@ -25,13 +25,6 @@ std::vector<int> GridColumns(const std::vector<int>& view, int from, int to) {
     return cols;
 }
 
-bool IsCaptionColumn(const Definitions& defs, const TData* record, int column) {
-    const int k = TreeClassIndex(record);
-    if (k < 0 || k >= defs.TreeClassCount()) return false;
-    const auto& cols = defs.TreeClasses[k].CaptionCols;
-    return std::find(cols.begin(), cols.end(), column) != cols.end();
-}
-
 // The records at the given sheet positions (increasing), null past the end.
 std::vector<TData*> RowsAtPositions(const TData* sheet, const std::vector<PasteWrite>& writes) {
     std::vector<TData*> out;

@@ -274,6 +274,13 @@ std::string TreeCaption(const Definitions& defs, const TData* record, int k) {
     return caption;
 }
 
+bool IsCaptionColumn(const Definitions& defs, const TData* record, int column) {
+    const int k = TreeClassIndex(record);
+    if (k < 0 || k >= defs.TreeClassCount()) return false;
+    const std::vector<int>& cols = defs.TreeClasses[k].CaptionCols;
+    return std::find(cols.begin(), cols.end(), column) != cols.end();
+}
+
 std::vector<SheetTreeEntry> SheetTreeEntries(const Definitions& defs, const Document& doc) {
     std::vector<SheetTreeEntry> out;
     // Tree class of every record that has a node: a top sheet's own, else its
@@ -301,15 +308,7 @@ void SetCellByName(const Definitions& defs, TData* record, const std::string& na
     if (!record) return;
     int c = defs.ColumnIndex(name);
     record->SetValues(c, std::move(text));
-    if (!record->TreeNode) return;
-    int k = TreeClassIndex(record);
-    if (k < 0 || k >= defs.TreeClassCount()) return;
-    for (int cc : defs.TreeClasses[k].CaptionCols) {
-        if (cc == c) {
-            record->TreeNode->SetCaption(TreeCaption(defs, record));
-            return;
-        }
-    }
+    if (record->TreeNode && IsCaptionColumn(defs, record, c)) record->TreeNode->SetCaption(TreeCaption(defs, record));
 }
 
 void LinkRecords(Document& doc) {

@@ -186,6 +186,8 @@ std::string TreeCaption(const Definitions& defs, const TData* record);
 // The same for a record known to belong to tree class treeClass (0-based), so
 // that callers walking a tree need not climb to the top for every record.
 std::string TreeCaption(const Definitions& defs, const TData* record, int treeClass);
+// True when column is one of the columns TreeCaption joins for record.
+bool IsCaptionColumn(const Definitions& defs, const TData* record, int column);
 
 // One node of the sheet tree the document window builds after reading a file:
 // every top sheet (Kind 0, ParentSeq 0) and every record owning rows whose

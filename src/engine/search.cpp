@@ -164,13 +164,6 @@ TData* FindByWalk(TData* first, TData* anchor, int mode, Hit& hit) {
     return found;
 }
 
-bool IsCaptionColumn(const Definitions& defs, const TData* record, int column) {
-    const int k = TreeClassIndex(record);
-    if (k < 0 || k >= defs.TreeClassCount()) return false;
-    const std::vector<int>& cols = defs.TreeClasses[k].CaptionCols;
-    return std::find(cols.begin(), cols.end(), column) != cols.end();
-}
-
 TData* FindFor(const SearchPlace& place, const SearchRequest& request, TData* anchor, int mode) {
     TData* start = SearchStart(place, request);
     if (!start) return nullptr;
