@@ -1,11 +1,8 @@
 // "置換": finds rows as "検索" does and asks, row by row, whether to replace
-// the value of a second column. Modeless and on top; created once at
-// start-up ("閉じる" hides it).
+// the value of a second column. "置換(&R)..." (Ctrl+R) shows it (Open).
 #pragma once
 
-#include <QDialog>
-
-#include "reference/searchoptions.h"
+#include "reference/searchdialog.h"
 
 class QComboBox;
 class QLineEdit;
@@ -13,19 +10,10 @@ class QPushButton;
 
 namespace tavix {
 
-class SearchHost;
-struct TClassDef;
-
-class TReplace : public QDialog {
+class TReplace : public SearchDialog {
     Q_OBJECT
 public:
     explicit TReplace(QWidget* parent = nullptr);
-
-    void SetCatalogue(const TClassDef* catalogue) { catalogue_ = catalogue; }
-    void SetHost(SearchHost* host) { host_ = host; }
-
-    // "置換(&R)..." (Ctrl+R): shows the dialog.
-    void Open();
 
     // The request the controls give; false when a column or a document is missing.
     bool Prepare(ReplaceRequest& request) const;
@@ -33,31 +21,15 @@ public:
     bool Replace(int mode);
     bool ReplaceAll();
 
-    void FormShow();
+    void FormShow() override;
     void btnTopClick() { Replace(searchmode::First); }
     void btnNextClick() { Replace(searchmode::Next); }
     void btnPrevClick() { Replace(searchmode::Prev); }
     void btnAllClick() { ReplaceAll(); }
-    void btnCancelClick() { hide(); }
 
-    QComboBox* cmbFields = nullptr;
-    QLineEdit* edtSearch = nullptr;
     QLineEdit* edtReplace = nullptr;
     QComboBox* cmbReplace = nullptr;
-    SearchOptionControls Options;
-    QPushButton* btnTop = nullptr;
-    QPushButton* btnNext = nullptr;
-    QPushButton* btnPrev = nullptr;
     QPushButton* btnAll = nullptr;
-    QPushButton* btnCancel = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    const TClassDef* catalogue_ = nullptr;
-    SearchHost* host_ = nullptr;
-    bool placed_ = false;
 };
 
 }  // namespace tavix

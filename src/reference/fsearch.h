@@ -1,32 +1,16 @@
 // "検索": finds the first, next or previous row whose chosen column matches
-// the text. Modeless and on top of the other windows; created once at
-// start-up and shown again and again ("閉じる" hides it).
+// the text. "検索(&F)..." (Ctrl+F) and the tool button "検索" show it (Open).
 #pragma once
 
-#include <QDialog>
-
-#include "reference/searchoptions.h"
-
-class QComboBox;
-class QLineEdit;
-class QPushButton;
+#include "reference/searchdialog.h"
 
 namespace tavix {
 
-class SearchHost;
-struct TClassDef;
-
-class TSearch : public QDialog {
+class TSearch : public SearchDialog {
     Q_OBJECT
 public:
     explicit TSearch(QWidget* parent = nullptr);
 
-    // The catalogue the column list is filled from whenever the dialog shows.
-    void SetCatalogue(const TClassDef* catalogue) { catalogue_ = catalogue; }
-    void SetHost(SearchHost* host) { host_ = host; }
-
-    // "検索(&F)..." (Ctrl+F) and the tool button "検索": shows the dialog.
-    void Open();
     // F3 and Shift+F3: the next or previous search with the current
     // settings, whether the dialog is shown or not.
     void SearchNext() { Search(searchmode::Next); }
@@ -34,31 +18,14 @@ public:
 
     // The request the controls give; false when the column or a document is
     // missing (then the buttons do nothing).
-    bool Prepare(SearchRequest& request) const;
+    bool Prepare(SearchRequest& request) const { return PrepareSearch(request); }
     // Runs one search through the host; false when nothing was asked.
     bool Search(int mode);
 
-    void FormShow();
+    void FormShow() override;
     void btnTopClick() { Search(searchmode::First); }
     void btnNextClick() { Search(searchmode::Next); }
     void btnPrevClick() { Search(searchmode::Prev); }
-    void btnCancelClick() { hide(); }
-
-    QComboBox* cmbFields = nullptr;
-    QLineEdit* edtSearch = nullptr;
-    SearchOptionControls Options;
-    QPushButton* btnTop = nullptr;
-    QPushButton* btnNext = nullptr;
-    QPushButton* btnPrev = nullptr;
-    QPushButton* btnCancel = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    const TClassDef* catalogue_ = nullptr;
-    SearchHost* host_ = nullptr;
-    bool placed_ = false;
 };
 
 }  // namespace tavix
