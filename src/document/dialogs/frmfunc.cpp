@@ -2,11 +2,11 @@
 
 #include <QComboBox>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include "document/dialogs/dialogrows.h"
 
 namespace tavix {
 
@@ -24,29 +24,17 @@ TfrmFunc::TfrmFunc(QWidget* parent) : QDialog(parent) {
     }
     layout->addWidget(grpRound);
 
-    auto* position = new QHBoxLayout;
-    auto* label = new QLabel(QStringLiteral("丸め位置:"), this);
     cmbDec = new QComboBox(this);
     cmbDec->setObjectName("cmbDec");
     for (const char* item : {"0.000001", "0.00001", "0.0001", "0.001", "0.01", "0.1", "1", "10", "100", "1,000",
                              "10,000", "100,000", "1,000,000"})
         cmbDec->addItem(QString::fromLatin1(item));
-    label->setBuddy(cmbDec);
-    position->addWidget(label);
-    position->addWidget(cmbDec, 1);
-    layout->addLayout(position);
+    layout->addLayout(CaptionedRow(this, QStringLiteral("丸め位置:"), cmbDec));
 
-    auto* buttons = new QHBoxLayout;
     btnOk = new QPushButton(QStringLiteral("OK"), this);
     btnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
     btnRelease = new QPushButton(QStringLiteral("解除"), this);
-    buttons->addStretch(1);
-    for (QPushButton* b : {btnOk, btnCancel, btnRelease}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    btnOk->setDefault(true);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({btnOk, btnCancel, btnRelease}));
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnRelease, &QPushButton::clicked, this, [this] { done(ResultRelease); });

@@ -1,10 +1,11 @@
 #include "document/dialogs/frmreplace.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "document/dialogs/dialogrows.h"
 
 namespace tavix {
 
@@ -15,35 +16,20 @@ TfrmReplace::TfrmReplace(QWidget* parent) : QDialog(parent) {
     lblColName = new QLabel(this);
     lblColName->setObjectName("lblColName");
     layout->addWidget(lblColName);
-    auto* row = new QHBoxLayout;
-    auto* label = new QLabel(QStringLiteral("新しい値:"), this);
     edtReplace = new QLineEdit(this);
     edtReplace->setObjectName("edtReplace");
     edtReplace->setMinimumWidth(240);
-    label->setBuddy(edtReplace);
-    row->addWidget(label);
-    row->addWidget(edtReplace, 1);
-    layout->addLayout(row);
-    auto* buttons = new QHBoxLayout;
+    layout->addLayout(CaptionedRow(this, QStringLiteral("新しい値:"), edtReplace));
     btnOk = new QPushButton(QStringLiteral("OK"), this);
     btnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    buttons->addStretch(1);
-    for (QPushButton* b : {btnOk, btnCancel}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    btnOk->setDefault(true);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({btnOk, btnCancel}));
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 std::optional<std::string> TfrmReplace::Ask(const std::string& caption) {
     lblColName->setText(QString::fromStdString(caption));
-    edtReplace->selectAll();
-    edtReplace->setFocus();
-    if (exec() != QDialog::Accepted) return std::nullopt;
-    return edtReplace->text().toStdString();
+    return AskText(*this, edtReplace);
 }
 
 }  // namespace tavix
