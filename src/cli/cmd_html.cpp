@@ -1,6 +1,7 @@
 // html: the page the window's "HTML 形式で保存(&H)..." writes, for batch jobs.
 #include <ostream>
 
+#include "cli/arguments.h"
 #include "cli/installation.h"
 #include "engine/docfile.h"
 #include "output/htmlpage.h"
@@ -22,32 +23,12 @@ std::string DefaultOutput(const std::string& in) {
 
 int Html(Context& ctx, const std::vector<std::string>& args) {
     const char* usage = "使い方: tavix-cli html DOC [-o OUT] [--view NAME]\n";
-    std::string in, out, viewName;
-    bool viewGiven = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "-o" || args[i] == "--view") {
-            if (i + 1 >= args.size()) {
-                *ctx.err << usage;
-                return 64;
-            }
-            if (args[i] == "-o") {
-                out = args[++i];
-            } else {
-                viewName = args[++i];
-                viewGiven = true;
-            }
-        } else if (in.empty()) {
-            in = args[i];
-        } else {
-            *ctx.err << usage;
-            return 64;
-        }
-    }
-    if (in.empty()) {
-        *ctx.err << usage;
-        return 64;
-    }
-    if (out.empty()) out = DefaultOutput(in);
+    CommandArguments a;
+    if (!ReadArguments(ctx, args, usage, {"-o", "--view"}, a)) return 64;
+    const std::string& in = a.Operand;
+    const std::string out = a.Value("-o").empty() ? DefaultOutput(in) : a.Value("-o");
+    const bool viewGiven = a.Has("--view");
+    const std::string viewName = a.Value("--view");
     auto inst = LoadInstallation(ctx);
     if (!inst) return 1;
     const TDefinitionSet& defs = inst->Defs();

@@ -2,35 +2,20 @@
 // then a save.
 #include <ostream>
 
+#include "cli/arguments.h"
+#include "cli/installation.h"
 #include "engine/docfile.h"
 #include "engine/formula.h"
-#include "cli/installation.h"
 #include "engine/recalc.h"
 
 namespace tavix::cli {
 
 int RecalcFile(Context& ctx, const std::vector<std::string>& args) {
     const char* usage = "使い方: tavix-cli recalc IN [-o OUT]\n";
-    std::string in, out;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "-o") {
-            if (i + 1 >= args.size()) {
-                *ctx.err << usage;
-                return 64;
-            }
-            out = args[++i];
-        } else if (in.empty()) {
-            in = args[i];
-        } else {
-            *ctx.err << usage;
-            return 64;
-        }
-    }
-    if (in.empty()) {
-        *ctx.err << usage;
-        return 64;
-    }
-    if (out.empty()) out = in;
+    CommandArguments a;
+    if (!ReadArguments(ctx, args, usage, {"-o"}, a)) return 64;
+    const std::string& in = a.Operand;
+    const std::string out = a.Value("-o").empty() ? in : a.Value("-o");
     auto inst = LoadInstallation(ctx);
     if (!inst) return 1;
     const TDefinitionSet& defs = inst->Defs();
