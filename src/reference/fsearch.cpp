@@ -1,6 +1,7 @@
 #include "reference/fsearch.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "reference/searchhost.h"

@@ -19,6 +19,8 @@ TEST(AsciiText, OnlyAsciiLettersFoldAndOnlyTheyCount) {
         const char c = static_cast<char>(b);
         EXPECT_EQ(IsAsciiDigit(c), b >= '0' && b <= '9') << b;
         EXPECT_EQ(IsAsciiLetter(c), (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) << b;
-        if (b >= 0x80) EXPECT_EQ(AsciiLower(c), c) << b;
+        if (b >= 0x80) {
+            EXPECT_EQ(AsciiLower(c), c) << b;
+        }
     }
 }
