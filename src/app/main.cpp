@@ -97,6 +97,8 @@ int main(int argc, char** argv) {
     // The table reference window lives as long as the frame, hidden while closed.
     frame.SetReferenceWindow(new TMaster(dataModule.Db(), &frame));
     frame.SetWindowFactory([&ctx](TMDIForm& f) -> DocumentWindow* { return TMDIChild::Create(f, ctx); });
+    // The settings dialogs: options, column sets, data source, user information.
+    frame.SetDataModule(&dataModule);
 
     // The long-lived dialogs: search and replace, owned by the frame.
     auto* search = new TSearch(&frame);

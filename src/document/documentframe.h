@@ -63,6 +63,9 @@ public:
     virtual void SetDropDownList(QWidget* list) { (void)list; }
     // Whether the table reference window is there to show.
     virtual bool HasReferenceWindow() const { return false; }
+    // Whether the data module is there for the settings dialogs (options,
+    // column sets, data source, user information).
+    virtual bool HasDataModule() const { return false; }
 };
 
 }  // namespace tavix

@@ -23,6 +23,7 @@ DataSourceCommandResult RunDataSourceCommand(QWidget* parent, TSettings& setting
         connect = dialog.ConnectChecked();
     }
     result.Accepted = true;
+    if (hooks.BeforeSwitch) hooks.BeforeSwitch();
 
     TDataSourceHooks h;
     h.ChooseSource = [&](QString& text) {

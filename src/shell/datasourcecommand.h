@@ -25,6 +25,8 @@ struct DataSourceCommandHooks {
     LinkProgress Progress;
     // Replaces the options dialog (tests): true for OK with the check box.
     std::function<bool(QWidget* parent, bool& connect)> AskConnect;
+    // After OK, before the user database is closed: whatever reads it lets go.
+    std::function<void()> BeforeSwitch;
 };
 
 struct DataSourceCommandResult {
@@ -34,7 +36,8 @@ struct DataSourceCommandResult {
 
 // Steps 2 to 6: the dialog; on OK the switch, its message through
 // ShowMessage, and an error message when not even "USER.db" opens. The
-// caller re-initialises the table reference window when Accepted.
+// caller re-initialises the table reference window when Accepted (its query
+// closed in BeforeSwitch).
 DataSourceCommandResult RunDataSourceCommand(QWidget* parent, TSettings& settings, const Definitions& defs,
                                              TDBConnection& db, const DataSourceCommandHooks& hooks = {});
 

@@ -148,6 +148,18 @@ void TfrmInfo::FormCreate() {
 
 void TfrmInfo::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    OpenEditor();
+}
+
+// Losing the activation closes the editor (the delegate commits it); it opens
+// again when the dialog is active again, so it is always shown.
+void TfrmInfo::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // Only where the editor was: a focus the user moved to a button stays there.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && focusWidget() == grdInfo) OpenEditor();
+}
+
+void TfrmInfo::OpenEditor() {
     grdInfo->setFocus(Qt::ActiveWindowFocusReason);
     if (grdInfo->currentIndex().isValid()) grdInfo->edit(grdInfo->currentIndex());
 }

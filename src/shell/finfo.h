@@ -34,10 +34,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void FormCreate();
     void btnSaveClick();
+    void OpenEditor();
 
     QSqlDatabase db_;
     QList<TInfoRow> rows_;

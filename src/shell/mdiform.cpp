@@ -69,9 +69,11 @@ TMDIForm::TMDIForm(TSettings& settings, QWidget* parent) : QMainWindow(parent), 
 
     panels_ = new StatusPanels(this);
     statusBar()->addWidget(panels_, 1);
+    // The progress panel stands in the panels' place while it shows.
     progress_ = new QProgressBar(this);
+    progress_->setObjectName("ProgressBar1");
     progress_->hide();
-    statusBar()->addPermanentWidget(progress_);
+    statusBar()->addWidget(progress_, 1);
 
     rowKinds_ = new QMenu(this);
     sheetKinds_ = new QMenu(this);
@@ -393,6 +395,10 @@ void TMDIForm::BindCommands() {
     commands_->SetHandler("Html", [this](int) { SaveActiveAsHtml(); });
     commands_->SetHandler("TableReference", [this](int) { ShowReferenceWindow(); });
     commands_->SetHandler("ReferenceGroups", [this](int) { EditReferenceGroups(); });
+    commands_->SetHandler("Options", [this](int) { ShowOptions(); });
+    commands_->SetHandler("ColumnSets", [this](int) { EditColumnSets(); });
+    commands_->SetHandler("DataSource", [this](int) { SetDataSource(); });
+    commands_->SetHandler("UserInfo", [this](int) { EditUserInfo(); });
 }
 
 void TMDIForm::SetReferenceWindow(TMaster* master) {

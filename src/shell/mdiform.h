@@ -25,6 +25,7 @@ namespace tavix {
 
 class DocumentWindow;
 class SearchControl;
+class TDM;
 class TNewDoc;
 class TReplace;
 class TSearch;
@@ -101,6 +102,15 @@ public:
     // opens them, runs F3 and Shift+F3, and hands their requests to the
     // active document window.
     void SetSearchDialogs(TSearch* search, TReplace* replace);
+
+    // The data module, after loading: the settings dialogs (options, column
+    // sets, data source, user information) read and change its definitions
+    // and databases. Their commands stay disabled without it.
+    void SetDataModule(TDM* dm);
+    bool HasDataModule() const override { return dm_ != nullptr; }
+    // The progress panel: in the status bar's place while the data source's
+    // tables are linked.
+    QProgressBar* ProgressBar() const { return progress_; }
     // Closes every document window, last to first; false when one was kept open.
     bool CloseAllDocuments();
 
@@ -121,6 +131,12 @@ private:
     void SaveActiveAsHtml();
     void ShowReferenceWindow();
     void EditReferenceGroups();
+    // The settings dialogs (mdiform_settings.cpp).
+    void ShowOptions();
+    void EditColumnSets();
+    void SetDataSource();
+    void EditUserInfo();
+    void ShowProgressPanel(bool shown);
 
     TSettings& settings_;
     WindowFactory factory_;
@@ -143,6 +159,8 @@ private:
     std::unique_ptr<SearchControl> searchControl_;
     QPointer<TSearch> search_;
     QPointer<TReplace> replace_;
+    TDM* dm_ = nullptr;
+    bool statusBarWasHidden_ = false;  // while the progress panel stands in its place
 };
 
 // The application hook's test for a press while a drop-down list is open:

@@ -56,8 +56,9 @@ TEST(CommandRows, NamesItemsAndButtonsAreEachDefinedOnce) {
 // current; a breakdown with the cell editor open on a row.
 TEST(CommandRows, EveryRuleOverFourContexts) {
     CommandState none;
-    // The program always has its reference window.
+    // The program always has its reference window and its data module.
     none.ReferenceWindow = true;
+    none.DataModule = true;
     CommandState top = none;
     top.Window = true;
     top.Focus = FocusRole::Grid;
@@ -74,7 +75,7 @@ TEST(CommandRows, EveryRuleOverFourContexts) {
 
     const std::map<std::string, std::string> expected = {
         {"New", "1111"},          {"Open", "1111"},         {"Close", "0111"},          {"Save", "0111"},
-        {"SaveAs", "0111"},       {"Html", "0111"},         {"UserInfo", "0000"},       {"Preview", "0000"},
+        {"SaveAs", "0111"},       {"Html", "0111"},         {"UserInfo", "1111"},       {"Preview", "0000"},
         {"Print", "0000"},        {"Exit", "1111"},         {"OrderDb", "0000"},        {"Undo", "0111"},
         {"Cut", "0111"},          {"Copy", "0111"},         {"Paste", "0111"},          {"RowInsert", "0111"},
         {"RowDelete", "0111"},    {"SheetCreate", "0111"},  {"SheetChange", "0111"},    {"SheetDelete", "0111"},
@@ -84,7 +85,7 @@ TEST(CommandRows, EveryRuleOverFourContexts) {
         {"DecimalsUp", "0111"},   {"DecimalsDown", "0111"}, {"AlignLeft", "0111"},      {"AlignCenter", "0111"},
         {"AlignRight", "0111"},   {"Rounding", "0111"},     {"Formula", "0111"},        {"RowTemplate", "0000"},
         {"ColumnReplace", "0111"}, {"ColumnWidth", "0111"}, {"HideColumn", "0111"},     {"ShowColumns", "0000"},
-        {"ReferenceGroups", "1111"}, {"ColumnSets", "0000"}, {"Options", "0000"},       {"DataSource", "0000"},
+        {"ReferenceGroups", "1111"}, {"ColumnSets", "1111"}, {"Options", "1111"},       {"DataSource", "1111"},
         {"Tile", "1111"},         {"Cascade", "1111"},      {"HelpContents", "1111"},   {"HelpOptions", "0000"},
         {"HelpSearch", "0000"},   {"HomePage", "1111"},     {"About", "1111"},
     };
@@ -104,6 +105,14 @@ TEST(CommandRows, EveryRuleOverFourContexts) {
     EXPECT_FALSE(FindCommand("Tree")->Checked(top));
     EXPECT_TRUE(FindCommand("ToolBar")->Checked(shown));
     EXPECT_FALSE(FindCommand("StatusBar")->Checked(shown));
+
+    // The settings dialogs need the frame's data module, not a document window.
+    CommandState bare = top;
+    bare.DataModule = false;
+    for (const char* name : {"UserInfo", "ColumnSets", "Options", "DataSource"}) {
+        EXPECT_FALSE(FindCommand(name)->Enabled(bare)) << name;
+        EXPECT_TRUE(FindCommand(name)->FrameBinds) << name;
+    }
 }
 
 class CommandWindowTest : public ::testing::Test {

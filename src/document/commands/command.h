@@ -26,6 +26,7 @@ struct CommandState {
     bool ToolBarShown = false;    // the frame's bars
     bool StatusBarShown = false;
     bool ReferenceWindow = false; // the frame holds the table reference window
+    bool DataModule = false;      // the frame holds the data module (the settings dialogs)
 };
 
 using CommandRule = bool (*)(const CommandState&);

@@ -16,6 +16,7 @@ bool OnARow(const CommandState& s) { return s.Window && s.RowAtCursor; }
 bool Never(const CommandState&) { return false; }
 bool ReferenceReady(const CommandState& s) { return s.ReferenceWindow; }
 bool ReferenceInWindow(const CommandState& s) { return s.Window && s.ReferenceWindow; }
+bool DataModuleReady(const CommandState& s) { return s.DataModule; }
 // Cut, copy and paste act on the grid or an editor that has the focus.
 bool OnGridOrEditor(const CommandState& s) {
     return s.Window && (s.Focus == FocusRole::Grid || s.Focus == FocusRole::CellEditor ||
@@ -47,7 +48,8 @@ const std::vector<CommandRow>& TMDIChild::CommandTableRows() {
          .RunInWindow = [](W& w, int) { w.SaveAs(); }},
         // Written by the output folder; the frame binds it.
         {.Name = "Html", .Caption = "HTML 形式で保存(&H)...", .Items = "HTMLH1 H1", .Enabled = InWindow, .FrameBinds = true},
-        {.Name = "UserInfo", .Caption = "ユーザー情報設定(&I)...", .Items = "I1"},
+        // The frame runs the settings dialogs, with or without a document window.
+        {.Name = "UserInfo", .Caption = "ユーザー情報設定(&I)...", .Items = "I1", .Enabled = DataModuleReady, .FrameBinds = true},
         {.Name = "Preview", .Caption = "印刷プレビュー(&V)...", .Items = "KV2 V1preview", .Button = "Preview", .Hint = "ﾌﾟﾚﾋﾞｭｰ"},
         {.Name = "Print", .Caption = "印刷(&P)...", .Items = "KP1 P1", .Button = "Print", .Hint = "印刷"},
         {.Name = "Exit", .Caption = "終了(&X)", .Items = "Exit1 X1", .Enabled = Always, .RunInFrame = [](F& f, int) { f.CloseFrame(); }},
@@ -134,9 +136,10 @@ const std::vector<CommandRow>& TMDIChild::CommandTableRows() {
         // The frame's group, tools, window and help menus
         // The frame closes the documents, runs the dialog and reloads its reference window.
         {.Name = "ReferenceGroups", .Caption = "テーブル参照(&T)...", .Items = "G1", .Enabled = ReferenceReady, .FrameBinds = true},
-        {.Name = "ColumnSets", .Caption = "表示列(&C)...", .Items = "G2"},
-        {.Name = "Options", .Caption = "オプション(&O)...", .Items = "TO1"},
-        {.Name = "DataSource", .Caption = "データソースの設定(&S)", .Items = "TS1"},
+        // Column sets and the data source close the documents first and reload after.
+        {.Name = "ColumnSets", .Caption = "表示列(&C)...", .Items = "G2", .Enabled = DataModuleReady, .FrameBinds = true},
+        {.Name = "Options", .Caption = "オプション(&O)...", .Items = "TO1", .Enabled = DataModuleReady, .FrameBinds = true},
+        {.Name = "DataSource", .Caption = "データソースの設定(&S)", .Items = "TS1", .Enabled = DataModuleReady, .FrameBinds = true},
         {.Name = "Tile", .Caption = "並べて表示(&T)", .Items = "W1", .Enabled = Always,
          .RunInFrame = [](F& f, int) { f.TileWindows(); }},
         {.Name = "Cascade", .Caption = "重ねて表示(&C)", .Items = "W2", .Enabled = Always,
