@@ -102,6 +102,14 @@ TMaster::TMaster(TDBConnection& db, QWidget* parent)
     connect(trvFilter, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
         if (ready_) trvFilterChange(current);
     });
+    // The first node is current before the grid shows anything: a click or
+    // Enter on it must still show its records, or a tree of one group never
+    // would.
+    const auto showCurrent = [this](QTreeWidgetItem* item) {
+        if (ready_ && item && item == trvFilter->currentItem() && item != shown_) trvFilterChange(item);
+    };
+    connect(trvFilter, &QTreeWidget::itemClicked, this, showCurrent);
+    connect(trvFilter, &QTreeWidget::itemActivated, this, showCurrent);
     connect(trvFilter, &QTreeWidget::itemExpanded, this, &TMaster::trvFilterExpanding);
     connect(grdMaster, &QTableView::doubleClicked, this, &TMaster::grdMasterDblClick);
     connect(btnClose, &QPushButton::clicked, this, &TMaster::btnCloseClick);
@@ -140,6 +148,7 @@ void TMaster::SetTreeData(QTreeWidgetItem* node) {
 
 void TMaster::FormInit() {
     ready_ = false;
+    shown_ = nullptr;
     CloseQuery();
     edtTable_.clear();
     edtFilter_.clear();
@@ -172,6 +181,7 @@ void TMaster::trvFilterExpanding(QTreeWidgetItem* node) {
 
 void TMaster::trvFilterChange(QTreeWidgetItem* current) {
     if (!current) return;
+    shown_ = current;
     const TRefClass ref = RefOf(current);
     edtTable_ = ref.QueryText;
     edtFilter_ = ref.FilterValue;

@@ -97,6 +97,7 @@ private:
     QString edtTable_, edtFilter_, edtFields_;
     int unit_ = 8;
     bool ready_ = false;  // selection changes run the handler once FormInit is done
+    const QTreeWidgetItem* shown_ = nullptr;  // the group whose query the grid holds
     bool dragArmed_ = false;  // the left button went down on a record
     QPoint dragFrom_;
 };

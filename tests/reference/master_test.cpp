@@ -132,6 +132,24 @@ TEST_F(MasterTest, SelectingAGroupFillsTheGrid) {
     EXPECT_EQ(master->grdMaster->model()->columnCount(), 0);
 }
 
+// The first group is current but not shown after loading: choosing it with
+// the mouse or Enter shows it, as any other group would be.
+TEST_F(MasterTest, TheFirstGroupShowsWhenChosenThoughAlreadyCurrent) {
+    sample.Exec("UPDATE sysfilter SET querystring = '材料' WHERE parent = 0");
+    for (const bool byKey : {false, true}) {
+        Open();
+        ASSERT_EQ(master->grdMaster->model()->rowCount(), 0);
+        if (byKey) {
+            master->trvFilter->setFocus();
+            QTest::keyClick(master->trvFilter, Qt::Key_Return);
+        } else {
+            Click("マスター");
+        }
+        EXPECT_EQ(master->grdMaster->model()->rowCount(), 10) << byKey;
+        EXPECT_EQ(master->QueryText(), "材料") << byKey;
+    }
+}
+
 TEST_F(MasterTest, EnterInsertsIntoTheSheetShownAndOneUndoRemovesTheRow) {
     Open();
     const std::string before = target->Bytes();
