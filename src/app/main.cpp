@@ -105,6 +105,15 @@ int main(int argc, char** argv) {
     replace->SetCatalogue(&dataModule.Defs().Defs.ClassDef);
     frame.SetSearchDialogs(search, replace);
 
+    // The preview and print commands read INFO from the system database.
+    frame.SetReportEnvironment([&dataModule, &settings] {
+        ReportEnvironment env;
+        env.Defs = &dataModule.Defs().Defs;
+        env.Settings = &settings;
+        env.SystemDb = dataModule.Db().SystemDb();
+        return env;
+    });
+
     frame.show();
     // The first document window fills the client area the window manager's frame leaves.
     FramePlacer::Settle(&frame);

@@ -63,6 +63,8 @@ public:
     virtual void SetDropDownList(QWidget* list) { (void)list; }
     // Whether the table reference window is there to show.
     virtual bool HasReferenceWindow() const { return false; }
+    // Whether the frame is in preview mode (its menus and bars away).
+    virtual bool InPreviewMode() const { return false; }
 };
 
 }  // namespace tavix

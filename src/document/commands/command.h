@@ -26,6 +26,8 @@ struct CommandState {
     bool ToolBarShown = false;    // the frame's bars
     bool StatusBarShown = false;
     bool ReferenceWindow = false; // the frame holds the table reference window
+    // The frame shows a report preview: only the preview's own buttons act.
+    bool Preview = false;
 };
 
 using CommandRule = bool (*)(const CommandState&);

@@ -97,6 +97,7 @@ CommandState CommandTable::Describe() const {
     s.ToolBarShown = frame_.ToolBarVisible();
     s.StatusBarShown = frame_.StatusBarVisible();
     s.ReferenceWindow = frame_.HasReferenceWindow();
+    s.Preview = frame_.InPreviewMode();
     DocumentWindow* w = frame_.ActiveDocumentWindow();
     if (w && !w->Closing()) {
         s.Window = true;
