@@ -103,6 +103,7 @@ public:
     // (commands/reportsource.cpp).
     const Document& ReportDocument() const override { return Doc; }
     const TData* ReportNode() const override;
+    void PreviewEntered() override;
     void PreviewLeft() override;
 
 protected:
@@ -376,6 +377,10 @@ private:
     QMenu* PopupMenu1 = nullptr;
     QMenu* PopupMenu2 = nullptr;
     QMenu* PopupMenu3 = nullptr;
+
+    // Where the keys were when the frame's preview covered the window.
+    QPointer<QWidget> focusBeforePreview_;
+    bool editorBeforePreview_ = false;
 };
 
 }  // namespace tavix

@@ -14,8 +14,12 @@ public:
     virtual const Document& ReportDocument() const = 0;
     // The record of the node selected in the sheet tree; null for none.
     virtual const TData* ReportNode() const = 0;
-    // The preview covered the window: on its sheet page the cell editor is
-    // closed and reopened so that it repaints.
+    // The frame's preview mode is about to cover the window, which loses the
+    // focus (an open cell editor commits and closes on it).
+    virtual void PreviewEntered() = 0;
+    // It has ended: a cell editor open before is opened again on its cell
+    // (closed and reopened, so that it repaints), else the focus goes back
+    // where it was.
     virtual void PreviewLeft() = 0;
 };
 

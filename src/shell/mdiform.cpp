@@ -478,11 +478,11 @@ TReportPreview* TMDIForm::ShownPreview() const { return previewMode_ ? previewMo
 void TMDIForm::PreviewReport() {
     ReportSource* source = SourceOf(ActiveDocument());
     if (!source || !reportEnvironment_ || InPreviewMode()) return;
-    focusBeforePreview_ = QApplication::focusWidget();
     previewWindow_ = mdi_->currentSubWindow();
     const ReportEnvironment env = reportEnvironment_();
-    StartReportPreview(this, env, source->ReportDocument(), source->ReportNode(), [this](TReportPreview* preview) {
+    StartReportPreview(this, env, source->ReportDocument(), source->ReportNode(), [this, source](TReportPreview* preview) {
         toolBarBeforePreview_ = ToolBarVisible();
+        source->PreviewEntered();
         previewMode_->Enter(preview);
         // Every command is off now, its shortcut included.
         commands_->UpdateState();
@@ -502,10 +502,8 @@ void TMDIForm::PreviewLeft() {
     previewWindow_ = nullptr;
     if (sub) {
         mdi_->setActiveSubWindow(sub);
-        if (focusBeforePreview_ && sub->isAncestorOf(focusBeforePreview_)) focusBeforePreview_->setFocus();
         if (ReportSource* source = SourceOf(qobject_cast<DocumentWindow*>(sub->widget()))) source->PreviewLeft();
     }
-    focusBeforePreview_ = nullptr;
     RebuildMenuBar();
     commands_->UpdateState();
 }

@@ -164,7 +164,6 @@ private:
     TPreviewMode* previewMode_ = nullptr;
     // The tool bar's check mark while preview mode has the bars away.
     bool toolBarBeforePreview_ = true;
-    QPointer<QWidget> focusBeforePreview_;
     QPointer<QMdiSubWindow> previewWindow_;
 };
 

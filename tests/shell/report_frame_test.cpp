@@ -15,6 +15,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -29,6 +30,8 @@
 #include "document/inspection.h"
 #include "document/mdichild.h"
 #include "document/messagebox.h"
+#include "document/inputedit.h"
+#include "document/sheetgrid.h"
 #include "output/windows/reportpreview.h"
 #include "shell/mdiform.h"
 
@@ -179,6 +182,26 @@ TEST_F(ReportInFrame, PreviewTakesTheFrameOverAndClosingGivesEverythingBack) {
     // The document window has the keys again.
     Key(Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(QFile::exists(estimate())) << "Ctrl+S saves again";
+}
+
+TEST_F(ReportInFrame, TheCellEditorOpenBeforeThePreviewHasTheKeysAfterIt) {
+    TMDIChild* w = OpenSampleEstimate();
+    ASSERT_NE(w, nullptr);
+    QTabBar* pages = Inspect(w).PageTabs();
+    pages->setCurrentIndex(pages->count() - 1);
+    SheetGrid* grid = Inspect(w).Grid();
+    grid->setFocus();
+    grid->setCurrentCell(1, 1);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(Inspect(w).EditorOpen());
+
+    frame->Commands().Run("Preview");
+    ASSERT_NE(frame->ShownPreview(), nullptr);
+    frame->ShownPreview()->btnCloseClick();
+    QApplication::processEvents();
+    EXPECT_TRUE(Inspect(w).EditorOpen());
+    EXPECT_EQ(QApplication::focusWidget(), Inspect(w).CellEditor());
+    EXPECT_EQ(grid->currentCell(), QPoint(1, 1));
 }
 
 TEST_F(ReportInFrame, AToolBarHiddenBeforeThePreviewStaysHiddenAfterIt) {
