@@ -93,6 +93,7 @@ protected:
 TEST_F(ReportCommandsTest, PreviewAsksForTheTemplateEntersPreviewModeAndShowsThePages) {
     answer = settings.ProgramFolder + "/見積書.xlsx";
     TReportPreview* p = Preview();
+    EXPECT_EQ(renderer.WarmUps, 1) << "a kept renderer starts while the dialog is open";
     EXPECT_EQ(asked.title, QStringLiteral("ﾚﾎﾟｰﾄ ﾌｧｲﾙを開く"));
     EXPECT_EQ(asked.folder, settings.ProgramFolder);
     EXPECT_FALSE(asked.save);

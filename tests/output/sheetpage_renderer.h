@@ -19,6 +19,8 @@ namespace tavix::testing {
 class SheetPageRenderer : public ReportRenderer {
 public:
     int Calls = 0;
+    int WarmUps = 0;
+    void WarmUp() override { ++WarmUps; }
     QString Fail;  // when set, every conversion fails with it
     std::vector<std::string> LastSheets;
     bool Convert(const QString& in, const QString& out, RenderFormat, QString* error) override {
