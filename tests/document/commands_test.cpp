@@ -8,6 +8,7 @@
 #include <string>
 
 #include <QAction>
+#include <QFile>
 #include <QApplication>
 #include <QMenu>
 
@@ -51,11 +52,10 @@ TEST(CommandRows, NamesItemsAndButtonsAreEachDefinedOnce) {
     EXPECT_EQ(CommandOfItem("Undo"), nullptr);  // a command name is no item name
 }
 
-// The rule of every command over five contexts, as '1' (enabled) or '0':
+// The rule of every command over four contexts, as '1' (enabled) or '0':
 // no window; a top sheet with a row current; a breakdown with a total row
-// current; a breakdown with the cell editor open on a row; the top sheet's
-// context while the frame is in preview mode.
-TEST(CommandRows, EveryRuleOverFiveContexts) {
+// current; a breakdown with the cell editor open on a row.
+TEST(CommandRows, EveryRuleOverFourContexts) {
     CommandState none;
     // The program always has its reference window.
     none.ReferenceWindow = true;
@@ -71,25 +71,23 @@ TEST(CommandRows, EveryRuleOverFiveContexts) {
     editing.RowAtCursor = true;
     editing.EditorOpen = true;
     editing.Focus = FocusRole::CellEditor;
-    CommandState preview = top;
-    preview.Preview = true;
-    const CommandState contexts[] = {none, top, band, editing, preview};
+    const CommandState contexts[] = {none, top, band, editing};
 
     const std::map<std::string, std::string> expected = {
-        {"New", "11110"},          {"Open", "11110"},         {"Close", "01110"},          {"Save", "01110"},
-        {"SaveAs", "01110"},       {"Html", "01110"},         {"UserInfo", "00000"},       {"Preview", "01110"},
-        {"Print", "01110"},        {"Exit", "11110"},         {"OrderDb", "00000"},        {"Undo", "01110"},
-        {"Cut", "01110"},          {"Copy", "01110"},         {"Paste", "01110"},          {"RowInsert", "01110"},
-        {"RowDelete", "01110"},    {"SheetCreate", "01110"},  {"SheetChange", "01110"},    {"SheetDelete", "01110"},
-        {"TreeSheetDelete", "01110"}, {"TableReference", "01110"}, {"ToolBar", "11110"},   {"StatusBar", "11110"},
-        {"Tree", "01110"},         {"Font", "01110"},         {"Search", "01110"},         {"Replace", "01110"},
-        {"FindNext", "01110"},     {"FindPrevious", "01110"}, {"UpperSheet", "00110"},     {"LowerSheet", "01010"},
-        {"DecimalsUp", "01110"},   {"DecimalsDown", "01110"}, {"AlignLeft", "01110"},      {"AlignCenter", "01110"},
-        {"AlignRight", "01110"},   {"Rounding", "01110"},     {"Formula", "01110"},        {"RowTemplate", "00000"},
-        {"ColumnReplace", "01110"}, {"ColumnWidth", "01110"}, {"HideColumn", "01110"},     {"ShowColumns", "00000"},
-        {"ReferenceGroups", "11110"}, {"ColumnSets", "00000"}, {"Options", "00000"},       {"DataSource", "00000"},
-        {"Tile", "11110"},         {"Cascade", "11110"},      {"HelpContents", "11110"},   {"HelpOptions", "00000"},
-        {"HelpSearch", "00000"},   {"HomePage", "11110"},     {"About", "11110"},
+        {"New", "1111"},          {"Open", "1111"},         {"Close", "0111"},          {"Save", "0111"},
+        {"SaveAs", "0111"},       {"Html", "0111"},         {"UserInfo", "0000"},       {"Preview", "0111"},
+        {"Print", "0111"},        {"Exit", "1111"},         {"OrderDb", "0000"},        {"Undo", "0111"},
+        {"Cut", "0111"},          {"Copy", "0111"},         {"Paste", "0111"},          {"RowInsert", "0111"},
+        {"RowDelete", "0111"},    {"SheetCreate", "0111"},  {"SheetChange", "0111"},    {"SheetDelete", "0111"},
+        {"TreeSheetDelete", "0111"}, {"TableReference", "0111"}, {"ToolBar", "1111"},   {"StatusBar", "1111"},
+        {"Tree", "0111"},         {"Font", "0111"},         {"Search", "0111"},         {"Replace", "0111"},
+        {"FindNext", "0111"},     {"FindPrevious", "0111"}, {"UpperSheet", "0011"},     {"LowerSheet", "0101"},
+        {"DecimalsUp", "0111"},   {"DecimalsDown", "0111"}, {"AlignLeft", "0111"},      {"AlignCenter", "0111"},
+        {"AlignRight", "0111"},   {"Rounding", "0111"},     {"Formula", "0111"},        {"RowTemplate", "0000"},
+        {"ColumnReplace", "0111"}, {"ColumnWidth", "0111"}, {"HideColumn", "0111"},     {"ShowColumns", "0000"},
+        {"ReferenceGroups", "1111"}, {"ColumnSets", "0000"}, {"Options", "0000"},       {"DataSource", "0000"},
+        {"Tile", "1111"},         {"Cascade", "1111"},      {"HelpContents", "1111"},   {"HelpOptions", "0000"},
+        {"HelpSearch", "0000"},   {"HomePage", "1111"},     {"About", "1111"},
     };
     for (const CommandRow& row : CommandRows()) {
         auto it = expected.find(row.Name);
@@ -177,6 +175,38 @@ TEST_F(CommandWindowTest, EveryMenuShowsTheCommandsOneSharedAction) {
     frame.commands->UpdateState();
     EXPECT_FALSE(frame.commands->Action("Save")->isEnabled());
     EXPECT_TRUE(frame.commands->Action("New")->isEnabled());
+}
+
+// Preview mode turns every command off, the rules' own say aside, so that a
+// shortcut acts no more than the hidden menus and tool bar; after it every
+// command is as before.
+TEST_F(CommandWindowTest, PreviewModeTurnsEveryCommandOffAndBack) {
+    Installation inst;
+    auto w = Open(inst);
+    ASSERT_TRUE(w);
+    auto enabled = [this] {
+        frame.commands->UpdateState();
+        std::set<std::string> on;
+        for (const CommandRow& row : CommandRows())
+            if (frame.commands->Action(row.Name)->isEnabled()) on.insert(row.Name);
+        return on;
+    };
+    const std::set<std::string> before = enabled();
+    for (const char* name : {"New", "Save", "Undo", "Preview", "Exit", "About"}) ASSERT_TRUE(before.count(name)) << name;
+
+    frame.preview = true;
+    EXPECT_EQ(enabled(), std::set<std::string>{});
+    const QString file = dir.filePath("estimate.rsf");
+    ASSERT_TRUE(QFile::remove(file));
+    frame.commands->Run("Save");
+    frame.commands->Run("New");
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(frame.newCalls, 0);
+
+    frame.preview = false;
+    EXPECT_EQ(enabled(), before);
+    frame.commands->Run("Save");
+    EXPECT_TRUE(QFile::exists(file));
 }
 
 TEST_F(CommandWindowTest, TheRefreshPathAppliesWhatAResultSays) {

@@ -26,7 +26,8 @@ struct CommandState {
     bool ToolBarShown = false;    // the frame's bars
     bool StatusBarShown = false;
     bool ReferenceWindow = false; // the frame holds the table reference window
-    // The frame shows a report preview: only the preview's own buttons act.
+    // The frame shows a report preview: only the preview's own buttons act,
+    // so the table turns every command off, whatever its rule says.
     bool Preview = false;
 };
 

@@ -9,18 +9,16 @@ namespace tavix {
 
 namespace {
 
-// In preview mode the frame has neither menus nor tool bar: no command of the
-// table acts then, a shortcut included; the preview's buttons are the commands.
-bool Idle(const CommandState& s) { return !s.Preview; }
-bool InWindow(const CommandState& s) { return s.Window && !s.Preview; }
-bool BelowAnotherSheet(const CommandState& s) { return InWindow(s) && s.HasUpperSheet; }
-bool OnARow(const CommandState& s) { return InWindow(s) && s.RowAtCursor; }
+bool Always(const CommandState&) { return true; }
+bool InWindow(const CommandState& s) { return s.Window; }
+bool BelowAnotherSheet(const CommandState& s) { return s.Window && s.HasUpperSheet; }
+bool OnARow(const CommandState& s) { return s.Window && s.RowAtCursor; }
 bool Never(const CommandState&) { return false; }
-bool ReferenceReady(const CommandState& s) { return s.ReferenceWindow && !s.Preview; }
-bool ReferenceInWindow(const CommandState& s) { return InWindow(s) && s.ReferenceWindow; }
+bool ReferenceReady(const CommandState& s) { return s.ReferenceWindow; }
+bool ReferenceInWindow(const CommandState& s) { return s.Window && s.ReferenceWindow; }
 // Cut, copy and paste act on the grid or an editor that has the focus.
 bool OnGridOrEditor(const CommandState& s) {
-    return InWindow(s) && (s.Focus == FocusRole::Grid || s.Focus == FocusRole::CellEditor ||
+    return s.Window && (s.Focus == FocusRole::Grid || s.Focus == FocusRole::CellEditor ||
                         s.Focus == FocusRole::SummaryField || s.Focus == FocusRole::TitleField);
 }
 
@@ -38,9 +36,9 @@ const std::vector<CommandRow>& TMDIChild::CommandTableRows() {
     static const std::vector<CommandRow> rows = {
         // File
         {.Name = "New", .Caption = "新規(&N)...", .Items = "New1 N1", .Keys = "Ctrl+N", .Button = "New", .Hint = "新規作成",
-         .Enabled = Idle, .RunInFrame = [](F& f, int) { f.NewChild(); }},
+         .Enabled = Always, .RunInFrame = [](F& f, int) { f.NewChild(); }},
         {.Name = "Open", .Caption = "開く(&O)...", .Items = "Open1 O1", .Keys = "Ctrl+O", .Button = "Open", .Hint = "開く",
-         .Enabled = Idle, .RunInFrame = [](F& f, int) { f.OpenChild(); }},
+         .Enabled = Always, .RunInFrame = [](F& f, int) { f.OpenChild(); }},
         {.Name = "Close", .Caption = "閉じる(&C)", .Items = "Close1 C1", .Enabled = InWindow,
          .RunInWindow = [](W& w, int) { w.Close1Click(); }},
         {.Name = "Save", .Caption = "上書き保存(&S)", .Items = "Save1 S1save", .Keys = "Ctrl+S", .Button = "Save", .Hint = "保存",
@@ -55,7 +53,7 @@ const std::vector<CommandRow>& TMDIChild::CommandTableRows() {
          .Enabled = InWindow, .FrameBinds = true},
         {.Name = "Print", .Caption = "印刷(&P)...", .Items = "KP1 P1", .Button = "Print", .Hint = "印刷", .Enabled = InWindow,
          .FrameBinds = true},
-        {.Name = "Exit", .Caption = "終了(&X)", .Items = "Exit1 X1", .Enabled = Idle, .RunInFrame = [](F& f, int) { f.CloseFrame(); }},
+        {.Name = "Exit", .Caption = "終了(&X)", .Items = "Exit1 X1", .Enabled = Always, .RunInFrame = [](F& f, int) { f.CloseFrame(); }},
         {.Name = "OrderDb", .Caption = "受注DB登録", .Button = "Db", .Hint = "受注DB登録", .Visible = false},
 
         // Edit
@@ -87,9 +85,9 @@ const std::vector<CommandRow>& TMDIChild::CommandTableRows() {
          .Enabled = ReferenceInWindow, .FrameBinds = true},
 
         // View
-        {.Name = "ToolBar", .Caption = "ツール バー(&T)", .Items = "T1", .Enabled = Idle, .Checked = ToolBarShown,
+        {.Name = "ToolBar", .Caption = "ツール バー(&T)", .Items = "T1", .Enabled = Always, .Checked = ToolBarShown,
          .RunInFrame = [](F& f, int) { f.SetToolBarVisible(!f.ToolBarVisible()); }},
-        {.Name = "StatusBar", .Caption = "ステータス バー(&S)", .Items = "S1", .Enabled = Idle, .Checked = StatusBarShown,
+        {.Name = "StatusBar", .Caption = "ステータス バー(&S)", .Items = "S1", .Enabled = Always, .Checked = StatusBarShown,
          .RunInFrame = [](F& f, int) { f.SetStatusBarVisible(!f.StatusBarVisible()); }},
         {.Name = "Tree", .Caption = "ツリー(&V)", .Items = "V1", .Button = "btnView", .Hint = "ﾂﾘｰ表示", .Enabled = InWindow,
          .Checked = TreeShown, .RunInWindow = [](W& w, int) { w.TreeClick(); }},
@@ -142,17 +140,17 @@ const std::vector<CommandRow>& TMDIChild::CommandTableRows() {
         {.Name = "ColumnSets", .Caption = "表示列(&C)...", .Items = "G2"},
         {.Name = "Options", .Caption = "オプション(&O)...", .Items = "TO1"},
         {.Name = "DataSource", .Caption = "データソースの設定(&S)", .Items = "TS1"},
-        {.Name = "Tile", .Caption = "並べて表示(&T)", .Items = "W1", .Enabled = Idle,
+        {.Name = "Tile", .Caption = "並べて表示(&T)", .Items = "W1", .Enabled = Always,
          .RunInFrame = [](F& f, int) { f.TileWindows(); }},
-        {.Name = "Cascade", .Caption = "重ねて表示(&C)", .Items = "W2", .Enabled = Idle,
+        {.Name = "Cascade", .Caption = "重ねて表示(&C)", .Items = "W2", .Enabled = Always,
          .RunInFrame = [](F& f, int) { f.CascadeWindows(); }},
-        {.Name = "HelpContents", .Caption = "目次(&C)", .Items = "HC1", .Enabled = Idle,
+        {.Name = "HelpContents", .Caption = "目次(&C)", .Items = "HC1", .Enabled = Always,
          .RunInFrame = [](F& f, int) { f.ShowHelp(); }},
         {.Name = "HelpOptions", .Caption = "オプション(&O)...", .Items = "HO1", .Visible = false},
         {.Name = "HelpSearch", .Caption = "キーワードで検索(&S)...", .Items = "HS1", .Visible = false},
         // Its caption comes from the branding.
-        {.Name = "HomePage", .Caption = "", .Items = "HP1", .Enabled = Idle, .RunInFrame = [](F& f, int) { f.ShowHomePage(); }},
-        {.Name = "About", .Caption = "バージョン情報(&A)...", .Items = "HA1", .Enabled = Idle,
+        {.Name = "HomePage", .Caption = "", .Items = "HP1", .Enabled = Always, .RunInFrame = [](F& f, int) { f.ShowHomePage(); }},
+        {.Name = "About", .Caption = "バージョン情報(&A)...", .Items = "HA1", .Enabled = Always,
          .RunInFrame = [](F& f, int) { f.ShowAbout(); }},
     };
     return rows;

@@ -112,7 +112,8 @@ void CommandTable::UpdateState() {
     for (size_t i = 0; i < rows.size(); ++i) {
         const CommandRow& row = rows[i];
         QAction* a = actions_[i];
-        a->setEnabled(row.Enabled && row.Enabled(state_));
+        // No menu, no tool bar in preview mode: their shortcuts must not act either.
+        a->setEnabled(!state_.Preview && row.Enabled && row.Enabled(state_));
         if (row.Checked) a->setChecked(row.Checked(state_));
     }
 }
