@@ -2,7 +2,8 @@
 // filling a report of 1,000 rows (about 100 pages) into the workbook; a
 // 10-page preview from the chosen template to the first page shown, split into
 // building, LibreOffice and painting (with LibreOffice's first start on a new
-// profile and its start on a kept one); turning a page of the preview.
+// profile and its start on a kept one, then on a LibreOffice kept running);
+// turning a page of the preview.
 // Run: scripts/bench, or BUILD/bench/report_bench [work folder] [sample folder].
 #include <QApplication>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include "definitions/loader.h"
 #include "output/companyinfo.h"
 #include "output/report.h"
+#include "output/officeserver.h"
 #include "output/windows/reportpreview.h"
 
 using namespace tavix;
@@ -108,7 +110,15 @@ int main(int argc, char** argv) {
     // A 10-page preview: the cover and 9 body pages.
     MakeDocument(defs, doc, 87);
     request.Node = doc.TopSheets().front();
-    for (const char* run : {"new profile", "kept profile", "kept profile"}) {
+    // The editor's kept LibreOffice: its first preview pays the start unless
+    // the template dialog was open long enough; the next ones do not.
+    OfficeServerRenderer kept(work + QStringLiteral("/report-bench-office-profile"));
+    kept.SetIdleTime(0);
+    const std::pair<const char*, ReportRenderer*> runs[] = {
+        {"new profile", &renderer}, {"kept profile", &renderer}, {"kept profile", &renderer},
+        {"kept office, its start included", &kept}, {"kept office, running", &kept},
+        {"kept office, running", &kept}};
+    for (const auto& [run, renderer] : runs) {
         if (std::string(run) == "new profile") QDir(work + QStringLiteral("/report-bench-profile")).removeRecursively();
         TReportPreview preview;
         preview.resize(900, 1000);
@@ -116,15 +126,16 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         QElapsedTimer t;
         t.start();
+        renderer->WarmUp();
         BuiltReport report;
-        if (!BuildReportWorkbook(request, renderer, cache, report, &error)) {
+        if (!BuildReportWorkbook(request, *renderer, cache, report, &error)) {
             std::fprintf(stderr, "%s\n", error.toUtf8().constData());
             return 1;
         }
         const double build = Ms(t);
         t.restart();
         const QString pdf = work + QStringLiteral("/report-bench.pdf");
-        if (!RenderReportPdf(report, renderer, pdf, &error)) {
+        if (!RenderReportPdf(report, *renderer, pdf, &error)) {
             std::fprintf(stderr, "%s\n", error.toUtf8().constData());
             return 1;
         }
@@ -133,6 +144,8 @@ int main(int argc, char** argv) {
         preview.ShowPdf(pdf, report.Workbook, &error);
         preview.repaint();
         const double paint = Ms(t);
+        if (renderer == &kept && kept.Unavailable())
+            std::printf("  (kept office unavailable: %s)\n", kept.UnavailableReason().toUtf8().constData());
         std::printf("preview of %d pages (%s): %.0f ms = build %.1f + LibreOffice %.0f + first page %.1f\n",
                     preview.PageCount(), run, build + office + paint, build, office, paint);
         if (std::string(run) != "new profile") {

@@ -18,6 +18,7 @@
 #include "shell/frameplacer.h"
 #include "shell/mdiform.h"
 #include "engine/recalc.h"
+#include "output/officeserver.h"
 #include "reference/master.h"
 #include "definitions/settings.h"
 #include "shell/startup.h"
@@ -80,6 +81,9 @@ int main(int argc, char** argv) {
     TDM dataModule;
     // The journal outlives every document window (the frame closes them last).
     UndoStack journal;
+    // One LibreOffice kept running between previews (started when the first
+    // template dialog opens, ended with the program or after a long idle).
+    OfficeServerRenderer office;
     TMDIForm frame(settings);
     StartUp(frame, dataModule, settings, QDir::currentPath());
 
@@ -106,6 +110,16 @@ int main(int argc, char** argv) {
     search->SetCatalogue(&dataModule.Defs().Defs.ClassDef);
     replace->SetCatalogue(&dataModule.Defs().Defs.ClassDef);
     frame.SetSearchDialogs(search, replace);
+
+    // The preview and print commands read INFO from the system database.
+    frame.SetReportEnvironment([&dataModule, &settings, &office] {
+        ReportEnvironment env;
+        env.Defs = &dataModule.Defs().Defs;
+        env.Settings = &settings;
+        env.SystemDb = dataModule.Db().SystemDb();
+        env.Renderer = &office;
+        return env;
+    });
 
     frame.show();
     // The first document window fills the client area the window manager's frame leaves.

@@ -66,6 +66,8 @@ public:
     // Whether the data module is there for the settings dialogs (options,
     // column sets, data source, user information).
     virtual bool HasDataModule() const { return false; }
+    // Whether the frame is in preview mode (its menus and bars away).
+    virtual bool InPreviewMode() const { return false; }
 };
 
 }  // namespace tavix

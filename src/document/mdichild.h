@@ -23,6 +23,7 @@
 #include "document/documentframe.h"
 #include "document/documentwindow.h"
 #include "document/messagebox.h"
+#include "document/reportsource.h"
 #include "engine/docfile.h"
 #include "engine/editcontext.h"
 #include "engine/gridrows.h"
@@ -63,7 +64,7 @@ QFont TabSetFont();
 // |font height| in pixels, as the window's sizes use it.
 int FontHeight(const QFont& font);
 
-class TMDIChild : public DocumentWindow, public SearchWindow, public ReferenceTarget {
+class TMDIChild : public DocumentWindow, public SearchWindow, public ReferenceTarget, public ReportSource {
     Q_OBJECT
 public:
     // Builds a window for the frame's current request. None when the
@@ -97,6 +98,13 @@ public:
     // ReferenceTarget: the table reference window's records appended to the
     // sheet shown (commands/referencecommands.cpp).
     EditResult InsertReferenceRows(const std::vector<MasterRecord>& records) override;
+
+    // ReportSource: what the frame's preview and print commands report
+    // (commands/reportsource.cpp).
+    const Document& ReportDocument() const override { return Doc; }
+    const TData* ReportNode() const override;
+    void PreviewEntered() override;
+    void PreviewLeft() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -369,6 +377,10 @@ private:
     QMenu* PopupMenu1 = nullptr;
     QMenu* PopupMenu2 = nullptr;
     QMenu* PopupMenu3 = nullptr;
+
+    // Where the keys were when the frame's preview covered the window.
+    QPointer<QWidget> focusBeforePreview_;
+    bool editorBeforePreview_ = false;
 };
 
 }  // namespace tavix

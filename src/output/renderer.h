@@ -17,6 +17,9 @@ public:
     // Converts the workbook file input into output (written safely). False
     // with a message for the user.
     virtual bool Convert(const QString& input, const QString& output, RenderFormat format, QString* error) = 0;
+    // A conversion is coming soon (the template dialog has opened): start
+    // whatever takes long. Nothing for a renderer without such a start.
+    virtual void WarmUp() {}
 };
 
 class LibreOfficeRenderer : public ReportRenderer {

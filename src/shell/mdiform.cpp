@@ -23,7 +23,10 @@
 #include "definitions/loader.h"
 #include "document/mdichild.h"
 #include "document/messagebox.h"
+#include "document/reportsource.h"
 #include "output/windows/htmlsave.h"
+#include "output/windows/previewmode.h"
+#include "output/windows/reportpreview.h"
 #include "reference/freplace.h"
 #include "reference/fsearch.h"
 #include "reference/fgroup.h"
@@ -78,6 +81,7 @@ TMDIForm::TMDIForm(TSettings& settings, QWidget* parent) : QMainWindow(parent), 
     rowKinds_ = new QMenu(this);
     sheetKinds_ = new QMenu(this);
     commands_ = std::make_unique<CommandTable>(*this);
+    previewMode_ = new TPreviewMode(this, [this] { return toolBarBeforePreview_; }, [this] { PreviewLeft(); });
     BindCommands();
     BuildMenus();
     BuildToolBar();
@@ -202,7 +206,7 @@ QAction* TMDIForm::MenuAction(const QString& item) const {
 
 void TMDIForm::SetWindowMenuVisible(bool visible) { windowMenu_->menuAction()->setVisible(visible); }
 
-bool TMDIForm::ToolBarVisible() const { return !toolBar_->isHidden(); }
+bool TMDIForm::ToolBarVisible() const { return InPreviewMode() ? toolBarBeforePreview_ : !toolBar_->isHidden(); }
 bool TMDIForm::StatusBarVisible() const { return !statusBar()->isHidden(); }
 
 void TMDIForm::SetToolBarVisible(bool visible) {
@@ -342,6 +346,8 @@ bool TMDIForm::CloseAllDocuments() {
 }
 
 void TMDIForm::closeEvent(QCloseEvent* event) {
+    // The report ends before the windows it was made from.
+    if (TReportPreview* preview = ShownPreview()) preview->btnCloseClick();
     if (!CloseAllDocuments()) {
         event->ignore();
         return;
@@ -399,6 +405,8 @@ void TMDIForm::BindCommands() {
     commands_->SetHandler("ColumnSets", [this](int) { EditColumnSets(); });
     commands_->SetHandler("DataSource", [this](int) { SetDataSource(); });
     commands_->SetHandler("UserInfo", [this](int) { EditUserInfo(); });
+    commands_->SetHandler("Preview", [this](int) { PreviewReport(); });
+    commands_->SetHandler("Print", [this](int) { PrintReport(); });
 }
 
 void TMDIForm::SetReferenceWindow(TMaster* master) {
@@ -461,6 +469,49 @@ void TMDIForm::SaveActiveAsHtml() {
     const TView* view = child ? child->ShownView() : nullptr;
     if (!view || !child->Context().Defs) return;
     SaveAsHtml(child, settings_.ProgramFolder, child->Records(), *view, child->Context().Defs->Defs);
+}
+
+namespace {
+
+ReportSource* SourceOf(DocumentWindow* w) { return w && !w->Closing() ? dynamic_cast<ReportSource*>(w) : nullptr; }
+
+}  // namespace
+
+bool TMDIForm::InPreviewMode() const { return previewMode_ && previewMode_->Active(); }
+
+TReportPreview* TMDIForm::ShownPreview() const { return previewMode_ ? previewMode_->Preview() : nullptr; }
+
+void TMDIForm::PreviewReport() {
+    ReportSource* source = SourceOf(ActiveDocument());
+    if (!source || !reportEnvironment_ || InPreviewMode()) return;
+    previewWindow_ = mdi_->currentSubWindow();
+    const ReportEnvironment env = reportEnvironment_();
+    StartReportPreview(this, env, source->ReportDocument(), source->ReportNode(), [this, source](TReportPreview* preview) {
+        toolBarBeforePreview_ = ToolBarVisible();
+        source->PreviewEntered();
+        previewMode_->Enter(preview);
+        // Every command is off now, its shortcut included.
+        commands_->UpdateState();
+    });
+}
+
+void TMDIForm::PrintReport() {
+    ReportSource* source = SourceOf(ActiveDocument());
+    if (!source || !reportEnvironment_ || InPreviewMode()) return;
+    const ReportEnvironment env = reportEnvironment_();
+    PrintReportNow(this, env, source->ReportDocument(), source->ReportNode());
+}
+
+void TMDIForm::PreviewLeft() {
+    // Hiding the area took the activation from its window: it is given back.
+    QMdiSubWindow* sub = previewWindow_ ? previewWindow_.data() : mdi_->currentSubWindow();
+    previewWindow_ = nullptr;
+    if (sub) {
+        mdi_->setActiveSubWindow(sub);
+        if (ReportSource* source = SourceOf(qobject_cast<DocumentWindow*>(sub->widget()))) source->PreviewLeft();
+    }
+    RebuildMenuBar();
+    commands_->UpdateState();
 }
 
 void TMDIForm::ShowHelp() {

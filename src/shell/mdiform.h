@@ -12,6 +12,7 @@
 
 #include "document/documentframe.h"
 #include "definitions/settings.h"
+#include "output/windows/reportcommands.h"
 #include "reference/master.h"
 
 class QMdiArea;
@@ -27,6 +28,8 @@ class DocumentWindow;
 class SearchControl;
 class TDM;
 class TNewDoc;
+class TPreviewMode;
+class TReportPreview;
 class TReplace;
 class TSearch;
 
@@ -71,6 +74,16 @@ public:
     void SetReferenceWindow(TMaster* master);
     TMaster* ReferenceWindow() const { return master_; }
     bool HasReferenceWindow() const override { return master_ != nullptr; }
+
+    // What the preview and print commands need besides the active window
+    // (definitions, settings, the system database's INFO; tests add their
+    // renderer and printer). Asked each time, so a database reopened in
+    // between is the one read. Unset: the commands do nothing.
+    using ReportEnvironmentSource = std::function<ReportEnvironment()>;
+    void SetReportEnvironment(ReportEnvironmentSource source) { reportEnvironment_ = std::move(source); }
+    // The preview shown in preview mode; null outside it.
+    TReportPreview* ShownPreview() const;
+    bool InPreviewMode() const override;
 
     // DocumentFrame
     const DocumentRequest& Request() const override { return request_; }
@@ -137,6 +150,10 @@ private:
     void SetDataSource();
     void EditUserInfo();
     void ShowProgressPanel(bool shown);
+    // The preview and print commands on the active window's selected sheet.
+    void PreviewReport();
+    void PrintReport();
+    void PreviewLeft();
 
     TSettings& settings_;
     WindowFactory factory_;
@@ -161,6 +178,11 @@ private:
     QPointer<TReplace> replace_;
     TDM* dm_ = nullptr;
     bool statusBarWasHidden_ = false;  // while the progress panel stands in its place
+    ReportEnvironmentSource reportEnvironment_;
+    TPreviewMode* previewMode_ = nullptr;
+    // The tool bar's check mark while preview mode has the bars away.
+    bool toolBarBeforePreview_ = true;
+    QPointer<QMdiSubWindow> previewWindow_;
 };
 
 // The application hook's test for a press while a drop-down list is open:

@@ -8,6 +8,7 @@
 #include <string>
 
 #include <QAction>
+#include <QFile>
 #include <QApplication>
 #include <QMenu>
 
@@ -75,8 +76,8 @@ TEST(CommandRows, EveryRuleOverFourContexts) {
 
     const std::map<std::string, std::string> expected = {
         {"New", "1111"},          {"Open", "1111"},         {"Close", "0111"},          {"Save", "0111"},
-        {"SaveAs", "0111"},       {"Html", "0111"},         {"UserInfo", "1111"},       {"Preview", "0000"},
-        {"Print", "0000"},        {"Exit", "1111"},         {"OrderDb", "0000"},        {"Undo", "0111"},
+        {"SaveAs", "0111"},       {"Html", "0111"},         {"UserInfo", "1111"},       {"Preview", "0111"},
+        {"Print", "0111"},        {"Exit", "1111"},         {"OrderDb", "0000"},        {"Undo", "0111"},
         {"Cut", "0111"},          {"Copy", "0111"},         {"Paste", "0111"},          {"RowInsert", "0111"},
         {"RowDelete", "0111"},    {"SheetCreate", "0111"},  {"SheetChange", "0111"},    {"SheetDelete", "0111"},
         {"TreeSheetDelete", "0111"}, {"TableReference", "0111"}, {"ToolBar", "1111"},   {"StatusBar", "1111"},
@@ -183,6 +184,38 @@ TEST_F(CommandWindowTest, EveryMenuShowsTheCommandsOneSharedAction) {
     frame.commands->UpdateState();
     EXPECT_FALSE(frame.commands->Action("Save")->isEnabled());
     EXPECT_TRUE(frame.commands->Action("New")->isEnabled());
+}
+
+// Preview mode turns every command off, the rules' own say aside, so that a
+// shortcut acts no more than the hidden menus and tool bar; after it every
+// command is as before.
+TEST_F(CommandWindowTest, PreviewModeTurnsEveryCommandOffAndBack) {
+    Installation inst;
+    auto w = Open(inst);
+    ASSERT_TRUE(w);
+    auto enabled = [this] {
+        frame.commands->UpdateState();
+        std::set<std::string> on;
+        for (const CommandRow& row : CommandRows())
+            if (frame.commands->Action(row.Name)->isEnabled()) on.insert(row.Name);
+        return on;
+    };
+    const std::set<std::string> before = enabled();
+    for (const char* name : {"New", "Save", "Undo", "Preview", "Exit", "About"}) ASSERT_TRUE(before.count(name)) << name;
+
+    frame.preview = true;
+    EXPECT_EQ(enabled(), std::set<std::string>{});
+    const QString file = dir.filePath("estimate.rsf");
+    ASSERT_TRUE(QFile::remove(file));
+    frame.commands->Run("Save");
+    frame.commands->Run("New");
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(frame.newCalls, 0);
+
+    frame.preview = false;
+    EXPECT_EQ(enabled(), before);
+    frame.commands->Run("Save");
+    EXPECT_TRUE(QFile::exists(file));
 }
 
 TEST_F(CommandWindowTest, TheRefreshPathAppliesWhatAResultSays) {

@@ -43,6 +43,7 @@ public:
     DocumentRequest request;
     StatusPanels panels;
     bool windowMenu = false, toolBar = true, statusBar = true;
+    bool preview = false;  // the frame's preview mode
     int windows = 1;
     int newCalls = 0, openCalls = 0, closeCalls = 0;
     // The window the commands act on; the fixtures set it when they make one.
@@ -79,6 +80,7 @@ public:
     void OpenChild() override { ++openCalls; }
     void CloseFrame() override { ++closeCalls; }
     void MenusChanged() override {}
+    bool InPreviewMode() const override { return preview; }
 
     void Open(const QString& path) {
         request = {};

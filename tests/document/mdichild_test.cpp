@@ -428,7 +428,7 @@ TEST_F(MdiChildTest, LaterCommandsArePresentButDisabled) {
     auto w = OpenEstimate(inst);
     ASSERT_TRUE(w);
     const char* disabled[] = {
-        "KV2", "KP1", "K10", "K10b", "Unhide1"};
+        "K10", "K10b", "Unhide1"};
     for (const char* name : disabled) {
         QAction* a = Inspect(w).MenuItem(name);
         ASSERT_TRUE(a) << name;
@@ -438,7 +438,7 @@ TEST_F(MdiChildTest, LaterCommandsArePresentButDisabled) {
                           "Font1",  "Undo1",  "Undo2",  "Undo3",  "Undo4",   "RowIns1", "RowIns2", "RowDel1",
                           "RowDel2", "NShare", "NShare2", "KN2",  "KN3",     "N15",     "K1",  "N16", "K2",
                           "SheetDel3", "Search1", "Replace1", "Next1", "N17", "K3", "KD2", "K15", "K16", "K17",
-                          "K5", "N19", "Replace2", "KC2", "Show1"};
+                          "K5", "N19", "Replace2", "KC2", "Show1", "KV2", "KP1"};
     for (const char* name : live) {
         ASSERT_TRUE(Inspect(w).MenuItem(name)) << name;
         EXPECT_TRUE(Inspect(w).MenuItem(name)->isEnabled()) << name;

@@ -22,37 +22,12 @@
 #include "output/windows/reportcommands.h"
 #include "output/xlsx.h"
 #include "../qt_printers.h"
+#include "sheetpage_renderer.h"
 
 namespace tavix {
 namespace {
 
-class SheetPageRenderer : public ReportRenderer {
-public:
-    int Calls = 0;
-    QString Fail;  // when set, every conversion fails with it
-    std::vector<std::string> LastSheets;
-    bool Convert(const QString& in, const QString& out, RenderFormat, QString* error) override {
-        ++Calls;
-        if (!Fail.isEmpty()) {
-            *error = Fail;
-            return false;
-        }
-        XlsxWorkbook book;
-        std::string why;
-        if (!book.Load(QFile::encodeName(in).toStdString(), &why)) {
-            *error = QString::fromStdString(why);
-            return false;
-        }
-        LastSheets = book.SheetNames();
-        QPdfWriter w(out);
-        QPainter p(&w);
-        for (size_t i = 0; i < LastSheets.size(); ++i) {
-            if (i) w.newPage();
-            p.drawText(100, 100, QString::fromStdString(LastSheets[i]));
-        }
-        return p.end();
-    }
-};
+using testing::SheetPageRenderer;
 
 class ReportCommandsTest : public ::testing::Test {
 protected:
@@ -118,6 +93,7 @@ protected:
 TEST_F(ReportCommandsTest, PreviewAsksForTheTemplateEntersPreviewModeAndShowsThePages) {
     answer = settings.ProgramFolder + "/見積書.xlsx";
     TReportPreview* p = Preview();
+    EXPECT_EQ(renderer.WarmUps, 1) << "a kept renderer starts while the dialog is open";
     EXPECT_EQ(asked.title, QStringLiteral("ﾚﾎﾟｰﾄ ﾌｧｲﾙを開く"));
     EXPECT_EQ(asked.folder, settings.ProgramFolder);
     EXPECT_FALSE(asked.save);

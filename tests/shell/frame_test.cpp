@@ -206,7 +206,7 @@ TEST_F(FrameFixture, ToolBarStartStatesAndForwarding) {
     }
     EXPECT_EQ(frame->MenuAction("S1save"), frame->Commands().Action("Save"));
     // The commands the frame carries out itself are bound from the start.
-    for (const char* name : {"Html", "ReferenceGroups"}) EXPECT_TRUE(frame->Commands().HasHandler(name)) << name;
+    for (const char* name : {"Html", "ReferenceGroups", "Preview", "Print"}) EXPECT_TRUE(frame->Commands().HasHandler(name)) << name;
     // The kinds are the choice: the button's face opens them as its arrow does.
     EXPECT_EQ(frame->Button("RowInsert")->popupMode(), QToolButton::InstantPopup);
 
@@ -216,7 +216,9 @@ TEST_F(FrameFixture, ToolBarStartStatesAndForwarding) {
     QApplication::processEvents();
     EXPECT_TRUE(frame->Button("Save")->isEnabled());
     EXPECT_TRUE(frame->Button("RowInsert")->isEnabled());
-    EXPECT_FALSE(frame->Button("Print")->isEnabled());
+    EXPECT_TRUE(frame->Button("Print")->isEnabled());
+    EXPECT_TRUE(frame->Button("Preview")->isEnabled());
+    EXPECT_FALSE(frame->Button("Tmp")->isEnabled());  // row templates come later
     QTest::mouseClick(frame->Button("Save"), Qt::LeftButton);
     frame->KindMenu(false)->actions().at(1)->trigger();
     frame->KindMenu(true)->actions().at(0)->trigger();

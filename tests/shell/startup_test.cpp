@@ -116,7 +116,8 @@ TEST(StartUp, SampleInstallationGivesAReadyFrame) {
     ASSERT_TRUE(child);
     EXPECT_FALSE(Inspect(child).Modified());
     EXPECT_TRUE(frame.Button("Save")->isEnabled());
-    EXPECT_FALSE(frame.Button("Print")->isEnabled());  // printing comes later
+    EXPECT_TRUE(frame.Button("Print")->isEnabled());
+    EXPECT_FALSE(frame.Button("Tmp")->isEnabled());  // row templates come later
     ASSERT_TRUE(frame.Button("RefBtn")->isEnabled());
     frame.Button("RefBtn")->click();
     EXPECT_TRUE(master->isVisible());

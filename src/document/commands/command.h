@@ -27,6 +27,9 @@ struct CommandState {
     bool StatusBarShown = false;
     bool ReferenceWindow = false; // the frame holds the table reference window
     bool DataModule = false;      // the frame holds the data module (the settings dialogs)
+    // The frame shows a report preview: only the preview's own buttons act,
+    // so the table turns every command off, whatever its rule says.
+    bool Preview = false;
 };
 
 using CommandRule = bool (*)(const CommandState&);

@@ -50,8 +50,11 @@ const std::vector<CommandRow>& TMDIChild::CommandTableRows() {
         {.Name = "Html", .Caption = "HTML 形式で保存(&H)...", .Items = "HTMLH1 H1", .Enabled = InWindow, .FrameBinds = true},
         // The frame runs the settings dialogs, with or without a document window.
         {.Name = "UserInfo", .Caption = "ユーザー情報設定(&I)...", .Items = "I1", .Enabled = DataModuleReady, .FrameBinds = true},
-        {.Name = "Preview", .Caption = "印刷プレビュー(&V)...", .Items = "KV2 V1preview", .Button = "Preview", .Hint = "ﾌﾟﾚﾋﾞｭｰ"},
-        {.Name = "Print", .Caption = "印刷(&P)...", .Items = "KP1 P1", .Button = "Print", .Hint = "印刷"},
+        // The report commands of the output folder; the frame binds them.
+        {.Name = "Preview", .Caption = "印刷プレビュー(&V)...", .Items = "KV2 V1preview", .Button = "Preview", .Hint = "ﾌﾟﾚﾋﾞｭｰ",
+         .Enabled = InWindow, .FrameBinds = true},
+        {.Name = "Print", .Caption = "印刷(&P)...", .Items = "KP1 P1", .Button = "Print", .Hint = "印刷", .Enabled = InWindow,
+         .FrameBinds = true},
         {.Name = "Exit", .Caption = "終了(&X)", .Items = "Exit1 X1", .Enabled = Always, .RunInFrame = [](F& f, int) { f.CloseFrame(); }},
         {.Name = "OrderDb", .Caption = "受注DB登録", .Button = "Db", .Hint = "受注DB登録", .Visible = false},
 

@@ -98,6 +98,7 @@ CommandState CommandTable::Describe() const {
     s.StatusBarShown = frame_.StatusBarVisible();
     s.ReferenceWindow = frame_.HasReferenceWindow();
     s.DataModule = frame_.HasDataModule();
+    s.Preview = frame_.InPreviewMode();
     DocumentWindow* w = frame_.ActiveDocumentWindow();
     if (w && !w->Closing()) {
         s.Window = true;
@@ -112,7 +113,8 @@ void CommandTable::UpdateState() {
     for (size_t i = 0; i < rows.size(); ++i) {
         const CommandRow& row = rows[i];
         QAction* a = actions_[i];
-        a->setEnabled(row.Enabled && row.Enabled(state_));
+        // No menu, no tool bar in preview mode: their shortcuts must not act either.
+        a->setEnabled(!state_.Preview && row.Enabled && row.Enabled(state_));
         if (row.Checked) a->setChecked(row.Checked(state_));
     }
 }

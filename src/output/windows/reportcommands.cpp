@@ -29,6 +29,8 @@ bool Prepare(QWidget* frame, const ReportEnvironment& env, const Document& doc, 
              ReportRequest& request, PreparedReport& prepared, std::unique_ptr<ReportRenderer>& own,
              ReportRenderer*& renderer) {
     if (!env.Defs || !env.Settings) return false;
+    // A kept LibreOffice starts while the user chooses the template.
+    if (env.Renderer) env.Renderer->WarmUp();
     const QString path = AskReportTemplate(frame, env.Settings->ProgramFolder);
     if (path.isEmpty()) return false;
     request.Defs = env.Defs;

@@ -1,0 +1,285 @@
+#include "output/officeserver.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <QUuid>
+
+#include <csignal>
+#include <sys/types.h>
+
+#include "output/safefile.h"
+
+namespace tavix {
+
+namespace {
+
+// An office without work is ended after this long.
+constexpr int DefaultIdleTime = 20 * 60 * 1000;
+
+QString TimeLimitMessage(int milliseconds) {
+    return QStringLiteral("LibreOffice が %1 秒以内に終わりませんでした。").arg(milliseconds / 1000.0, 0, 'f', 0);
+}
+
+QString FilterOf(RenderFormat format) {
+    return format == RenderFormat::Pdf ? QStringLiteral("calc_pdf_Export") : QStringLiteral("Calc MS Excel 2007 XML");
+}
+
+QString Rest(const QString& line) {
+    const qsizetype space = line.indexOf(QLatin1Char(' '));
+    return space < 0 ? QString() : line.mid(space + 1).trimmed();
+}
+
+}  // namespace
+
+QString OfficeServerRenderer::DefaultPython() {
+    const QString env = qEnvironmentVariable("TAVIX_PYTHON");
+    if (!env.isEmpty()) return env;
+    // The UNO bridge is built for Debian's own interpreter, not for another one earlier on the path.
+    if (QFileInfo(QStringLiteral("/usr/bin/python3")).isExecutable()) return QStringLiteral("/usr/bin/python3");
+    return QStringLiteral("python3");
+}
+
+QString OfficeServerRenderer::HelperScript() {
+    QFile f(QStringLiteral(":/output/officeserver.py"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+OfficeServerRenderer::OfficeServerRenderer(QString profileFolder)
+    : profile_(std::move(profileFolder)),
+      soffice_(LibreOfficeRenderer::DefaultProgram()),
+      python_(DefaultPython()),
+      script_(HelperScript()),
+      idle_(std::make_unique<QTimer>()) {
+    idle_->setSingleShot(true);
+    idle_->setInterval(DefaultIdleTime);
+    QObject::connect(idle_.get(), &QTimer::timeout, [this] { Stop(); });
+}
+
+OfficeServerRenderer::~OfficeServerRenderer() {
+    idle_->stop();
+    Stop();
+}
+
+void OfficeServerRenderer::SetIdleTime(int milliseconds) {
+    idle_->stop();
+    idle_->setInterval(std::max(0, milliseconds));
+}
+
+qint64 OfficeServerRenderer::Now() const { return QDateTime::currentMSecsSinceEpoch(); }
+
+bool OfficeServerRenderer::Running() const { return helper_ && helper_->state() != QProcess::NotRunning; }
+
+void OfficeServerRenderer::WarmUp() {
+    if (Running() || Unavailable()) return;
+    QString why;
+    if (!Start(&why)) unavailable_ = why;
+}
+
+bool OfficeServerRenderer::Start(QString* error) {
+    Stop();
+    QString profile;
+    if (!profile_.isEmpty() && QDir().mkpath(profile_)) {
+        lock_ = std::make_unique<QLockFile>(profile_ + QStringLiteral(".lock"));
+        lock_->setStaleLockTime(0);
+        if (lock_->tryLock(0)) profile = profile_;
+        else lock_.reset();
+    }
+    if (profile.isEmpty()) {
+        // Another run holds the kept profile: a new one for as long as this office lives.
+        ownProfile_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tavix-office-XXXXXX"));
+        if (!ownProfile_->isValid()) {
+            if (error) *error = QStringLiteral("一時フォルダを作れません: ") + ownProfile_->errorString();
+            return false;
+        }
+        profile = ownProfile_->path();
+    }
+    if (script_.isEmpty()) {
+        if (error) *error = QStringLiteral("LibreOffice の補助スクリプトがありません。");
+        return false;
+    }
+    // Nobody else can guess the pipe the office listens on.
+    pipe_ = QStringLiteral("tavix-") + QUuid::createUuid().toString(QUuid::Id128);
+    helper_ = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8"));
+    env.insert(QStringLiteral("PYTHONDONTWRITEBYTECODE"), QStringLiteral("1"));
+    helper_->setProcessEnvironment(env);
+    helper_->start(python_, {QStringLiteral("-c"), script_, soffice_, QUrl::fromLocalFile(profile).toString(), pipe_});
+    ++starts_;
+    if (!helper_->waitForStarted(10000)) {
+        if (error) *error = QStringLiteral("Python (%1) を起動できません: %2").arg(python_, helper_->errorString());
+        helper_.reset();
+        return false;
+    }
+    ready_ = false;
+    officePid_ = 0;
+    helperErrors_.clear();
+    return true;
+}
+
+bool OfficeServerRenderer::ReadLine(qint64 deadline, QString& line) {
+    for (;;) {
+        if (helper_->canReadLine()) break;
+        if (helper_->state() == QProcess::NotRunning) {
+            if (helper_->canReadLine()) break;
+            return false;
+        }
+        if (Now() >= deadline) return false;
+        // The window keeps painting (its progress panel too) while LibreOffice
+        // works; user input waits until the command is over.
+        helper_->waitForReadyRead(40);
+        if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    line = QString::fromUtf8(helper_->readLine()).trimmed();
+    const QString errors = QString::fromLocal8Bit(helper_->readAllStandardError());
+    if (!errors.isEmpty()) helperErrors_ = (helperErrors_ + errors).right(800);
+    return true;
+}
+
+OfficeServerRenderer::Wait OfficeServerRenderer::WaitReady(qint64 deadline, QString* why) {
+    while (!ready_) {
+        QString line;
+        if (!ReadLine(deadline, line)) {
+            if (Running()) return Wait::TimedOut;
+            QString text = QString::fromLocal8Bit(helper_->readAllStandardError()).trimmed();
+            if (text.isEmpty()) text = helperErrors_.trimmed();
+            if (why) {
+                *why = QStringLiteral("LibreOffice の補助プロセスが終了しました");
+                *why += text.isEmpty() ? QStringLiteral("。") : QStringLiteral(": ") + text.right(400);
+            }
+            return Wait::Failed;
+        }
+        if (line.startsWith(QStringLiteral("office "))) {
+            officePid_ = Rest(line).toLongLong();
+        } else if (line == QStringLiteral("ready")) {
+            ready_ = true;
+        } else if (line.startsWith(QStringLiteral("fail"))) {
+            if (why) *why = Rest(line);
+            return Wait::Failed;
+        }
+    }
+    return Wait::Ready;
+}
+
+bool OfficeServerRenderer::OfficeStillOurs() const {
+    if (officePid_ <= 0) return false;
+    // While the helper lives it has not reaped the office, so the id is still the office's.
+    if (Running()) return true;
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(officePid_));
+    return cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(pipe_.toUtf8());
+}
+
+void OfficeServerRenderer::Kill() {
+    if (OfficeStillOurs()) ::kill(static_cast<pid_t>(-officePid_), SIGKILL);
+    if (helper_) {
+        if (helper_->state() != QProcess::NotRunning) {
+            helper_->kill();
+            helper_->waitForFinished(3000);
+        }
+        helper_.reset();
+    }
+    ready_ = false;
+    officePid_ = 0;
+    lock_.reset();
+    ownProfile_.reset();
+}
+
+void OfficeServerRenderer::Stop() {
+    if (helper_ && helper_->state() != QProcess::NotRunning) {
+        // End of input: the helper ends the office and then itself.
+        helper_->closeWriteChannel();
+        helper_->waitForFinished(5000);
+    }
+    Kill();
+}
+
+bool OfficeServerRenderer::Fallback(const QString& input, const QString& output, RenderFormat format, QString* error) {
+    ReportRenderer* r = fallback_;
+    if (!r) {
+        if (!oneShot_) oneShot_ = std::make_unique<LibreOfficeRenderer>(profile_);
+        oneShot_->SetProgram(soffice_);
+        oneShot_->SetTimeLimit(timeLimit_);
+        r = oneShot_.get();
+    }
+    return r->Convert(input, output, format, error);
+}
+
+bool OfficeServerRenderer::Convert(const QString& input, const QString& output, RenderFormat format, QString* error) {
+    if (Unavailable()) return Fallback(input, output, format, error);
+    idle_->stop();
+    const qint64 deadline = Now() + timeLimit_;
+    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/tavix-render-XXXXXX"));
+    if (!work.isValid()) {
+        if (error) *error = QStringLiteral("一時フォルダを作れません: ") + work.errorString();
+        return false;
+    }
+    // Plain names in a folder of our own: nothing in the request needs quoting.
+    const QString source = work.filePath(QStringLiteral("report.") + QFileInfo(input).suffix().toLower());
+    if (!QFile::copy(input, source)) {
+        if (error) *error = input + QStringLiteral(": 読めません");
+        return false;
+    }
+    const QString produced =
+        work.filePath(format == RenderFormat::Pdf ? QStringLiteral("out.pdf") : QStringLiteral("out.xlsx"));
+
+    QString why;
+    if (!Running() && !Start(&why)) {
+        unavailable_ = why;
+        return Fallback(input, output, format, error);
+    }
+    switch (WaitReady(deadline, &why)) {
+    case Wait::Ready:
+        break;
+    case Wait::TimedOut:
+        Kill();
+        if (error) *error = TimeLimitMessage(timeLimit_);
+        return false;
+    case Wait::Failed:
+        // Python, its UNO bridge or the office itself is not to be had: the one-shot conversion from now on.
+        Kill();
+        unavailable_ = why;
+        return Fallback(input, output, format, error);
+    }
+
+    const QString request = QStringLiteral("convert\t%1\t%2\t%3\n")
+                                .arg(QString::fromLatin1(QUrl::fromLocalFile(source).toEncoded()),
+                                     QString::fromLatin1(QUrl::fromLocalFile(produced).toEncoded()), FilterOf(format));
+    helper_->write(request.toUtf8());
+    QString line;
+    const bool answered = ReadLine(deadline, line);
+    if (!answered || line.startsWith(QStringLiteral("lost"))) {
+        const bool timedOut = !answered && Running();
+        Kill();
+        if (timedOut) {
+            if (error) *error = TimeLimitMessage(timeLimit_);
+            return false;
+        }
+        // The office went away: this one conversion on its own; the next starts a new office.
+        return Fallback(input, output, format, error);
+    }
+    if (idle_->interval() > 0) idle_->start();
+    if (line != QStringLiteral("ok")) {
+        if (error) {
+            const QString detail = Rest(line);
+            *error = QStringLiteral("LibreOffice が変換できませんでした");
+            *error += detail.isEmpty() ? QStringLiteral("。") : QStringLiteral(": ") + detail;
+        }
+        return false;
+    }
+    const QFileInfo result(produced);
+    if (!result.exists() || result.size() == 0) {
+        if (error) *error = QStringLiteral("LibreOffice が変換できませんでした (出力がありません)。");
+        return false;
+    }
+    return CopyFileSafely(produced, output, error);
+}
+
+}  // namespace tavix
