@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QFont>
@@ -97,6 +98,12 @@ public:
     // ReferenceTarget: the table reference window's records appended to the
     // sheet shown (commands/referencecommands.cpp).
     EditResult InsertReferenceRows(const std::vector<MasterRecord>& records) override;
+
+    // Recovery copies (mdichild_recovery.cpp): what the autosave timer does
+    // every AUTOSAVE minutes, now. A modified document is written to the
+    // recovery store under the window's id (made at its first copy); false
+    // when nothing was written (unmodified, no store, or the write failed).
+    bool WriteRecoveryCopy();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -218,6 +225,9 @@ private:
     void GridTopLeftChanged();
     // Undo: the newest group of the journal, in whichever windows it belongs to.
     void UndoClick();
+    // Redo: the newest undone group, the same way.
+    void RedoClick();
+    void ReplayJournal(bool redo);
 
     // Formatting commands (commands/formatcommands.cpp).
     // What the focused control makes the target of a formatting command.
@@ -288,6 +298,13 @@ private:
     void ApplyDrop(EditResult result);
     // Marks the node under a drag (none: no mark).
     void SetDropTarget(TSheetNode* node);
+
+    // Recovery copies (mdichild_recovery.cpp).
+    // The autosave timer, when there is a store and AUTOSAVE is not 0.
+    void StartAutosave();
+    void AutosaveTimerTimer();
+    // A clean close or a save: the window's copy is no longer needed.
+    void DropRecoveryCopy();
 
     // View and file commands.
     void TreeClick();
@@ -366,6 +383,9 @@ private:
     QToolButton* btnRef2 = nullptr;
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
+    QTimer* AutosaveTimer = nullptr;
+    std::string recoveryId_;        // the window's copy in the recovery store; empty: none yet
+    bool recoveryWarned_ = false;   // a failed copy was reported (once, until one succeeds)
     QMenu* PopupMenu1 = nullptr;
     QMenu* PopupMenu2 = nullptr;
     QMenu* PopupMenu3 = nullptr;

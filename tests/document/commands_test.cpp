@@ -87,6 +87,7 @@ TEST(CommandRows, EveryRuleOverFourContexts) {
         {"ReferenceGroups", "1111"}, {"ColumnSets", "0000"}, {"Options", "0000"},       {"DataSource", "0000"},
         {"Tile", "1111"},         {"Cascade", "1111"},      {"HelpContents", "1111"},   {"HelpOptions", "0000"},
         {"HelpSearch", "0000"},   {"HomePage", "1111"},     {"About", "1111"},
+        {"Redo", "0000"},  // nothing undone in these contexts: see below
     };
     for (const CommandRow& row : CommandRows()) {
         auto it = expected.find(row.Name);
@@ -96,6 +97,13 @@ TEST(CommandRows, EveryRuleOverFourContexts) {
         EXPECT_EQ(got, it->second) << row.Name;
     }
     EXPECT_EQ(expected.size(), CommandRows().size());
+
+    // Redo follows the journal, and needs a window.
+    CommandState undone = top;
+    undone.CanRedo = true;
+    EXPECT_TRUE(FindCommand("Redo")->Enabled(undone));
+    undone.Window = false;
+    EXPECT_FALSE(FindCommand("Redo")->Enabled(undone));
 
     // Toggles show the state they switch.
     CommandState shown = top;

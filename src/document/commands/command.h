@@ -26,6 +26,7 @@ struct CommandState {
     bool ToolBarShown = false;    // the frame's bars
     bool StatusBarShown = false;
     bool ReferenceWindow = false; // the frame holds the table reference window
+    bool CanRedo = false;         // the journal holds an undone group to redo
 };
 
 using CommandRule = bool (*)(const CommandState&);
