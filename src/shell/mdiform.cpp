@@ -340,6 +340,9 @@ bool TMDIForm::OpenRequest(const DocumentRequest& request) {
     request_ = request;
     const int before = DocumentWindowCount();
     CreateDocumentWindow();
+    // The next window the user opens reads its own file.
+    request_.RequestReadFrom.clear();
+    request_.RequestRecoveryId.clear();
     return DocumentWindowCount() > before;
 }
 
