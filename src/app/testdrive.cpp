@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "document/commands/commandtable.h"
-#include "document/mdichild.h"
+#include "document/documentwindow.h"
 #include "shell/mdiform.h"
 
 namespace tavix {
@@ -103,11 +103,19 @@ private:
         } else if (verb == QLatin1String("command")) {
             if (!frame_.Commands().Action(arg.toStdString())) GiveUp(QStringLiteral("no such command"));
             frame_.Commands().Run(arg.toStdString());
-        } else if (verb == QLatin1String("autosave")) {
-            int written = 0;
+        } else if (verb == QLatin1String("autosave-every")) {
+            // The windows' own timers, sooner: what they write is what the
+            // minutes of the setting would have written.
+            bool number = false;
+            const int ms = arg.toInt(&number);
+            if (!number || ms <= 0) GiveUp(QStringLiteral("not a number of milliseconds"));
+            int timers = 0;
             for (DocumentWindow* w : frame_.DocumentWindows())
-                if (auto* child = qobject_cast<TMDIChild*>(w); child && child->WriteRecoveryCopy()) ++written;
-            if (written == 0) GiveUp(QStringLiteral("no document window wrote a recovery copy"));
+                if (auto* t = w->findChild<QTimer*>(QStringLiteral("AutosaveTimer"))) {
+                    t->start(ms);
+                    ++timers;
+                }
+            if (timers == 0) GiveUp(QStringLiteral("no document window has an autosave timer"));
         } else if (verb == QLatin1String("say")) {
             std::printf("%s\n", qPrintable(arg));
             std::fflush(stdout);

@@ -8,7 +8,8 @@
 //   type TEXT      TEXT typed into the focused widget, a key per character
 //   key NAME       one key by its name ("Return", "Escape", "Tab")
 //   command NAME   a command of the command table, as its menu item runs it
-//   autosave       every document window writes its recovery copy now
+//   autosave-every MS  the document windows' autosave timers fire every MS
+//                  milliseconds from now on
 //   say TEXT       TEXT as a line on standard output
 //
 // A step that cannot be carried out within 20 s ends the program with exit
