@@ -4,7 +4,7 @@
 # offered, restored under the document's own name, saved, and the typed
 # value is in the file; the copy is gone. Offscreen, on a copy of the sample
 # installation; nothing is left running.
-set -uo pipefail
+set -u  # (no pipefail: grep -q may end a dump early, which is no failure)
 tavix="$1" cli="$2" sample="$3"
 work="$(mktemp -d /tmp/tavix-crash-XXXXXX)"
 pid=""
