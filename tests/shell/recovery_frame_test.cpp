@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -187,6 +188,37 @@ TEST_F(RecoveryInFrame, OnlyAModifiedDocumentIsCopiedAndSaveOrACleanCloseRemoves
     Close(w);
     EXPECT_EQ(frame->DocumentWindowCount(), 1);
     EXPECT_EQ(store->All().size(), 1u);
+}
+
+TEST_F(RecoveryInFrame, ACopyThatCannotBeWrittenIsReportedOnceUntilOneIsWritten) {
+    // A store whose folder cannot be made: a plain file stands where it would go.
+    const QString blocker = Path("blocker");
+    QFile f(blocker);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    RecoveryStore blocked(QFile::encodeName(blocker + "/recovery").toStdString());
+    inst.ctx.Recovery = &blocked;
+    TMDIChild* w = Open("a.rsf");
+    ASSERT_TRUE(w);
+    Inspect(w).SetModified(true);
+    AutosaveTimer(w)->start(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 2000));
+    QTest::qWait(30);  // the timer fired again meanwhile: said once
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("'a' の復元用コピーを保存できません。"))) << messages[0].toStdString();
+    EXPECT_TRUE(Inspect(w).Modified());
+    // The folder can be made again: copies go on, and a later failure is said again.
+    QFile::remove(blocker);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blocked.All().size() == 1; }, 2000));
+    QFile::remove(QString::fromStdString(blocked.All()[0].CopyPath));
+    QDir(blocker).removeRecursively();
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages.size() == 2; }, 2000));
+    // (Closed while the store it writes to still exists.)
+    answer = MsgAnswer::No;
+    Close(w);
+    EXPECT_EQ(frame->DocumentWindowCount(), 0);
 }
 
 TEST_F(RecoveryInFrame, CopiesOfAKilledSessionReopenModifiedUnderTheirNamesAndSaveWhereTheyCameFrom) {
