@@ -99,12 +99,6 @@ public:
     // sheet shown (commands/referencecommands.cpp).
     EditResult InsertReferenceRows(const std::vector<MasterRecord>& records) override;
 
-    // Recovery copies (mdichild_recovery.cpp): what the autosave timer does
-    // every AUTOSAVE minutes, now. A modified document is written to the
-    // recovery store under the window's id (made at its first copy); false
-    // when nothing was written (unmodified, no store, or the write failed).
-    bool WriteRecoveryCopy();
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -300,9 +294,13 @@ private:
     void SetDropTarget(TSheetNode* node);
 
     // Recovery copies (mdichild_recovery.cpp).
-    // The autosave timer, when there is a store and AUTOSAVE is not 0.
+    // The autosave timer ("AutosaveTimer"), when there is a store and AUTOSAVE is not 0.
     void StartAutosave();
     void AutosaveTimerTimer();
+    // A modified document is written to the recovery store under the
+    // window's id (made at its first copy); false when nothing was written
+    // (unmodified, no store, or the write failed: said once).
+    bool WriteRecoveryCopy();
     // A clean close or a save: the window's copy is no longer needed.
     void DropRecoveryCopy();
 
