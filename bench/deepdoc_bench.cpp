@@ -23,6 +23,7 @@
 #include "engine/docfile.h"
 #include "engine/formula.h"
 #include "engine/recalc.h"
+#include "engine/undo.h"
 #include "generate.h"
 #include "shell/mdiform.h"
 #include "shell/startup.h"
@@ -45,7 +46,8 @@ int OpenInEditor(int argc, char** argv, const QString& sample, const QString& pa
     FormulaEngine engine(dataModule.Defs().Defs);
     Recalc recalc(engine);
     TfrmValue prompt([&dataModule] { return dataModule.Db().UserDb(); }, &frame);
-    AppContext ctx{&settings, &dataModule.Defs(), &engine, &recalc, &prompt};
+    UndoStack journal;
+    AppContext ctx{&settings, &dataModule.Defs(), &engine, &recalc, &prompt, &journal};
     frame.SetWindowFactory([&ctx](TMDIForm& f) -> DocumentWindow* { return TMDIChild::Create(f, ctx); });
     frame.resize(1280, 900);
     frame.show();

@@ -24,6 +24,8 @@
 #include "shell/startup.h"
 #include "shell/toolbaricons.h"
 #include "definitions/translations.h"
+#include "app/testdrive.h"
+#include "engine/recovery.h"
 #include "engine/undo.h"
 #include "reference/freplace.h"
 #include "reference/fsearch.h"
@@ -69,10 +71,11 @@ int main(int argc, char** argv) {
     app.setFont(font);
 
     QStringList files;
-    QString grabPrefix;
+    QString grabPrefix, testSteps;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == "--grab" && i + 1 < args.size()) grabPrefix = args[++i];
+        else if (args[i] == "--test-drive" && i + 1 < args.size()) testSteps = args[++i];
         else files << QFileInfo(args[i]).absoluteFilePath();
     }
 
@@ -84,7 +87,10 @@ int main(int argc, char** argv) {
     // One LibreOffice kept running between previews (started when the first
     // template dialog opens, ended with the program or after a long idle).
     OfficeServerRenderer office;
+    // Copies of modified documents a crash would otherwise cost ($XDG_STATE_HOME/tavix/recovery).
+    RecoveryStore recovery;
     TMDIForm frame(settings);
+    if (!testSteps.isEmpty()) StartTestDrive(frame, testSteps);
     StartUp(frame, dataModule, settings, QDir::currentPath());
 
     FormulaEngine engine(dataModule.Defs().Defs);
@@ -98,6 +104,7 @@ int main(int argc, char** argv) {
     ctx.Prompt = &frmValue;
     ctx.Undo = &journal;
     ctx.Db = &dataModule.Db();
+    ctx.Recovery = &recovery;
     // The table reference window lives as long as the frame, hidden while closed.
     frame.SetReferenceWindow(new TMaster(dataModule.Db(), &frame));
     frame.SetWindowFactory([&ctx](TMDIForm& f) -> DocumentWindow* { return TMDIChild::Create(f, ctx); });
@@ -124,6 +131,8 @@ int main(int argc, char** argv) {
     frame.show();
     // The first document window fills the client area the window manager's frame leaves.
     FramePlacer::Settle(&frame);
+    // What a crash left comes back first, under its own names.
+    RestoreRecoveryCopies(frame, recovery);
     for (const QString& f : files) frame.OpenPath(f);
     if (!grabPrefix.isEmpty()) GrabAndQuit(frame, grabPrefix);
     const int rc = app.exec();

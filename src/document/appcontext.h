@@ -11,6 +11,7 @@ class FormulaEngine;
 class ParameterPrompt;
 class TDBConnection;
 class UndoStack;
+class RecoveryStore;
 struct TDefinitionSet;
 
 struct AppContext {
@@ -21,6 +22,7 @@ struct AppContext {
     ParameterPrompt* Prompt = nullptr;         // template parameters (new documents, row and sheet templates)
     UndoStack* Undo = nullptr;                 // the process-wide undo journal
     TDBConnection* Db = nullptr;               // the user database of the drop-down lists (null: none)
+    RecoveryStore* Recovery = nullptr;         // recovery copies of modified documents (null: none written)
 };
 
 }  // namespace tavix

@@ -20,6 +20,11 @@ struct DocumentRequest {
     int RequestKind = 0;  // 1 template (.rst)
     QString RequestTemplate;
     bool RequestNew = false;
+    // A recovery copy to read the records from instead: the window is named
+    // and saves as RequestFile, opens modified and continues the copy of
+    // that id.
+    QString RequestReadFrom;
+    QString RequestRecoveryId;
 };
 
 class DocumentFrame {

@@ -259,14 +259,19 @@ bool TMDIChild::FormInit() {
     BuildTitlePanel();
     ConnectEditing();
 
-    // The records: read from the file, or made new from the tree classes.
-    if (!request.RequestNew || !request.RequestTemplate.isEmpty()) {
+    // The records: read from the file (or from its recovery copy), or made
+    // new from the tree classes.
+    const bool recovered = !request.RequestReadFrom.isEmpty();
+    if (recovered || !request.RequestNew || !request.RequestTemplate.isEmpty()) {
         Doc.MaxSeq = 0;
-        ReadResult read = ReadDocument(LocalPath(SavePath), Doc, Header, Defs().ClassDef);
+        ReadResult read = ReadDocument(LocalPath(recovered ? request.RequestReadFrom : SavePath), Doc, Header,
+                                       Defs().ClassDef);
         if (!read.ok) {
             ShowMessage(this, QString::fromStdString(read.error), MsgIcon::Error);
             return false;
         }
+        // For instance where the complete copy of an interrupted save lies.
+        if (!read.warning.empty()) ShowMessage(this, QString::fromStdString(read.warning), MsgIcon::Warning);
     } else {
         std::string error;
         ParameterPrompt* prompt = ctx_.Prompt;
@@ -278,16 +283,11 @@ bool TMDIChild::FormInit() {
     }
     LinkRecords(Doc);
 
-    // The tree: every top sheet and every record that owns rows.
+    // The tree: every top sheet and every record that owns rows (captions
+    // found without climbing to the top for every node: deep trees stay linear).
     Outline1->blockSignals(true);
-    for (auto& r : Doc.DataList) {
-        TData* p = r.get();
-        if (!(p->Rows || p->ParentSeq == 0)) continue;
-        if (p->ParentSeq == 0 && p->Kind != 0) continue;
-        TSheetNode* parent = p->Owner ? NodeOf(p->Owner) : nullptr;
-        if (p->Owner && !parent) continue;  // an owner outside the tree
-        Outline1->AddSheetNode(parent, p, QString::fromStdString(TreeCaption(Defs(), p)));
-    }
+    for (const SheetTreeEntry& e : SheetTreeEntries(Defs(), Doc))
+        Outline1->AddSheetNode(NodeOf(e.Parent), e.Record, QString::fromStdString(e.Caption));
     Outline1->UpdateImages();
     Outline1->blockSignals(false);
 
@@ -304,9 +304,10 @@ bool TMDIChild::FormInit() {
     // The window menu lists document windows.
     frame_.SetWindowMenuVisible(true);
 
-    // Names and caption.
+    // Names and caption. A recovered document saves where it was saved
+    // before the crash, exactly.
     DocName = DocNameOf(request.RequestFile);
-    SavePath = SavePathOf(request.RequestFile, DocKind);
+    SavePath = recovered ? request.RequestFile : SavePathOf(request.RequestFile, DocKind);
     setWindowTitle(DocKind == 1 ? DocName + QStringLiteral(".rst") : DocName);
 
     // First view, summary page, editors on their first fields, values shown.
@@ -319,8 +320,11 @@ bool TMDIChild::FormInit() {
     RecalcForm();
     Timer2Timer();
 
-    // A new document counts as changed, an opened one as unchanged.
-    Modified = IsNew;
+    // A new document counts as changed, an opened one as unchanged; a
+    // recovered one holds changes no file has yet.
+    Modified = IsNew || recovered;
+    if (recovered) recoveryId_ = request.RequestRecoveryId.toStdString();
+    StartAutosave();
 
     // Opened documents start on the sheet page.
     if (!IsNew) {
@@ -566,6 +570,7 @@ void TMDIChild::DescribeState(CommandState& s) const {
     s.HasUpperSheet = node && node->parent();
     s.RowAtCursor = LowerSheetEnabled(GetData(Grid->currentCell().y()));
     s.TreeShown = !pnlTree->isHidden();
+    s.CanRedo = Journal().CanRedo();
 }
 
 void TMDIChild::UpdateCommands() {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QFont>
@@ -226,6 +227,9 @@ private:
     void GridTopLeftChanged();
     // Undo: the newest group of the journal, in whichever windows it belongs to.
     void UndoClick();
+    // Redo: the newest undone group, the same way.
+    void RedoClick();
+    void ReplayJournal(bool redo);
 
     // Formatting commands (commands/formatcommands.cpp).
     // What the focused control makes the target of a formatting command.
@@ -296,6 +300,17 @@ private:
     void ApplyDrop(EditResult result);
     // Marks the node under a drag (none: no mark).
     void SetDropTarget(TSheetNode* node);
+
+    // Recovery copies (mdichild_recovery.cpp).
+    // The autosave timer ("AutosaveTimer"), when there is a store and AUTOSAVE is not 0.
+    void StartAutosave();
+    void AutosaveTimerTimer();
+    // A modified document is written to the recovery store under the
+    // window's id (made at its first copy); false when nothing was written
+    // (unmodified, no store, or the write failed: said once).
+    bool WriteRecoveryCopy();
+    // A clean close or a save: the window's copy is no longer needed.
+    void DropRecoveryCopy();
 
     // View and file commands.
     void TreeClick();
@@ -374,6 +389,9 @@ private:
     QToolButton* btnRef2 = nullptr;
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
+    QTimer* AutosaveTimer = nullptr;
+    std::string recoveryId_;        // the window's copy in the recovery store; empty: none yet
+    bool recoveryWarned_ = false;   // a failed copy was reported (once, until one succeeds)
     QMenu* PopupMenu1 = nullptr;
     QMenu* PopupMenu2 = nullptr;
     QMenu* PopupMenu3 = nullptr;

@@ -218,6 +218,9 @@ bool TMDIChild::CommKeyDown(QKeyEvent* e) {
         return false;
     if (IsModifierKey(key) || (mods & (Qt::AltModifier | Qt::MetaModifier))) return false;
     if (key == 0 && e->text().isEmpty()) return false;
+    // Ctrl+Shift+letter is a command's key (Ctrl+Shift+Z), never typing,
+    // whether or not the command can run now.
+    if (mods & Qt::ControlModifier) return true;
     const QPoint cur = Grid->currentCell();
     if (!CellEditable(Grid->recordAt(cur.y()).Record, Grid->catalogueColumn(cur.x()))) return true;
     GridEditorMode(true);

@@ -31,17 +31,24 @@ struct WaitCursor {
 
 bool TMDIChild::WriteTo(const QString& path) {
     WaitCursor wait;
-    WriteResult w = WriteDocument(Doc, ctx_.Defs->DefaultHeader, Defs().ClassDef, QFile::encodeName(path).toStdString());
+    // With BACKUP the previous version stays beside the file as NAME.rsf.bak.
+    const SafeWriteOptions options = ctx_.Settings ? ctx_.Settings->SaveOptions() : SafeWriteOptions{};
+    WriteResult w = WriteDocument(Doc, ctx_.Defs->DefaultHeader, Defs().ClassDef, QFile::encodeName(path).toStdString(),
+                                  options);
     if (!w.ok) {
         // The previous file is untouched and the changes are still unsaved.
         ShowMessage(this, QString::fromStdString(w.error), MsgIcon::Error);
         return false;
     }
     Modified = false;
+    DropRecoveryCopy();
+    // Saved, but for instance without its backup.
+    if (!w.warning.empty()) ShowMessage(this, QString::fromStdString(w.warning), MsgIcon::Warning);
     return true;
 }
 
-bool TMDIChild::Save() { return WriteTo(SavePath); }
+// A recovered copy of a document that never had a name has nowhere to go but a new one.
+bool TMDIChild::Save() { return SavePath.isEmpty() ? SaveAs() : WriteTo(SavePath); }
 
 bool TMDIChild::SaveAs() {
     FileDialogRequest ask;
@@ -89,6 +96,8 @@ void TMDIChild::FormClose(QCloseEvent* event) {
     boundPanels_ = nullptr;
     if (frame_.DocumentWindowCount() <= 1) frame_.SetWindowMenuVisible(false);
     closed_ = true;
+    // Saved or deliberately not: either way the copy has done its work.
+    DropRecoveryCopy();
     // The commands no longer see this window: the tool bar's document buttons go off.
     frame_.Commands().UpdateState();
     Journal().DropWindowUndo(&Doc);

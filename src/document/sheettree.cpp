@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QPainter>
 
+#include <vector>
+
 #include "document/sheetgrid.h"
 
 namespace tavix {
@@ -99,17 +101,44 @@ TSheetTree::TSheetTree(QWidget* parent) : QTreeWidget(parent) {
     SetLines(false);
 }
 
+namespace {
+
+// Deletes an item taken out of its tree with everything below it, leaf
+// first: an item deletes its children recursively, which a tree 100,000
+// levels deep would not survive.
+void DeleteSubtree(QTreeWidgetItem* root) {
+    std::vector<QTreeWidgetItem*> stack{root};
+    while (!stack.empty()) {
+        QTreeWidgetItem* item = stack.back();
+        if (item->childCount() > 0) {
+            stack.push_back(item->child(0));
+        } else {
+            stack.pop_back();
+            delete item;  // leaves its parent's child list from the front
+        }
+    }
+}
+
+}  // namespace
+
 TSheetTree::~TSheetTree() {
     // Records outlive nothing here, but a record must never point at a dead node.
     for (int i = 0; i < topLevelItemCount(); ++i) ForgetRecords(topLevelItem(i));
+    blockSignals(true);
+    while (topLevelItemCount() > 0) DeleteSubtree(takeTopLevelItem(topLevelItemCount() - 1));
 }
 
-void TSheetTree::ForgetRecords(QTreeWidgetItem* item) {
-    if (auto* n = dynamic_cast<TSheetNode*>(item)) {
-        if (n->Data() && n->Data()->TreeNode == n) n->Data()->TreeNode = nullptr;
-        n->Detach();
+void TSheetTree::ForgetRecords(QTreeWidgetItem* root) {
+    std::vector<QTreeWidgetItem*> stack{root};
+    while (!stack.empty()) {
+        QTreeWidgetItem* item = stack.back();
+        stack.pop_back();
+        if (auto* n = dynamic_cast<TSheetNode*>(item)) {
+            if (n->Data() && n->Data()->TreeNode == n) n->Data()->TreeNode = nullptr;
+            n->Detach();
+        }
+        for (int i = 0; i < item->childCount(); ++i) stack.push_back(item->child(i));
     }
-    for (int i = 0; i < item->childCount(); ++i) ForgetRecords(item->child(i));
 }
 
 TSheetNode* TSheetTree::AddSheetNode(TSheetNode* parent, TData* record, const QString& caption) {
@@ -123,8 +152,7 @@ TSheetNode* TSheetTree::AddSheetNode(TSheetNode* parent, TData* record, const QS
 
 TreeNodeRef* TSheetTree::AddNode(TreeNodeRef* parent, const std::string& caption, TData* record) {
     TSheetNode* node = AddSheetNode(dynamic_cast<TSheetNode*>(parent), record, QString::fromStdString(caption));
-    UpdateImages();
-    SetLines(NodeCount() >= 2);
+    NodeAdded(node);
     return node;
 }
 
@@ -143,9 +171,16 @@ TreeNodeRef* TSheetTree::InsertNode(TreeNodeRef* parent, TreeNodeRef* before, co
         else addTopLevelItem(node);
     }
     if (record) record->TreeNode = node;
-    UpdateImages();
-    SetLines(NodeCount() >= 2);
+    NodeAdded(node);
     return node;
+}
+
+// Only the new node and its parent can change their images: a copied
+// breakdown of many sheets costs one step per node, not one tree walk each.
+void TSheetTree::NodeAdded(TSheetNode* node) {
+    SetNodeImages(node);
+    SetNodeImages(dynamic_cast<TSheetNode*>(node->parent()));
+    SetLines(HasTwoNodes());
 }
 
 void TSheetTree::RemoveNode(TreeNodeRef* node) { DeleteNode(dynamic_cast<TSheetNode*>(node)); }
@@ -163,13 +198,16 @@ void TSheetTree::DeleteNode(TSheetNode* node) {
         blockSignals(was);
     }
     ForgetRecords(node);
+    auto* parent = dynamic_cast<TSheetNode*>(node->parent());
     {
         const bool was = blockSignals(true);
-        delete node;
+        if (node->parent()) node->parent()->takeChild(node->parent()->indexOfChild(node));
+        else takeTopLevelItem(indexOfTopLevelItem(node));
+        DeleteSubtree(node);
         blockSignals(was);
     }
-    UpdateImages();
-    SetLines(NodeCount() >= 2);
+    SetNodeImages(parent);
+    SetLines(HasTwoNodes());
     if (lostCurrent) emit CurrentRemoved();
 }
 
@@ -185,24 +223,36 @@ int TSheetTree::NodeCount() const {
     return n;
 }
 
+bool TSheetTree::HasTwoNodes() const {
+    const int tops = topLevelItemCount();
+    return tops >= 2 || (tops == 1 && topLevelItem(0)->childCount() > 0);
+}
+
 void TSheetTree::SetLines(bool on) {
     lines_ = on;
     setRootIsDecorated(on);
 }
 
-void TSheetTree::UpdateImages() {
-    for (QTreeWidgetItemIterator it(this); *it; ++it) {
-        auto* n = dynamic_cast<TSheetNode*>(*it);
-        if (!n) continue;
-        NodeImages img = ChooseNodeImages(n);
-        if (img.Normal == n->ImageIndex && img.Selected == n->SelectedIndex) continue;
-        n->ImageIndex = img.Normal;
-        n->SelectedIndex = img.Selected;
+void TSheetTree::SetNodeImages(TSheetNode* n) {
+    if (!n) return;
+    const NodeImages img = ChooseNodeImages(n);
+    if (img.Normal == n->ImageIndex && img.Selected == n->SelectedIndex) return;
+    n->ImageIndex = img.Normal;
+    n->SelectedIndex = img.Selected;
+    // One icon per pair of images: painting two pictures for every node of a
+    // large tree would cost seconds.
+    auto found = icons_.find({img.Normal, img.Selected});
+    if (found == icons_.end()) {
         QIcon icon;
         if (img.Normal >= 0) icon.addPixmap(SheetImage(img.Normal), QIcon::Normal);
         if (img.Selected >= 0) icon.addPixmap(SheetImage(img.Selected), QIcon::Selected);
-        n->setIcon(0, icon);
+        found = icons_.emplace(std::make_pair(img.Normal, img.Selected), icon).first;
     }
+    n->setIcon(0, found->second);
+}
+
+void TSheetTree::UpdateImages() {
+    for (QTreeWidgetItemIterator it(this); *it; ++it) SetNodeImages(dynamic_cast<TSheetNode*>(*it));
 }
 
 }  // namespace tavix

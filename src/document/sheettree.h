@@ -2,8 +2,11 @@
 // the record that owns the sheet, the record's TreeNode the node.
 #pragma once
 
+#include <map>
 #include <string>
+#include <utility>
 
+#include <QIcon>
 #include <QPixmap>
 #include <QTreeWidget>
 
@@ -89,7 +92,13 @@ signals:
 
 private:
     void ForgetRecords(QTreeWidgetItem* item);
+    void NodeAdded(TSheetNode* node);
+    // The images of one node for its state.
+    void SetNodeImages(TSheetNode* node);
+    // Whether the tree holds two nodes or more (lines shown), without counting them.
+    bool HasTwoNodes() const;
     bool lines_ = false;
+    std::map<std::pair<int, int>, QIcon> icons_;
 };
 
 }  // namespace tavix

@@ -1,11 +1,19 @@
 #include "engine/editcontext.h"
 
 #include "engine/recalc.h"
+#include "engine/undo.h"
 
 namespace tavix {
 
 void EditContext::CalcExecute(TData* sheet) const {
     if (Calc && sheet) Calc->RecalcAfterEdit(Doc, sheet);
+}
+
+void EditContext::SetModified() const {
+    if (Modified) *Modified = true;
+    // Every change ends what could be redone, journaled or not (a new sheet,
+    // new total rows): a redo must find the document as its undo left it.
+    Undo.ClearRedo();
 }
 
 void EditContext::SetModified(EditResult& result) const {

@@ -27,9 +27,8 @@ struct EditContext {
     Recalc* Calc = nullptr;      // null: the caller recalculates
     bool* Modified = nullptr;    // the window's flag; null: not tracked
 
-    void SetModified() const {
-        if (Modified) *Modified = true;
-    }
+    // Marks the window modified and ends the journal's redo list.
+    void SetModified() const;
     // What the window's CalcExecute does to the records.
     void CalcExecute(TData* sheet) const;
 

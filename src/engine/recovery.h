@@ -68,6 +68,8 @@ public:
     std::string Adopt(const RecoveryEntry& entry);
     // Deletes an entry's copy and index.
     bool Discard(const RecoveryEntry& entry);
+    // Where the copy of id lies (for instance after Adopt).
+    std::string CopyPathOf(const std::string& id) const { return CopyPath(id); }
 
 private:
     bool EnsureFolder(std::string* error) const;

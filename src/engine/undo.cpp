@@ -59,12 +59,28 @@ void RebuildNodes(SheetNodes* tree, const Definitions& defs, TData* start, const
 }
 
 // Gives record a node when it lost it, and its owners before it, so that a
-// sheet emptied by a deletion shows again when its rows come back.
-void EnsureNode(SheetNodes* tree, const Definitions& defs, TData* record) {
-    std::vector<TData*> missing;
+// sheet emptied by a deletion shows again when its rows come back. Returns
+// the records that got one, the topmost first.
+std::vector<TData*> EnsureNode(SheetNodes* tree, const Definitions& defs, TData* record) {
+    std::vector<TData*> missing, placed;
     for (TData* p = record; p && !p->TreeNode && p->Owner; p = p->Owner) missing.push_back(p);
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
-        if (!PlaceNode(tree, defs, *it)) return;
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (!PlaceNode(tree, defs, *it)) break;
+        placed.push_back(*it);
+    }
+    return placed;
+}
+
+// An entry of the same window, tree and selection rule as e.
+std::unique_ptr<UndoEntry> EntryLike(const UndoEntry& e, int kind, TData* first, TData* last) {
+    auto inverse = std::make_unique<UndoEntry>();
+    inverse->First = first;
+    inverse->Last = last;
+    inverse->EntryKind = kind;
+    inverse->Window = e.Window;
+    inverse->Tree = e.Tree;
+    inverse->SelectOwner = e.SelectOwner;
+    return inverse;
 }
 
 // Whether record is reachable from one of the document's top sheets.
@@ -108,6 +124,7 @@ std::unordered_set<const TData*> ShownSheets(TData* first, TData* last) {
 bool UndoStack::RecordUndo(TData* first, TData* last, int kind, int group, bool selectOwner, Document* window,
                            SheetNodes* tree, const std::unordered_set<const TData*>* shown) {
     if (!first || !window) return false;
+    ClearRedo();
     // Whole groups age out, never a part of one: undoing half an action would
     // leave the document in a state the user never saw. The group being
     // recorded stays whole even past the limit.
@@ -157,40 +174,71 @@ void UndoStack::DropOldest() {
 void UndoStack::ForgetRecords(Document* window, const std::vector<TData*>& freed) {
     RecordSet gone(freed.begin(), freed.end());
     // Entries recorded later cannot name records that are freed now, as long
-    // as entries are undone newest first; dropping any that do keeps a bad
-    // sequence from turning into a dangling pointer.
+    // as entries are undone and redone newest first; dropping any that do
+    // keeps a bad sequence from turning into a dangling pointer.
     std::vector<std::unique_ptr<UndoEntry>> dropped;
     for (bool again = true; again;) {
         again = false;
-        for (auto it = entries_.begin(); it != entries_.end();) {
-            UndoEntry& e = **it;
-            if (e.Window == window && (gone.count(e.First) || gone.count(e.Last))) {
-                for (auto& r : e.Held) gone.insert(r.get());
-                dropped.push_back(std::move(*it));
-                it = entries_.erase(it);
-                again = true;
-            } else {
-                ++it;
+        for (Entries* list : {&entries_, &redo_})
+            for (auto it = list->begin(); it != list->end();) {
+                UndoEntry& e = **it;
+                if (e.Window == window && (gone.count(e.First) || gone.count(e.Last))) {
+                    for (auto& r : e.Held) gone.insert(r.get());
+                    dropped.push_back(std::move(*it));
+                    it = list->erase(it);
+                    again = true;
+                } else {
+                    ++it;
+                }
             }
-        }
     }
+    UnlinkFrom(window, gone);
+    for (Entries* list : {&entries_, &redo_})
+        for (auto& e : *list) {
+            if (e->Window != window) continue;
+            if (gone.count(e->OwnerTotals)) e->OwnerTotals = nullptr;
+            std::erase_if(e->OwnerNodes, [&](TData* r) { return gone.count(r) > 0; });
+        }
+}
+
+void UndoStack::UnlinkFrom(Document* window, const std::unordered_set<const TData*>& gone) {
     auto unlink = [&](TData* r) {
         if (r->LinkTarget && gone.count(r->LinkTarget)) r->LinkTarget = nullptr;
     };
     if (window)
         for (auto& r : window->DataList) unlink(r.get());
-    for (auto& e : entries_) {
-        if (e->Window != window) continue;
-        if (gone.count(e->OwnerTotals)) e->OwnerTotals = nullptr;
-        for (auto& r : e->Held) unlink(r.get());
-    }
+    for (Entries* list : {&entries_, &redo_})
+        for (auto& e : *list)
+            if (e->Window == window)
+                for (auto& r : e->Held) unlink(r.get());
 }
 
-UndoResult UndoStack::UndoLast(const Definitions& defs, Recalc* calc) {
+void UndoStack::ClearRedo() {
+    if (redo_.empty()) return;
+    Entries cleared = std::move(redo_);
+    redo_.clear();
+    // Records held by the cleared entries are freed: nothing may point at them.
+    std::vector<std::pair<Document*, std::vector<TData*>>> freed;
+    for (auto& e : cleared) {
+        if (e->Held.empty()) continue;
+        auto it = std::find_if(freed.begin(), freed.end(), [&](const auto& f) { return f.first == e->Window; });
+        if (it == freed.end()) it = freed.insert(freed.end(), {e->Window, {}});
+        for (auto& r : e->Held) it->second.push_back(r.get());
+    }
+    for (auto& [window, records] : freed) ForgetRecords(window, records);
+    // cleared and the records its entries hold go here.
+}
+
+UndoResult UndoStack::UndoLast(const Definitions& defs, Recalc* calc) { return Replay(entries_, redo_, defs, calc); }
+
+UndoResult UndoStack::RedoLast(const Definitions& defs, Recalc* calc) { return Replay(redo_, entries_, defs, calc); }
+
+UndoResult UndoStack::Replay(Entries& from, Entries& to, const Definitions& defs, Recalc* calc) {
     UndoResult result;
-    if (entries_.empty()) return result;
-    result.Window = entries_.back()->Window;
-    const int group = entries_.back()->Group;
+    if (from.empty()) return result;
+    result.Window = from.back()->Window;
+    const int group = from.back()->Group;
+    const int inverseGroup = NewGroup();
     struct Touched {
         Document* doc;
         TData* select = nullptr;
@@ -203,15 +251,23 @@ UndoResult UndoStack::UndoLast(const Definitions& defs, Recalc* calc) {
         touched.push_back(Touched{doc, nullptr, {}});
         return touched.back();
     };
-    while (!entries_.empty() && entries_.back()->Group == group) {
-        std::unique_ptr<UndoEntry> e = std::move(entries_.back());
-        entries_.pop_back();
+    Entries inverses;
+    while (!from.empty() && from.back()->Group == group) {
+        std::unique_ptr<UndoEntry> e = std::move(from.back());
+        from.pop_back();
         Touched& t = of(e->Window);
         TData* sheet = nullptr;
-        UndoOne(*e, defs, t.select, sheet);
+        if (std::unique_ptr<UndoEntry> inverse = UndoOne(*e, defs, t.select, sheet)) {
+            inverse->Group = inverseGroup;
+            inverses.push_back(std::move(inverse));
+        }
         if (sheet && std::find(t.sheets.begin(), t.sheets.end(), sheet) == t.sheets.end()) t.sheets.push_back(sheet);
         ++result.EntriesUndone;
     }
+    // Undone newest first, so the inverses come out oldest first: the order
+    // in which they were done. (Each entry leaves one inverse: the journal
+    // never grows past its limit this way.)
+    for (auto& inverse : inverses) to.push_back(std::move(inverse));
     for (Touched& t : touched) {
         if (!t.doc) continue;
         ResetRef(*t.doc);
@@ -240,9 +296,11 @@ UndoResult UndoStack::UndoLast(const Definitions& defs, Recalc* calc) {
     return result;
 }
 
-void UndoStack::UndoOne(UndoEntry& e, const Definitions& defs, TData*& select, TData*& sheet) {
+std::unique_ptr<UndoEntry> UndoStack::UndoOne(UndoEntry& e, const Definitions& defs, TData*& select,
+                                               TData*& sheet) {
     TData* first = e.First;
     TData* owner = first->Owner;
+    std::unique_ptr<UndoEntry> inverse;
     // A record that shows no sheet selects nothing: the selection stays.
     if (e.SelectOwner) select = owner;
     else if (first->TreeNode) select = first;
@@ -250,9 +308,9 @@ void UndoStack::UndoOne(UndoEntry& e, const Definitions& defs, TData*& select, T
     sheet = owner && !(e.EntryKind == undokind::Changed && !e.SelectOwner && first->TreeNode) ? owner : first;
 
     if (e.EntryKind == undokind::Deleted) {
+        TData* last = first;
+        while (last->Next) last = last->Next;
         if (owner) {
-            TData* last = first;
-            while (last->Next) last = last->Next;
             TData* prev = first->Prev;
             if (prev && InRows(owner, prev)) {
                 last->Next = prev->Next;
@@ -286,41 +344,67 @@ void UndoStack::UndoOne(UndoEntry& e, const Definitions& defs, TData*& select, T
             auto it = restored.find(r->Link);
             if (it != restored.end()) r->LinkTarget = it->second;
         }
+        inverse = EntryLike(e, undokind::Added, first, last);
         if (e.Tree && owner) {
-            EnsureNode(e.Tree, defs, owner);
+            inverse->OwnerNodes = EnsureNode(e.Tree, defs, owner);
             for (TData* p = first; p; p = p->Next) RebuildNodes(e.Tree, defs, p, e.Shown);
         }
     } else if (e.EntryKind == undokind::Added) {
-        std::vector<TData*> records = ChainAndBelow(first, e.Last);
         TData* last = first;
         while (last != e.Last && last->Next) last = last->Next;
+        std::vector<TData*> records = ChainAndBelow(first, last);
         TData* before = first->Prev;
         TData* after = last->Next;
         if (before) before->Next = after;
         else if (owner && owner->Rows == first) owner->Rows = after;
         if (after) after->Prev = before;
-        first->Prev = nullptr;
+        // As a deletion leaves them: first keeps its Prev, after which a redo
+        // puts the chain back.
         last->Next = nullptr;
+        inverse = EntryLike(e, undokind::Deleted, first, last);
+        inverse->Shown = ShownSheets(first, last);
+        inverse->OwnerTotals = owner ? owner->TotalRows : nullptr;
         for (TData* p = first; p; p = p->Next) {
             if (p->TreeNode && p->Seq > 0 && e.Tree) e.Tree->RemoveNode(p->TreeNode);
             ClearTreeNodes(p);
         }
+        // Owners that showed again only because these rows came back show
+        // nothing again; the selection and the recalculation go to the sheet
+        // that holds them, as when their sheet was deleted.
+        bool ownerHidden = false;
+        for (TData* o : e.OwnerNodes)
+            if (o->TreeNode && e.Tree) {
+                e.Tree->RemoveNode(o->TreeNode);
+                ClearTreeNodes(o);
+                ownerHidden = true;
+            }
+        if (ownerHidden)
+            for (TData** r : {&select, &sheet})
+                while (*r && !(*r)->TreeNode && (*r)->Owner) *r = (*r)->Owner;
         RecordSet gone(records.begin(), records.end());
         if (gone.count(select)) select = nullptr;
-        auto freed = TakeRecords(*e.Window, gone);
-        ForgetRecords(e.Window, records);
-    } else if (e.EntryKind == undokind::Changed && e.Snapshot) {
-        const int n = std::max(first->CellCount(), e.Snapshot->CellCount());
-        for (int i = 0; i < n; ++i) first->CopyCell(i, *e.Snapshot);
-        if (first->TreeNode) first->TreeNode->SetCaption(TreeCaption(defs, first));
+        inverse->Held = TakeRecords(*e.Window, gone);
+        // Mirrors of the rows taken away let go of them (they keep the Seq):
+        // rows put back with that Seq, by a deletion undone in the same
+        // group or by a redo, are mirrored again.
+        UnlinkFrom(e.Window, gone);
+    } else if (e.EntryKind == undokind::Changed) {
+        inverse = EntryLike(e, undokind::Changed, first, first);
+        inverse->Snapshot = std::make_unique<TData>();
+        inverse->Snapshot->CopyContentFrom(*first);
+        if (e.Snapshot) {
+            const int n = std::max(first->CellCount(), e.Snapshot->CellCount());
+            for (int i = 0; i < n; ++i) first->CopyCell(i, *e.Snapshot);
+            if (first->TreeNode) first->TreeNode->SetCaption(TreeCaption(defs, first));
+        }
     }
     RenumberSerials(select);
+    return inverse;
 }
 
 void UndoStack::DropWindowUndo(const Document* window) {
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                  [&](const std::unique_ptr<UndoEntry>& e) { return e->Window == window; }),
-                   entries_.end());
+    for (Entries* list : {&entries_, &redo_})
+        std::erase_if(*list, [&](const std::unique_ptr<UndoEntry>& e) { return e->Window == window; });
 }
 
 void ResetRef(Document& doc) {

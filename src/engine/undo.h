@@ -1,5 +1,9 @@
 // The undo journal: one stack shared by every document window. Entries made
-// by one user action share a group and are undone together.
+// by one user action share a group and are undone together. Undoing a group
+// makes it redoable: each entry undone leaves its inverse in a redo group, so
+// that redo puts back exactly what the undo took (the very records, not
+// copies), and redoing leaves the inverse of the inverse to undo again. Any
+// new change ends the redo list.
 #pragma once
 
 #include <memory>
@@ -53,6 +57,9 @@ struct UndoEntry {
     // Deleted: the held records that showed a sheet, rows or not; their
     // nodes come back on undo.
     std::unordered_set<const TData*> Shown;
+    // Added (the inverse of an undone deletion): owners whose node came back
+    // with the rows; taking the rows away again takes their nodes too.
+    std::vector<TData*> OwnerNodes;
 };
 
 // The records added by the current action; First and Last span them.
@@ -113,25 +120,45 @@ public:
     // Undoes the newest group, whichever documents its entries belong to: in
     // each, records are restored, links to records that left the tree are
     // dropped, and, with calc, the sheets the entries changed are recalculated.
+    // The group becomes the newest redo group.
     UndoResult UndoLast(const Definitions& defs, Recalc* calc = nullptr);
+    // Redoes the newest undone group the same way; it becomes the newest undo
+    // group again. Nothing (a null Window) when there is nothing to redo.
+    UndoResult RedoLast(const Definitions& defs, Recalc* calc = nullptr);
+    // A new change: nothing undone can be redone any more, and the records
+    // the redo list held are freed. Recording an entry does it too.
+    void ClearRedo();
 
-    // Removes every entry of window; records held by its deletions are freed.
+    // Removes every entry of window, undo and redo; records held by its
+    // deletions are freed.
     void DropWindowUndo(const Document* window);
 
     int Count() const { return static_cast<int>(entries_.size()); }
     bool Empty() const { return entries_.empty(); }
     const UndoEntry& Entry(int i) const { return *entries_[i]; }
     const UndoEntry& Newest() const { return *entries_.back(); }
+    int RedoCount() const { return static_cast<int>(redo_.size()); }
+    bool CanRedo() const { return !redo_.empty(); }
+    // The entry the next redo starts with.
+    const UndoEntry& NewestRedo() const { return *redo_.back(); }
 
 private:
+    using Entries = std::vector<std::unique_ptr<UndoEntry>>;
     void DropOldest();
-    // Undoes e; select becomes the sheet to show, sheet the sheet whose cells changed.
-    void UndoOne(UndoEntry& e, const Definitions& defs, TData*& select, TData*& sheet);
+    // Takes the newest group of `from` back and leaves its inverse as the
+    // newest group of `to`.
+    UndoResult Replay(Entries& from, Entries& to, const Definitions& defs, Recalc* calc);
+    // Carries e out backwards and returns the entry that carries it out
+    // again; select becomes the sheet to show, sheet the sheet whose cells changed.
+    std::unique_ptr<UndoEntry> UndoOne(UndoEntry& e, const Definitions& defs, TData*& select, TData*& sheet);
     // Every trace of the freed records in window: links to them, and entries
-    // that still name them.
+    // (undo or redo) that still name them.
     void ForgetRecords(Document* window, const std::vector<TData*>& freed);
+    // Links of window's records (live, or held by entries) to records of gone are dropped.
+    void UnlinkFrom(Document* window, const std::unordered_set<const TData*>& gone);
 
-    std::vector<std::unique_ptr<UndoEntry>> entries_;
+    Entries entries_;
+    Entries redo_;  // oldest first, like entries_: the back is redone first
     int lastGroup_ = 0;
 };
 

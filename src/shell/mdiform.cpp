@@ -338,6 +338,20 @@ void TMDIForm::OpenPath(const QString& chosen) {
     }
 }
 
+bool TMDIForm::OpenRequest(const DocumentRequest& request) {
+    if (IsOpen(request.RequestFile)) {
+        ShowMessage(this, QStringLiteral("編集中です。"), MsgIcon::Information);
+        return false;
+    }
+    request_ = request;
+    const int before = DocumentWindowCount();
+    CreateDocumentWindow();
+    // The next window the user opens reads its own file.
+    request_.RequestReadFrom.clear();
+    request_.RequestRecoveryId.clear();
+    return DocumentWindowCount() > before;
+}
+
 bool TMDIForm::CloseAllDocuments() {
     QList<QMdiSubWindow*> subs = mdi_->subWindowList(QMdiArea::CreationOrder);
     for (auto it = subs.rbegin(); it != subs.rend(); ++it)

@@ -55,6 +55,9 @@ public:
 
     // Opens the given path as the open command would, without a dialog.
     void OpenPath(const QString& path);
+    // Opens a window for a request made elsewhere (a recovery copy to
+    // restore); false when none was made (the path is open already: said so).
+    bool OpenRequest(const DocumentRequest& request);
     // The open document windows in creation order.
     QList<DocumentWindow*> DocumentWindows() const;
     DocumentWindow* ActiveDocument() const;

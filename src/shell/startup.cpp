@@ -1,11 +1,14 @@
 #include "shell/startup.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
 
 #include "definitions/loader.h"
+#include "engine/recovery.h"
+#include "shell/recoverydialog.h"
 #include "shell/logindialog.h"
 #include "shell/mdiform.h"
 #include "document/messagebox.h"
@@ -58,6 +61,22 @@ bool StartUp(TMDIForm& frame, TDM& dataModule, TSettings& settings, const QStrin
         ShowMessage(&frame, dataModule.Report().Warnings.join('\n'), MsgIcon::Warning);
     if (!ok) ShowMessage(&frame, dataModule.Report().ErrorText(), MsgIcon::Error);
     return ok;
+}
+
+int RestoreRecoveryCopies(TMDIForm& frame, RecoveryStore& store) {
+    int opened = 0;
+    for (const RecoveryEntry& e : OfferRecoveryCopies(store, &frame)) {
+        // This session takes the copy over first: should the window not
+        // open, the copy is still there to be offered at the next start.
+        const std::string id = store.Adopt(e);
+        DocumentRequest request;
+        request.RequestFile = QFile::decodeName(QByteArray::fromStdString(e.Info.OriginalPath));
+        request.RequestKind = e.Info.DocKind == 1 ? 1 : 0;
+        request.RequestReadFrom = QFile::decodeName(QByteArray::fromStdString(store.CopyPathOf(id)));
+        request.RequestRecoveryId = QString::fromStdString(id);
+        if (frame.OpenRequest(request)) ++opened;
+    }
+    return opened;
 }
 
 }  // namespace tavix

@@ -6,6 +6,7 @@
 
 namespace tavix {
 
+class RecoveryStore;
 class TDM;
 class TMDIForm;
 class TSettings;
@@ -17,5 +18,11 @@ void SubstituteFonts();
 // of start-up. Messages reach the user through ShowMessage. Returns false when
 // the loading stopped at a step (the user has been told which and why).
 bool StartUp(TMDIForm& frame, TDM& dataModule, TSettings& settings, const QString& programFolder);
+
+// After start-up, once the frame can make document windows: offers the
+// recovery copies a crashed session left (nothing when there are none) and
+// opens each one chosen for restoring under its original name, modified, as
+// a window that goes on writing its copy. Returns how many were opened.
+int RestoreRecoveryCopies(TMDIForm& frame, RecoveryStore& store);
 
 }  // namespace tavix

@@ -89,6 +89,7 @@ TEST(CommandRows, EveryRuleOverFourContexts) {
         {"ReferenceGroups", "1111"}, {"ColumnSets", "1111"}, {"Options", "1111"},       {"DataSource", "1111"},
         {"Tile", "1111"},         {"Cascade", "1111"},      {"HelpContents", "1111"},   {"HelpOptions", "0000"},
         {"HelpSearch", "0000"},   {"HomePage", "1111"},     {"About", "1111"},
+        {"Redo", "0000"},  // nothing undone in these contexts: see below
     };
     for (const CommandRow& row : CommandRows()) {
         auto it = expected.find(row.Name);
@@ -98,6 +99,13 @@ TEST(CommandRows, EveryRuleOverFourContexts) {
         EXPECT_EQ(got, it->second) << row.Name;
     }
     EXPECT_EQ(expected.size(), CommandRows().size());
+
+    // Redo follows the journal, and needs a window.
+    CommandState undone = top;
+    undone.CanRedo = true;
+    EXPECT_TRUE(FindCommand("Redo")->Enabled(undone));
+    undone.Window = false;
+    EXPECT_FALSE(FindCommand("Redo")->Enabled(undone));
 
     // Toggles show the state they switch.
     CommandState shown = top;

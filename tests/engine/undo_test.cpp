@@ -1,6 +1,8 @@
 // The undo journal: entries of each kind, groups, the size limit, windows.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/celledit.h"
 #include "edit_fixture.h"
 #include "engine/sheetops.h"
@@ -46,6 +48,23 @@ protected:
         e.Text = text;
         e.OrigText = "?";
         return e;
+    }
+    // The twelve actions of SequenceOfActionsUndoesToTheStart, one function each.
+    std::vector<std::function<void()>> TwelveActions() {
+        return {
+            [this] { InsertMenuClick(ctx, T, 2, 1, 0); },
+            [this] { InsertShareClick(ctx, B, 5, s2, 0); },
+            [this] { CommitCell(ctx, Typing(T, 9, "数量", "3")); },
+            [this] { CommitCell(ctx, Typing(T, 1, "単価", "7")); },
+            [this] { CommitCell(ctx, Typing(B, 1, "品名", "b1改")); },
+            [this] { CommitField(ctx, T, "備考", "表紙"); },
+            [this] { CommitField(ctx, B, "品名", "B改"); },
+            [this] { DataDelete(ctx, B, Rows(1, 1)); },
+            [this] { ASSERT_TRUE(SheetDeleteClick(ctx, B).Applied); },
+            [this] { DataDelete(ctx, T, Rows(2, 3)); },
+            [this] { DataDelete(ctx, S, Rows(1, 2)); },
+            [this] { InsertMenuClick(ctx, S, 1, 0, 0); },
+        };
     }
 };
 
@@ -246,6 +265,140 @@ TEST_F(UndoTest, SequenceOfActionsUndoesToTheStart) {
     calc.RecalcAfterEdit(b.doc, B);
     EXPECT_EQ(Picture(), start);
     EXPECT_GT(b.doc.MaxSeq, startMax);  // numbers are not given back
+}
+
+TEST_F(UndoTest, TwelveActionsUndoneAndRedoneGiveTheSameBytesAtEveryStep) {
+    // The picture after each action: redo must give back exactly that state,
+    // step by step, and undoing again must retrace the way back.
+    const auto actions = TwelveActions();
+    std::vector<std::string> after{Picture()};
+    for (const auto& act : actions) {
+        act();
+        after.push_back(Picture());
+    }
+    ASSERT_EQ(after.size(), 13u);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (int i = 12; i > 0; --i) {
+            ASSERT_FALSE(undo.Empty()) << i;
+            undo.UndoLast(defs, &calc);
+            EXPECT_EQ(undo.RedoCount() > 0, true) << i;
+        }
+        EXPECT_TRUE(undo.Empty());
+        calc.RecalcAfterEdit(b.doc, B);
+        EXPECT_EQ(Picture(), after[0]);
+        for (int i = 1; i <= 12; ++i) {
+            ASSERT_TRUE(undo.CanRedo()) << i;
+            const UndoResult r = undo.RedoLast(defs, &calc);
+            EXPECT_EQ(r.EntriesUndone > 0, true) << i;
+            EXPECT_EQ(Picture(), after[i]) << "after redoing action " << i;
+        }
+        EXPECT_FALSE(undo.CanRedo());
+        EXPECT_EQ(undo.RedoLast(defs, &calc).Window, nullptr);  // nothing left: nothing done
+        EXPECT_EQ(undo.Count(), 12);
+    }
+}
+
+TEST_F(UndoTest, RedoPutsBackTheVeryRecordsAndTheirLinks) {
+    // An inserted row that s1 mirrors; undone, it leaves the document but
+    // stays held; redone, it is the same record and s1 mirrors it again.
+    InsertResult ins = InsertMenuClick(ctx, T, 2, 1, 0);
+    ASSERT_EQ(ins.Created, 1);
+    TData* made = ins.First;
+    const int seq = made->Seq;
+    b.Set(made, "品名", "新");
+    s1->Link = seq;
+    s1->LinkTarget = made;
+    const std::string done = Picture();
+    UndoResult u = undo.UndoLast(defs, &calc);
+    EXPECT_EQ(u.Select, T);
+    EXPECT_FALSE(InDataList(made));
+    EXPECT_EQ(s1->LinkTarget, nullptr);
+    EXPECT_EQ(Names(T), "A,B,C");
+    ASSERT_EQ(undo.RedoCount(), 1);
+    EXPECT_EQ(undo.NewestRedo().EntryKind, undokind::Deleted);
+    EXPECT_EQ(undo.NewestRedo().Held.size(), 1u);
+    UndoResult r = undo.RedoLast(defs, &calc);
+    EXPECT_EQ(r.Window, &b.doc);
+    EXPECT_EQ(r.Select, T);
+    ASSERT_EQ(r.Documents.size(), 1u);
+    EXPECT_TRUE(r.Documents[0].Modified);
+    EXPECT_TRUE(r.Documents[0].Recalculated);
+    EXPECT_EQ(RowAt(T, 1), made);  // the second row, where it was inserted
+    EXPECT_EQ(Names(T), "A,新,B,C");
+    EXPECT_EQ(made->Seq, seq);
+    EXPECT_EQ(s1->LinkTarget, made);
+    EXPECT_EQ(Picture(), done);
+    EXPECT_EQ(undo.Count(), 1);
+    EXPECT_EQ(undo.Newest().EntryKind, undokind::Added);
+}
+
+TEST_F(UndoTest, AnyNewChangeEndsTheRedoListAndFreesWhatItHeld) {
+    // Undone insert (its row held by the redo list), then each kind of new
+    // change: a journaled edit, and one the journal does not record.
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"typing", [this] { CommitCell(ctx, Typing(T, 1, "数量", "4")); }},
+        {"row deletion", [this] { DataDelete(ctx, T, Rows(1, 1)); }},
+        {"a new sheet", [this] { SheetCreate(ctx, T, C, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InsertResult ins = InsertMenuClick(ctx, T, 4, 0, 0);
+        ASSERT_EQ(ins.Created, 1);
+        // Something held by the redo list that a live record points at.
+        s2->LinkTarget = ins.First;
+        s2->Link = ins.First->Seq;
+        undo.UndoLast(defs, &calc);
+        ASSERT_TRUE(undo.CanRedo());
+        s2->LinkTarget = ins.First;  // as a record outside the tree could
+        c.change();
+        EXPECT_FALSE(undo.CanRedo());
+        EXPECT_EQ(s2->LinkTarget, nullptr);  // no pointer to a freed record
+        EXPECT_EQ(undo.RedoLast(defs, &calc).Window, nullptr);
+        while (!undo.Empty()) undo.UndoLast(defs, &calc);
+        undo.ClearRedo();
+        s2->Link = 0;
+    }
+}
+
+TEST_F(UndoTest, UndoingAndRedoingASheetDeletionShowsAndHidesItsNode) {
+    const std::string before = Picture();
+    ASSERT_TRUE(SheetDeleteClick(ctx, B).Applied);
+    const std::string deleted = Picture();
+    EXPECT_EQ(tree.Shape(), "総括;共有");
+    undo.UndoLast(defs, &calc);
+    EXPECT_EQ(tree.Shape(), "総括(B);共有");
+    EXPECT_EQ(Picture(), before);
+    const UndoResult r = undo.RedoLast(defs, &calc);
+    EXPECT_EQ(tree.Shape(), "総括;共有");
+    EXPECT_EQ(r.Select, T);  // B shows no sheet any more: its owner is selected
+    EXPECT_EQ(Picture(), deleted);
+    undo.UndoLast(defs, &calc);
+    EXPECT_EQ(Picture(), before);
+}
+
+TEST_F(UndoTest, ClosingAWindowDropsItsRedoEntries) {
+    Document other;
+    auto top = NewRecord(defs.ColumnCount());
+    top->Seq = 1;
+    top->Serial = 1;
+    TData* ot = other.Append(std::move(top));
+    undo.RecordUndo(ot, ot, undokind::Changed, undo.NewGroup(), false, &other, nullptr);
+    InsertMenuClick(ctx, T, 2, 0, 0);
+    undo.UndoLast(defs, &calc);
+    undo.UndoLast(defs, &calc);
+    ASSERT_EQ(undo.RedoCount(), 2);
+    undo.DropWindowUndo(&other);
+    ASSERT_EQ(undo.RedoCount(), 1);
+    EXPECT_EQ(undo.NewestRedo().Window, &b.doc);
+    EXPECT_EQ(undo.RedoLast(defs, &calc).Window, &b.doc);
+    EXPECT_EQ(CountRows(T), 4);
+    undo.DropWindowUndo(&b.doc);
+    EXPECT_TRUE(undo.Empty());
+    EXPECT_FALSE(undo.CanRedo());
 }
 
 }  // namespace

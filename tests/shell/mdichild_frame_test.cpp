@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QFile>
+#include <QTest>
 #include <QToolButton>
 
 #include "../document/mdichild_fixture.h"
@@ -189,6 +190,100 @@ TEST_F(MdiChildInFrame, UndoActsOnTheNewestEntryAndBringsItsWindowToTheFront) {
     // An empty journal does nothing.
     Inspect(a).MenuItem("Undo1")->trigger();
     EXPECT_EQ(frame->ActiveDocument(), a);
+}
+
+TEST_F(MdiChildInFrame, RedoByItsKeysAndMenusRetakesUndoneStepsUntilANewChange) {
+    TMDIChild* a = Open("a.rsf");
+    TMDIChild* b = Open("b.rsf");
+    ASSERT_TRUE(a && b);
+    auto subOf = [](TMDIChild* w) { return qobject_cast<QMdiSubWindow*>(w->parentWidget()); };
+    auto sheetOf = [](TMDIChild* w) {  // 建築工事
+        return dynamic_cast<TSheetNode*>(Inspect(w).Tree()->TopNode(0)->child(0))->Data();
+    };
+    auto names = [&sheetOf](TMDIChild* w) {
+        QStringList n;
+        for (TData* r = sheetOf(w)->Rows; r; r = r->Next) n << QString::fromStdString(r->Values(Name));
+        return n.join(',');
+    };
+    auto deleteFirstRow = [&](TMDIChild* w) {
+        frame->MdiArea()->setActiveSubWindow(subOf(w));
+        Inspect(w).Tree()->setCurrentItem(Inspect(w).Tree()->TopNode(0)->child(0));
+        Inspect(w).Grid()->setSelection(QRect(QPoint(0, 1), QPoint(3, 1)));
+        frame->Button("RowDelete")->click();
+    };
+    // Keys go where the user's would: to the focused widget of the frame.
+    auto press = [this](Qt::Key k, Qt::KeyboardModifiers m) {
+        QApplication::setActiveWindow(frame.get());
+        QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : frame.get();
+        QTest::keyClick(to, k, m);
+        QApplication::processEvents();
+    };
+    const auto undoKey = [&] { press(Qt::Key_Z, Qt::ControlModifier); };
+
+    // One action for the edit menu and the three popups, right after undo.
+    QAction* redo = frame->Commands().Action("Redo");
+    QAction* undo = frame->Commands().Action("Undo");
+    ASSERT_TRUE(redo && undo);
+    EXPECT_EQ(redo->text(), QStringLiteral("やり直し(&R)"));
+    EXPECT_EQ(redo->shortcuts(), (QList<QKeySequence>{QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")}));
+    QMenu* edit = nullptr;
+    for (QAction* m : frame->menuBar()->actions())
+        if (m->text() == QStringLiteral("編集(&E)")) edit = m->menu();
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->actions().indexOf(redo), edit->actions().indexOf(undo) + 1);
+    for (int popup : {1, 2, 3}) {
+        const QList<QAction*> items = Inspect(a).Popup(popup)->actions();
+        EXPECT_EQ(items.indexOf(redo), items.indexOf(undo) + 1) << popup;
+        EXPECT_NE(items.indexOf(redo), -1) << popup;
+    }
+    for (const char* item : {"Redo1", "Redo2", "Redo3", "Redo4"}) EXPECT_EQ(Inspect(a).MenuItem(item), redo) << item;
+
+    const QString fullA = names(a), fullB = names(b);
+    deleteFirstRow(a);
+    deleteFirstRow(b);
+    const QString cutA = names(a), cutB = names(b);
+    ASSERT_NE(cutA, fullA);
+    EXPECT_FALSE(redo->isEnabled());  // nothing undone yet
+
+    // Ctrl+Z twice: b's deletion, then a's.
+    undoKey();
+    EXPECT_EQ(frame->ActiveDocument(), b);
+    EXPECT_EQ(names(b), fullB);
+    EXPECT_TRUE(redo->isEnabled());
+    undoKey();
+    EXPECT_EQ(frame->ActiveDocument(), a);
+    EXPECT_EQ(names(a), fullA);
+
+    // Ctrl+Y takes a's deletion again, Ctrl+Shift+Z b's; each window comes
+    // to the front as its step is retaken.
+    frame->MdiArea()->setActiveSubWindow(subOf(b));
+    press(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(frame->ActiveDocument(), a);
+    EXPECT_EQ(names(a), cutA);
+    EXPECT_EQ(names(b), fullB);
+    EXPECT_TRUE(Inspect(a).Modified());
+    press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(frame->ActiveDocument(), b);
+    EXPECT_EQ(names(b), cutB);
+    EXPECT_FALSE(redo->isEnabled());
+    EXPECT_EQ(inst.undo.Count(), 2);
+    // Nothing left to redo: the key changes nothing, and types nothing.
+    press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(names(a), cutA);
+    EXPECT_EQ(names(b), cutB);
+    EXPECT_FALSE(Inspect(b).EditorOpen());
+
+    // Undone once more, then a new change in a: the redo list is gone.
+    undoKey();
+    EXPECT_EQ(names(b), fullB);
+    EXPECT_TRUE(redo->isEnabled());
+    deleteFirstRow(a);
+    EXPECT_FALSE(redo->isEnabled());
+    redo->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(names(b), fullB);
+    EXPECT_EQ(inst.undo.Count(), 2);  // a's two deletions
+    answers = {MsgAnswer::No, MsgAnswer::No};
 }
 
 TEST_F(MdiChildInFrame, AnUndoGroupSpanningTwoDocumentsRestoresBoth) {

@@ -30,6 +30,7 @@ struct CommandState {
     // The frame shows a report preview: only the preview's own buttons act,
     // so the table turns every command off, whatever its rule says.
     bool Preview = false;
+    bool CanRedo = false;         // the journal holds an undone group to redo
 };
 
 using CommandRule = bool (*)(const CommandState&);

@@ -23,6 +23,7 @@ bool OnGridOrEditor(const CommandState& s) {
                         s.Focus == FocusRole::SummaryField || s.Focus == FocusRole::TitleField);
 }
 
+bool Redoable(const CommandState& s) { return s.Window && s.CanRedo; }
 bool TreeShown(const CommandState& s) { return s.TreeShown; }
 bool ToolBarShown(const CommandState& s) { return s.ToolBarShown; }
 bool StatusBarShown(const CommandState& s) { return s.StatusBarShown; }
@@ -61,6 +62,8 @@ const std::vector<CommandRow>& TMDIChild::CommandTableRows() {
         // Edit
         {.Name = "Undo", .Caption = "元に戻す(&U)", .Items = "Undo1 Undo2 Undo3 Undo4", .Keys = "Ctrl+Z", .Enabled = InWindow,
          .RunInWindow = [](W& w, int) { w.UndoClick(); }},
+        {.Name = "Redo", .Caption = "やり直し(&R)", .Items = "Redo1 Redo2 Redo3 Redo4", .Keys = "Ctrl+Y;Ctrl+Shift+Z",
+         .Enabled = Redoable, .RunInWindow = [](W& w, int) { w.RedoClick(); }},
         // The grid takes Ctrl+Insert, Shift+Insert and Shift+Delete as well (ClipboardKey).
         {.Name = "Cut", .Caption = "切り取り(&T)", .Items = "Cut1 Cut2 Cut3 Cut4", .Keys = "Ctrl+X", .Button = "Cut",
          .Hint = "切り取り", .Enabled = OnGridOrEditor, .RunInWindow = [](W& w, int) { w.KT1Click(); }},

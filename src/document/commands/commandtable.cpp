@@ -35,7 +35,10 @@ CommandTable::CommandTable(DocumentFrame& frame, QObject* parent) : QObject(pare
     for (const CommandRow& row : rows) {
         auto* a = new QAction(QString::fromUtf8(row.Caption), this);
         a->setObjectName(QString::fromLatin1(row.Name));
-        a->setShortcuts(QKeySequence::listFromString(QString::fromLatin1(row.Keys), QKeySequence::PortableText));
+        QList<QKeySequence> keys;
+        for (const QString& k : QString::fromLatin1(row.Keys).split(u';', Qt::SkipEmptyParts))
+            keys << QKeySequence::fromString(k.trimmed(), QKeySequence::PortableText);
+        a->setShortcuts(keys);
         if (row.Hint) a->setToolTip(QString::fromUtf8(row.Hint));
         a->setCheckable(row.Checked != nullptr);
         a->setVisible(row.Visible);

@@ -53,7 +53,7 @@ void TMDIChild::BuildMenus() {
 
     QMenu* edit = new QMenu(QStringLiteral("編集(&E)"), this);
     edit->setObjectName("Edit1");
-    add(edit, {"Undo", "", "Cut", "Copy", "Paste", ""});
+    add(edit, {"Undo", "Redo", "", "Cut", "Copy", "Paste", ""});
     AddSubMenu(edit, "RowIns1", QStringLiteral("行挿入"));
     add(edit, {"RowDelete"});
     AddSubMenu(edit, "NShare", QStringLiteral("共有"));
@@ -80,7 +80,7 @@ void TMDIChild::BuildMenus() {
     // Grid rows
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
-    add(PopupMenu1, {"Undo", "", "Cut", "Copy", "Paste", ""});
+    add(PopupMenu1, {"Undo", "Redo", "", "Cut", "Copy", "Paste", ""});
     AddSubMenu(PopupMenu1, "RowIns2", QStringLiteral("行挿入"));
     add(PopupMenu1, {"RowDelete"});
     AddSubMenu(PopupMenu1, "NShare2", QStringLiteral("共有"));
@@ -92,13 +92,13 @@ void TMDIChild::BuildMenus() {
     // Grid column header
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName("PopupMenu2");
-    add(PopupMenu2, {"Undo", "", "Cut", "Copy", "Paste", "", "ColumnReplace", "ColumnWidth", "HideColumn",
+    add(PopupMenu2, {"Undo", "Redo", "", "Cut", "Copy", "Paste", "", "ColumnReplace", "ColumnWidth", "HideColumn",
                      "ShowColumns"});
 
     // Tree
     PopupMenu3 = new QMenu(this);
     PopupMenu3->setObjectName("PopupMenu3");
-    add(PopupMenu3, {"Undo", "", "Cut", "Copy", "Paste", ""});
+    add(PopupMenu3, {"Undo", "Redo", "", "Cut", "Copy", "Paste", ""});
     AddSubMenu(PopupMenu3, "N16", QStringLiteral("シートの変更"));
     add(PopupMenu3, {"TreeSheetDelete"});
 

@@ -154,14 +154,20 @@ void TMDIChild::GridTopLeftChanged() {
     GridEditorMode(false);
 }
 
-void TMDIChild::UndoClick() {
+void TMDIChild::UndoClick() { ReplayJournal(false); }
+
+void TMDIChild::RedoClick() { ReplayJournal(true); }
+
+void TMDIChild::ReplayJournal(bool redo) {
     GridEditorMode(false);
     UndoStack& journal = Journal();
-    if (journal.Empty()) return;
+    if (redo ? !journal.CanRedo() : journal.Empty()) return;
     // The window of the newest entry comes to the front first, as the user
-    // sees where the change is taken back.
-    if (!HoldsDocument(journal.Newest().Window)) frame_.BringDocumentToFront(journal.Newest().Window);
-    const UndoResult r = journal.UndoLast(Defs(), ctx_.Recalculation);
+    // sees where the change is taken back (or made again).
+    const Document* newest = (redo ? journal.NewestRedo() : journal.Newest()).Window;
+    if (!HoldsDocument(newest)) frame_.BringDocumentToFront(newest);
+    const UndoResult r =
+        redo ? journal.RedoLast(Defs(), ctx_.Recalculation) : journal.UndoLast(Defs(), ctx_.Recalculation);
     for (const EditResult& done : r.Documents) {
         auto* w = qobject_cast<TMDIChild*>(frame_.WindowOf(done.Doc));
         if (!w) continue;
