@@ -211,31 +211,49 @@ std::string TemporaryKey(const std::string& target) {
     return buf;
 }
 
-unsigned long long ProcessStartTime(long pid) {
+namespace {
+
+// The fields of /proc/PID/stat after the command name: the state (third
+// field) and the start time (22nd). False when the process is not there.
+bool ReadProcessStat(long pid, char& state, unsigned long long& startTime) {
     FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "rb");
-    if (!f) return 0;
+    if (!f) return false;
     char buf[1024];
     const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
     std::fclose(f);
     buf[n] = '\0';
     // The command name may hold anything, up to the last ')'.
     const char* p = std::strrchr(buf, ')');
-    if (!p) return 0;
+    if (!p) return false;
     ++p;
-    // Fields from the third (state); the start time is the 22nd.
+    while (*p == ' ') ++p;
+    state = *p;
     for (int field = 3; field < 22; ++field) {
         while (*p == ' ') ++p;
         while (*p && *p != ' ') ++p;
-        if (!*p) return 0;
+        if (!*p) return false;
     }
-    return std::strtoull(p, nullptr, 10);
+    startTime = std::strtoull(p, nullptr, 10);
+    return true;
+}
+
+}  // namespace
+
+unsigned long long ProcessStartTime(long pid) {
+    char state = 0;
+    unsigned long long start = 0;
+    return ReadProcessStat(pid, state, start) ? start : 0;
 }
 
 bool ProcessAlive(long pid, unsigned long long startTime) {
     if (pid <= 0) return false;
     if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return false;
+    char state = 0;
+    unsigned long long now = 0;
+    if (!ReadProcessStat(pid, state, now)) return true;  // no /proc: the signal test is all there is
+    // A killed process its parent has not yet reaped writes nothing more.
+    if (state == 'Z' || state == 'X') return false;
     if (startTime == 0) return true;
-    const unsigned long long now = ProcessStartTime(pid);
     return now == 0 || now == startTime;  // another start time: the id was reused
 }
 

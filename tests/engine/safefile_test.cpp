@@ -185,6 +185,28 @@ TEST(SafeWrite, TemporariesOfKilledSavesAreRemoved) {
     EXPECT_FALSE(ProcessAlive(DeadPid(), 0));
 }
 
+// A killed editor its parent has not reaped yet (a zombie) is gone: its
+// recovery copies and temporaries are left over, not another session's.
+TEST(SafeWrite, AnUnreapedProcessCountsAsGone) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        pause();
+        _exit(0);
+    }
+    ASSERT_GT(pid, 0);
+    const unsigned long long start = ProcessStartTime(pid);
+    EXPECT_NE(start, 0u);
+    EXPECT_TRUE(ProcessAlive(pid, start));
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    // Wait (without reaping) until the kernel shows it as a zombie.
+    siginfo_t info{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_FALSE(ProcessAlive(pid, start));
+    EXPECT_FALSE(ProcessAlive(pid, 0));
+    waitpid(pid, nullptr, 0);
+    EXPECT_FALSE(ProcessAlive(pid, start));
+}
+
 // A file without write permission is refused with a message naming it, as it
 // was; a folder that is a file name of the document is no file either.
 TEST(SafeWrite, WriteProtectedFilesAreRefused) {
