@@ -29,13 +29,6 @@ protected:
         ASSERT_TRUE(q.exec("CREATE TRIGGER info_written AFTER UPDATE OF VALUE ON INFO "
                            "BEGIN INSERT INTO log (serial) VALUES (NEW.SERIAL); END"));
     }
-    QStringList Column(const char* sql) const {
-        QStringList values;
-        QSqlQuery q(dm_.Db().SystemDb());
-        EXPECT_TRUE(q.exec(QString::fromUtf8(sql))) << q.lastError().text().toStdString();
-        while (q.next()) values << q.value(0).toString();
-        return values;
-    }
     QLineEdit* Editor() const { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }
 };
 

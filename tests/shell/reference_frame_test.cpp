@@ -21,8 +21,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "../document/mdichild_fixture.h"
-#include "../reference/reference_fixture.h"
+#include "editor_on_sample.h"
 #include "document/filedialogs.h"
 #include "document/inspection.h"
 #include "document/mdichild.h"
@@ -41,18 +40,13 @@ namespace {
 
 QWidget* Focus() { return QApplication::focusWidget(); }
 
-class ReferenceInFrame : public ::testing::Test {
+class ReferenceInFrame : public ::testing::Test, protected EditorOnSample {
 protected:
     void SetUp() override {
         SubstituteFonts();
-        QString error;
-        ASSERT_TRUE(sample.Load(&error)) << error.toStdString();
-        const Definitions& d = sample.Defs().Defs;
-        engine = std::make_unique<FormulaEngine>(d);
-        recalc = std::make_unique<Recalc>(*engine);
+        StartEditor();
+        if (HasFatalFailure()) return;
         prompt.answers["税率"] = std::string("10");
-        ctx = AppContext{&sample.Settings(), &sample.Defs(), engine.get(), recalc.get(), &prompt, &undo,
-                         &sample.Dm().Db()};
         SetMessageHandler([this](const MessageRequest& m) {
             messages << m.text;
             if (answers.empty()) return MsgAnswer::No;
@@ -60,8 +54,6 @@ protected:
             answers.erase(answers.begin());
             return a;
         });
-        frame = std::make_unique<TMDIForm>(sample.Settings());
-        frame->SetWindowFactory([this](TMDIForm& f) -> DocumentWindow* { return TMDIChild::Create(f, ctx); });
         master = new TMaster(sample.Dm().Db(), frame.get());
         frame->SetReferenceWindow(master);
         frame->resize(1100, 750);
@@ -157,13 +149,6 @@ protected:
         return out;
     }
 
-    SampleInstallation sample;
-    std::unique_ptr<FormulaEngine> engine;
-    std::unique_ptr<Recalc> recalc;
-    TablePrompt prompt;
-    UndoStack undo;
-    AppContext ctx;
-    std::unique_ptr<TMDIForm> frame;
     TMaster* master = nullptr;
     QStringList messages;
     std::vector<MsgAnswer> answers;

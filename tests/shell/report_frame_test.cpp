@@ -20,10 +20,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "../document/mdichild_fixture.h"
 #include "../output/sheetpage_renderer.h"
 #include "../qt_printers.h"
-#include "../reference/reference_fixture.h"
+#include "editor_on_sample.h"
 #include "document/commands/command.h"
 #include "document/commands/commandtable.h"
 #include "document/filedialogs.h"
@@ -40,7 +39,7 @@
 namespace tavix::testing {
 namespace {
 
-class ReportInFrame : public ::testing::Test {
+class ReportInFrame : public ::testing::Test, protected EditorOnSample {
 protected:
     void Activate(QWidget* w) {
         QApplication::setActiveWindow(w);
@@ -49,12 +48,8 @@ protected:
     }
     void SetUp() override {
         SubstituteFonts();
-        QString error;
-        ASSERT_TRUE(sample.Load(&error)) << error.toStdString();
-        engine = std::make_unique<FormulaEngine>(sample.Defs().Defs);
-        recalc = std::make_unique<Recalc>(*engine);
-        ctx = AppContext{&sample.Settings(), &sample.Defs(), engine.get(), recalc.get(), &prompt, &undo,
-                         &sample.Dm().Db()};
+        StartEditor();
+        if (HasFatalFailure()) return;
         SetMessageHandler([this](const MessageRequest& m) {
             messages << m.text;
             return MsgAnswer::No;
@@ -65,8 +60,6 @@ protected:
         });
         answer = QDir(sample.Folder()).filePath(QStringLiteral("見積書.xlsx"));
         printed = QDir(sample.Folder()).filePath(QStringLiteral("printed.pdf"));
-        frame = std::make_unique<TMDIForm>(sample.Settings());
-        frame->SetWindowFactory([this](TMDIForm& f) -> DocumentWindow* { return TMDIChild::Create(f, ctx); });
         frame->SetReportEnvironment([this] {
             ReportEnvironment env;
             env.Defs = &sample.Defs().Defs;
@@ -111,19 +104,12 @@ protected:
         QApplication::processEvents();
     }
 
-    SampleInstallation sample;
-    std::unique_ptr<FormulaEngine> engine;
-    std::unique_ptr<Recalc> recalc;
-    TablePrompt prompt;
-    UndoStack undo;
-    AppContext ctx;
     SheetPageRenderer renderer;
     bool filePrinter = true;
     QString answer;
     QString printed;
     QStringList asked;
     QStringList messages;
-    std::unique_ptr<TMDIForm> frame;
 };
 
 TEST_F(ReportInFrame, PreviewTakesTheFrameOverAndClosingGivesEverythingBack) {

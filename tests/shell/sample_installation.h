@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -43,15 +45,15 @@ inline QObject& PendingActions() {
 }
 
 // Calls act with the dialog of type T once it is the active modal window
-// (inside its exec()). A dialog still open after act is closed with reject()
-// so a failing test cannot hang; an action whose dialog never came fails the
-// test at its end (DropPendingActions).
+// (inside its exec()) and matches. A dialog still open after act is closed
+// with reject() so a failing test cannot hang; an action whose dialog never
+// came fails the test at its end (DropPendingActions).
 template <class T>
-void WhenShown(std::function<void(T*)> act) {
+void WhenShownMatching(std::function<bool(T*)> matches, std::function<void(T*)> act) {
     auto* timer = new QTimer(&PendingActions());
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, matches, act] {
         auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!w || !w->isVisible()) return;
+        if (!w || !w->isVisible() || !matches(w)) return;
         timer->stop();
         timer->deleteLater();
         timer->setParent(nullptr);
@@ -64,6 +66,11 @@ void WhenShown(std::function<void(T*)> act) {
         }
     });
     timer->start(5);
+}
+
+template <class T>
+void WhenShown(std::function<void(T*)> act) {
+    WhenShownMatching<T>([](T*) { return true; }, std::move(act));
 }
 
 inline void DropPendingActions() {
@@ -144,6 +151,14 @@ protected:
         QStringList t;
         for (const MessageRequest& m : messages_) t << m.text;
         return t;
+    }
+    // The first column of a query on the system database, row by row.
+    QStringList Column(const char* sql) const {
+        QStringList values;
+        QSqlQuery q(dm_.Db().SystemDb());
+        EXPECT_TRUE(q.exec(QString::fromUtf8(sql))) << q.lastError().text().toStdString();
+        while (q.next()) values << q.value(0).toString();
+        return values;
     }
     // Shows a dialog without exec() and gives it the keyboard.
     static void Show(QWidget* w) {

@@ -44,22 +44,7 @@ inline void CatchWarning(QtMsgType type, const QMessageLogContext&, const QStrin
 // Calls act with the modal dialog of that title once exec() shows it (any
 // class: the login prompt is a plain QDialog); otherwise as WhenShown.
 inline void WhenTitled(const QString& title, std::function<void(QDialog*)> act) {
-    auto* timer = new QTimer(&PendingActions());
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, title, act] {
-        auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!w || !w->isVisible() || w->windowTitle() != title) return;
-        timer->stop();
-        timer->deleteLater();
-        timer->setParent(nullptr);
-        QPointer<QDialog> guard(w);
-        Activate(w);
-        act(w);
-        if (guard && guard->isVisible()) {
-            ADD_FAILURE() << "the dialog stayed open";
-            guard->reject();
-        }
-    });
-    timer->start(5);
+    WhenShownMatching<QDialog>([title](QDialog* w) { return w->windowTitle() == title; }, std::move(act));
 }
 
 class SettingsFrame : public SampleInstallation {

@@ -74,13 +74,6 @@ void Choose(QComboBox* combo, const QString& text) {
 
 class SettingsInFrame : public SettingsFrame {
 protected:
-    QStringList Column(const char* sql) const {
-        QStringList values;
-        QSqlQuery q(dm_.Db().SystemDb());
-        EXPECT_TRUE(q.exec(QString::fromUtf8(sql))) << q.lastError().text().toStdString();
-        while (q.next()) values << q.value(0).toString();
-        return values;
-    }
     // The sheet page of w with the grid's cursor on its first cell of row 1.
     SheetGrid* OnSheetPage(TMDIChild* w) {
         QTabBar* pages = Inspect(w).PageTabs();
