@@ -35,14 +35,7 @@ int Html(Context& ctx, const std::vector<std::string>& args) {
 
     Document doc;
     TRecordData header;
-    ReadResult r = ReadDocument(in, doc, header, defs.Defs.ClassDef);
-    if (!r.ok) {
-        *ctx.err << "html: " << r.error << "\n";
-        return 1;
-    }
-    if (r.firstBadLine)
-        *ctx.err << "html: 警告: " << in << " の " << r.firstBadLine << " 行目に文字として読めないバイトがあります\n";
-    LinkRecords(doc);
+    if (!ReadCommandDocument(ctx, "html", in, defs.Defs.ClassDef, doc, header)) return 1;
 
     const int view = viewGiven ? ViewIndexByName(defs.Views, viewName) : FirstViewIndex(defs.Views, doc);
     if (view < 0) {

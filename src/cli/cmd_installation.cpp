@@ -63,4 +63,19 @@ const TClassDef* InstallationCatalogue(Context& ctx) {
     return &catalogue;
 }
 
+bool ReadCommandDocument(Context& ctx, const char* command, const std::string& path, const TClassDef& catalogue,
+                         Document& doc, TRecordData& header) {
+    const ReadResult r = ReadDocument(path, doc, header, catalogue);
+    if (!r.ok) {
+        *ctx.err << command << ": " << r.error << "\n";
+        return false;
+    }
+    if (r.firstBadLine)
+        *ctx.err << command << ": 警告: " << path << " の " << r.firstBadLine << " 行目に文字として読めないバイトがあります\n";
+    if (!r.warning.empty()) *ctx.err << command << ": 警告: " << r.warning << "\n";
+    LinkRecords(doc);
+    ResolveLinks(doc);
+    return true;
+}
+
 }  // namespace tavix::cli

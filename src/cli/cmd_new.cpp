@@ -100,11 +100,7 @@ int New(Context& ctx, const std::vector<std::string>& args) {
     if (!templ.empty()) {
         if (!params.empty())
             *ctx.err << "new: 警告: ひな形のレコードはそのまま読むので --param は使いません\n";
-        ReadResult r = ReadDocument(templ, doc, header, defs.Defs.ClassDef);
-        if (!r.ok) {
-            *ctx.err << "new: " << r.error << "\n";
-            return 1;
-        }
+        if (!ReadCommandDocument(ctx, "new", templ, defs.Defs.ClassDef, doc, header)) return 1;
     } else {
         StreamPrompt prompt(ctx, params, inst->Dm.Db().UserDb());
         std::string error;
@@ -112,9 +108,9 @@ int New(Context& ctx, const std::vector<std::string>& args) {
             *ctx.err << "new: " << error << "\n";
             return 1;
         }
+        LinkRecords(doc);
+        ResolveLinks(doc);
     }
-    LinkRecords(doc);
-    ResolveLinks(doc);
     WriteResult w = WriteDocument(doc, defs.DefaultHeader, defs.Defs.ClassDef, out, inst->Settings.SaveOptions());
     if (!w.ok) {
         *ctx.err << "new: " << w.error << "\n";

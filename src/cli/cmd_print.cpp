@@ -51,13 +51,7 @@ int Print(Context& ctx, const std::vector<std::string>& args) {
 
     Document document;
     TRecordData header;
-    ReadResult r = ReadDocument(doc, document, header, defs.Defs.ClassDef);
-    if (!r.ok) {
-        *ctx.err << "print: " << r.error << "\n";
-        return 1;
-    }
-    LinkRecords(document);
-    ResolveLinks(document);
+    if (!ReadCommandDocument(ctx, "print", doc, defs.Defs.ClassDef, document, header)) return 1;
     const TData* node = nullptr;
     for (const TData* top : document.TopSheets())
         if (TreeClassIndex(top) == tree - 1) {

@@ -22,16 +22,7 @@ int RecalcFile(Context& ctx, const std::vector<std::string>& args) {
 
     Document doc;
     TRecordData header;
-    ReadResult r = ReadDocument(in, doc, header, defs.Defs.ClassDef);
-    if (!r.ok) {
-        *ctx.err << "recalc: " << r.error << "\n";
-        return 1;
-    }
-    if (r.firstBadLine)
-        *ctx.err << "recalc: 警告: " << in << " の " << r.firstBadLine << " 行目に文字として読めないバイトがあります\n";
-    if (!r.warning.empty()) *ctx.err << "recalc: 警告: " << r.warning << "\n";
-    LinkRecords(doc);
-    ResolveLinks(doc);
+    if (!ReadCommandDocument(ctx, "recalc", in, defs.Defs.ClassDef, doc, header)) return 1;
     FormulaEngine engine(defs.Defs);
     Recalc recalc(engine);
     const std::vector<TData*> tops = doc.TopSheets();

@@ -9,6 +9,8 @@
 #include "cli/cli.h"
 #include "definitions/loader.h"
 #include "definitions/settings.h"
+#include "engine/docfile.h"
+#include "engine/record.h"
 
 namespace tavix::cli {
 
@@ -29,6 +31,12 @@ std::unique_ptr<Installation> LoadInstallation(Context& ctx, bool quiet = false)
 // The catalogue of ctx.folder's installation for dump; null when the folder
 // holds no installation (or it cannot be loaded, which is reported).
 const TClassDef* InstallationCatalogue(Context& ctx);
+
+// Reads the document at path for command (its name leads every line): false
+// with the reader's error on ctx.err; otherwise its warnings there, the
+// records linked into their tree and their links resolved.
+bool ReadCommandDocument(Context& ctx, const char* command, const std::string& path, const TClassDef& catalogue,
+                         Document& doc, TRecordData& header);
 
 int Check(Context& ctx, const std::vector<std::string>& args);
 int New(Context& ctx, const std::vector<std::string>& args);

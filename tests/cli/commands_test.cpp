@@ -345,6 +345,40 @@ TEST(CliRecalc, RecomputesTheSampleEstimate) {
     EXPECT_EQ(ReadBytes(cleared + ".bak"), before);
 }
 
+// Every command that reads a document passes the reader's warnings on under
+// its own name and goes on with what was read.
+TEST(CliDocumentCommands, ReadersWarningsAreSaidAndTheWorkDone) {
+    QTemporaryDir tmp;
+    std::string bytes = ReadBytes(SampleDoc);
+    const size_t last = bytes.rfind("\r\n");
+    ASSERT_NE(last, std::string::npos);
+    bytes.insert(last, "\xFF");  // a byte CP932 cannot read, in the last record's last field
+    const std::string doc = tmp.filePath("stray.rsf").toStdString();
+    std::ofstream(doc, std::ios::binary) << bytes;
+    const std::string out = tmp.filePath("out").toStdString();
+    const std::string templ = SampleDir + "/見積書.xlsx";
+
+    struct Case {
+        const char* name;
+        Command command;
+        std::vector<std::string> args;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"recalc", RecalcFile, {doc, "-o", out + ".rsf"}, out + ".rsf"},
+        {"html", Html, {doc, "-o", out + ".html"}, out + ".html"},
+        {"new", New, {out + "-new.rsf", "--template", doc}, out + "-new.rsf"},
+        {"print", Print, {doc, "--template", templ, "-o", out + ".xlsx"}, out + ".xlsx"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = Call(c.command, SampleDir, c.args);
+        EXPECT_EQ(r.rc, 0) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(std::string(c.name) + ": 警告: " + doc + " の "), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find("行目に文字として読めないバイトがあります"), std::string::npos) << c.name;
+        EXPECT_FALSE(ReadBytes(c.written).empty()) << c.name;
+    }
+}
+
 TEST(CliEval, EvaluatesAgainstOneRow) {
     struct Case {
         std::vector<std::string> args;
