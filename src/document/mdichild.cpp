@@ -577,9 +577,7 @@ void TMDIChild::UpdateCommands() {
     if (!closed_) frame_.Commands().UpdateState();
 }
 
-void TMDIChild::ApplyResult(const EditResult& r) { ApplyResult(r, MsgIcon::Information); }
-
-void TMDIChild::ApplyResult(const EditResult& r, MsgIcon messageIcon) {
+void TMDIChild::ApplyResult(const EditResult& r) {
     if (r.Modified) Modified = true;
     if (r.TreeChanged) Outline1->UpdateImages();
     if (r.Show && NodeOf(r.Show)) SelectSheet(r.Show);
@@ -594,7 +592,9 @@ void TMDIChild::ApplyResult(const EditResult& r, MsgIcon messageIcon) {
         if (v > totals && GridRowInBand(r.GridRow, Grid->topRow(), v, totals))
             Grid->setTopRow(r.GridRow - (v - totals) + 1);
     }
-    if (r.Recalculated) {
+    if (r.KeepFieldText) {
+        // The forms would put the stored values back over the editor's text.
+    } else if (r.Recalculated) {
         RefreshAfterCalc();
     } else if (!r.Changed.empty()) {
         // The forms show the summary sheet's and the selected sheet's cells.
@@ -607,7 +607,18 @@ void TMDIChild::ApplyResult(const EditResult& r, MsgIcon messageIcon) {
             }
     }
     if (rows || r.Recalculated || !r.Changed.empty()) Grid->repaintBody();
-    if (!r.Message.empty()) ShowMessage(this, QString::fromStdString(r.Message), messageIcon);
+    if (r.ShownSheetChanged) ViewRefresh(SelectedNode());
+    switch (r.Focus) {
+    case FocusBack::Keep: break;
+    case FocusBack::Grid:
+        Grid->setFocus(Qt::OtherFocusReason);
+        MouseState = 0;
+        break;
+    case FocusBack::SheetPage: FocusGrid(); break;
+    }
+    if (!r.Message.empty())
+        ShowMessage(this, QString::fromStdString(r.Message),
+                    r.Icon == MessageIcon::Error ? MsgIcon::Error : MsgIcon::Information);
     if (r.Beep) QApplication::beep();
     UpdateCommands();
 }
