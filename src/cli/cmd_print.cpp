@@ -78,6 +78,7 @@ struct PrintRun {
             reason = error.toStdString();
             return false;
         }
+        for (const std::string& w : report.Counts.Warnings) *ctx.err << "print: 警告: " << w << "\n";
         const bool ok = pdf ? RenderReportPdf(report, renderer, outPath, &error)
                             : SaveFileSafely(outPath, report.Workbook, &error);
         if (!ok) {
