@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/entry.h"
 #include "engine/undo.h"
 
 namespace tavix {
@@ -179,11 +180,12 @@ void ShowFound(EditResult& res, TData* row) {
 // renamed through SetCellByName.
 void ReplaceInRow(const EditContext& ctx, EditResult& res, TData* row, const ReplaceRequest& request, int group) {
     const int column = ctx.Defs.ColumnIndex(request.ReplaceColumn);
-    if (row->Values(column) == request.ReplaceText) return;
+    std::string text = ColumnEntry(ctx.Defs.ClassDef, column, request.ReplaceText);
+    if (row->Values(column) == text) return;
     ctx.Undo.RecordUndo(row, row, undokind::Changed, group, true, &ctx.Doc, ctx.Tree);
     res.TreeChanged = res.TreeChanged || (row->TreeNode && IsCaptionColumn(ctx.Defs, row, column));
     res.Changed.push_back(row);
-    SetCellByName(ctx.Defs, row, request.ReplaceColumn, request.ReplaceText);
+    SetCellByName(ctx.Defs, row, request.ReplaceColumn, std::move(text));
     ctx.SetModified();
     res.Modified = true;
 }

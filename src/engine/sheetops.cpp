@@ -58,7 +58,7 @@ bool FotterCreate(const EditContext& ctx, TData* record, int templateIndex) {
     for (const auto& templ : def.Templates) {
         if (!templ) continue;
         std::unique_ptr<TData> t = NewRecord(ctx.Defs.ColumnCount());
-        if (!t || !CopyFromTemplate(*t, *templ, ctx.Prompt)) return false;
+        if (!t || !CopyFromTemplate(*t, *templ, ctx.Prompt, &ctx.Defs.ClassDef)) return false;
         t->Kind = 1;
         t->Seq = ++seq;
         t->ParentSeq = record->Seq;

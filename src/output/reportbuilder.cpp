@@ -227,8 +227,9 @@ private:
             }
             WriteRow(layout, row, ++s);
         }
-        if (s == R) {
-            // Exactly full: the total rows start the next page from its top.
+        if (s == R && T > 0) {
+            // Exactly full: the total rows start the next page from its top;
+            // without total rows the sheet simply ends on this page.
             BreakPage(layout, n, part, false);
             s = 0;
         } else if (T <= R) {

@@ -197,6 +197,104 @@ std::string ReplaceSheetRefs(const std::string& formula, const std::string& oldN
     return out;
 }
 
+// ---------------------------------------------------------------- namespaces
+
+constexpr char RelationshipsNs[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr char CompatibilityNs[] = "http://schemas.openxmlformats.org/markup-compatibility/2006";
+
+// Every prefix a part declares anywhere, bound to the first namespace it is
+// declared with ("" is the default namespace). Producers declare where they
+// like: on the root, on each element that uses a prefix, or both.
+using Declarations = std::map<std::string, std::string>;
+
+void CollectDeclarations(const pugi::xml_node& root, Declarations& out) {
+    for (pugi::xml_node n = root; n;) {
+        if (n.type() == pugi::node_element)
+            for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+                const char* name = a.name();
+                if (std::strcmp(name, "xmlns") == 0) out.emplace("", a.value());
+                else if (std::strncmp(name, "xmlns:", 6) == 0) out.emplace(name + 6, a.value());
+            }
+        if (n.first_child()) n = n.first_child();
+        else {
+            while (n && n != root && !n.next_sibling()) n = n.parent();
+            if (!n || n == root) break;
+            n = n.next_sibling();
+        }
+    }
+}
+
+// The namespace prefix is bound to at n; null when it is not bound there.
+const char* BoundAt(pugi::xml_node n, const std::string& prefix) {
+    if (prefix == "xml") return "http://www.w3.org/XML/1998/namespace";
+    const std::string attr = prefix.empty() ? std::string("xmlns") : "xmlns:" + prefix;
+    for (; n && n.type() == pugi::node_element; n = n.parent())
+        if (pugi::xml_attribute a = n.attribute(attr.c_str())) return a.value();
+    return nullptr;
+}
+
+std::string PrefixOfName(const char* name) {
+    const char* colon = std::strchr(name, ':');
+    return colon ? std::string(name, colon) : std::string();
+}
+
+void Declare(pugi::xml_node n, const std::string& prefix, const std::string& uri) {
+    n.append_attribute(prefix.empty() ? "xmlns" : ("xmlns:" + prefix).c_str()).set_value(uri.c_str());
+}
+
+// Declares on each element of the tree below root (root included) the
+// prefixes its name and attributes use but its scope does not bind, from
+// what the original part declared; lists of ignorable prefixes keep only
+// prefixes bound where they stand. Parts the writer changes stay
+// namespace-well-formed however the producer placed its declarations.
+void MendNamespaces(pugi::xml_node root, const Declarations& known) {
+    for (pugi::xml_node n = root; n;) {
+        if (n.type() == pugi::node_element) {
+            std::vector<std::string> used{PrefixOfName(n.name())};
+            for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+                const std::string p = PrefixOfName(a.name());
+                if (!p.empty() && p != "xmlns") used.push_back(p);
+            }
+            for (const std::string& p : used) {
+                if (p.empty() || BoundAt(n, p)) continue;  // an unbound default namespace is no namespace
+                auto k = known.find(p);
+                if (k != known.end()) Declare(n, p, k->second);
+                else if (p == "r") Declare(n, p, RelationshipsNs);
+                else if (p == "mc") Declare(n, p, CompatibilityNs);
+            }
+            for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+                const std::string p = PrefixOfName(a.name());
+                const char* local = std::strchr(a.name(), ':');
+                if (p.empty() || p == "xmlns" || std::strcmp(local + 1, "Ignorable") != 0) continue;
+                const char* uri = BoundAt(n, p);
+                if (!uri || std::strcmp(uri, CompatibilityNs) != 0) continue;
+                std::string kept, word;
+                const std::string list = std::string(a.value()) + " ";
+                for (char ch : list) {
+                    if (ch != ' ' && ch != '\t' && ch != '\n' && ch != '\r') {
+                        word += ch;
+                        continue;
+                    }
+                    if (word.empty()) continue;
+                    if (!BoundAt(n, word)) {
+                        auto k = known.find(word);
+                        if (k != known.end()) Declare(n, word, k->second);
+                    }
+                    if (BoundAt(n, word)) kept += (kept.empty() ? "" : " ") + word;
+                    word.clear();
+                }
+                a.set_value(kept.c_str());
+            }
+        }
+        if (n.first_child()) n = n.first_child();
+        else {
+            while (n && n != root && !n.next_sibling()) n = n.parent();
+            if (!n || n == root) break;
+            n = n.next_sibling();
+        }
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- reading
@@ -547,7 +645,14 @@ bool XlsxReportWriter::Write(std::string& out, std::string* error) const {
     std::string idAttr = "r:id";
     for (pugi::xml_node s = sheetsNode.first_child(); s; s = s.next_sibling())
         for (pugi::xml_attribute a = s.first_attribute(); a; a = a.next_attribute())
-            if (const char* colon = std::strchr(a.name(), ':'); colon && std::strcmp(colon + 1, "id") == 0) idAttr = a.name();
+            if (const char* colon = std::strchr(a.name(), ':'); colon && std::strcmp(colon + 1, "id") == 0) {
+                const char* uri = BoundAt(s, PrefixOfName(a.name()));
+                if (uri && EndsWith(uri, "relationships")) idAttr = a.name();
+            }
+    Declarations wbDecls, wbRelsDecls, typesDecls;
+    CollectDeclarations(wbRoot, wbDecls);
+    CollectDeclarations(wbRels.document_element(), wbRelsDecls);
+    CollectDeclarations(types.document_element(), typesDecls);
     const std::string sheetElem = PrefixOf(wbRoot) + "sheet";
     while (pugi::xml_node k = sheetsNode.first_child()) sheetsNode.remove_child(k);
 
@@ -679,6 +784,8 @@ bool XlsxReportWriter::Write(std::string& out, std::string* error) const {
     }
     (calc.attribute("fullCalcOnLoad") ? calc.attribute("fullCalcOnLoad") : calc.append_attribute("fullCalcOnLoad"))
         .set_value("1");
+    MendNamespaces(wbRoot, wbDecls);
+    MendNamespaces(wbRels.document_element(), wbRelsDecls);
     o.Made[wbPart] = Serialize(wb);
     o.Made[wbRelsPart] = Serialize(wbRels);
 
@@ -723,6 +830,7 @@ bool XlsxReportWriter::Write(std::string& out, std::string* error) const {
         ov.append_attribute("PartName").set_value(("/" + part).c_str());
         ov.append_attribute("ContentType").set_value(type.c_str());
     }
+    MendNamespaces(typesRoot, typesDecls);
     o.Made[typesPart] = Serialize(types);
 
     std::vector<std::pair<std::string, const std::string*>> entries;

@@ -2,11 +2,15 @@
 // pages cloned and filled, and every other part of the template kept.
 #include <gtest/gtest.h>
 
+#include <QString>
+#include <QXmlStreamReader>
+
 #include <map>
 #include <string>
 #include <vector>
 
 #include "output/xlsx.h"
+#include "output/zipparts.h"
 
 namespace tavix {
 namespace {
@@ -233,6 +237,136 @@ TEST_F(XlsxTest, PagesAreFilledCopiesOfTheirSheetsAndEverythingElseIsKept) {
               std::string::npos);
     EXPECT_NE(types.find("/" + drawing + "\" ContentType=\"application/vnd.openxmlformats-officedocument.drawing+xml\""),
               std::string::npos);
+}
+
+// What a namespace-aware reader finds wrong with a part: a prefix used where
+// it is not bound, an ignorable prefix that is not declared, no XML at all.
+std::string NamespaceProblem(const std::string& bytes) {
+    const QString mc = QStringLiteral("http://schemas.openxmlformats.org/markup-compatibility/2006");
+    QXmlStreamReader r(QByteArray::fromStdString(bytes));
+    std::vector<QXmlStreamNamespaceDeclarations> scope;
+    auto bound = [&](const QString& prefix) {
+        for (const auto& level : scope)
+            for (const QXmlStreamNamespaceDeclaration& d : level)
+                if (d.prefix() == prefix) return true;
+        return false;
+    };
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement()) {
+            scope.push_back(r.namespaceDeclarations());
+            for (const QXmlStreamAttribute& a : r.attributes())
+                if (a.namespaceUri() == mc && a.name() == QStringLiteral("Ignorable"))
+                    for (const QString& p : a.value().toString().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                        if (!bound(p)) return "ignorable prefix " + p.toStdString() + " is not declared";
+        } else if (r.isEndElement()) {
+            scope.pop_back();
+        }
+    }
+    return r.hasError() ? r.errorString().toStdString() : std::string();
+}
+
+// The relationship ids of the sheets list, read namespace-aware.
+std::vector<std::string> SheetRelationshipIds(const std::string& workbook) {
+    std::vector<std::string> ids;
+    QXmlStreamReader r(QByteArray::fromStdString(workbook));
+    while (!r.atEnd())
+        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == QStringLiteral("sheet"))
+            ids.push_back(r.attributes().value(QString::fromStdString(RelNs), QStringLiteral("id")).toString().toStdString());
+    return ids;
+}
+
+TEST(XlsxNamespacesTest, EveryChangedPartKeepsItsNamespacesWhereverTheTemplateDeclaredThem) {
+    const std::string ct = "http://schemas.openxmlformats.org/package/2006/content-types";
+    const std::string mc = "http://schemas.openxmlformats.org/markup-compatibility/2006";
+    const std::string x15 = "http://schemas.microsoft.com/office/spreadsheetml/2010/11/main";
+    const std::string xr = "http://schemas.microsoft.com/office/spreadsheetml/2014/revision";
+    struct Case {
+        const char* Producer;
+        std::string Workbook, WorkbookRels, ContentTypes;
+    };
+    auto rels = [&](const std::string& open, const std::string& elem, const std::string& close) {
+        return open + "<" + elem + " Id=\"rId1\" Type=\"" + RelNs + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>" +
+               "<" + elem + " Id=\"rId2\" Type=\"" + RelNs + "/worksheet\" Target=\"worksheets/sheet2.xml\"/>" + close;
+    };
+    auto types = [&](const std::string& open, const std::string& elem, const std::string& close) {
+        std::string t = open + "<" + elem.substr(0, elem.size() - 8) +
+                        "Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>";
+        t += "<" + elem + " PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>";
+        for (const char* sheet : {"sheet1", "sheet2"})
+            t += "<" + elem + " PartName=\"/xl/worksheets/" + sheet +
+                 ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+        return t + close;
+    };
+    const std::string plainRels = rels("<Relationships xmlns=\"" + PkgRel + "\">", "Relationship", "</Relationships>");
+    const std::string plainTypes = types("<Types xmlns=\"" + ct + "\">", "Override", "</Types>");
+    const std::vector<Case> cases = {
+        // The relationships namespace on each sheet element, none on the root.
+        {"per element", "<workbook xmlns=\"" + Main + "\"><sheets>"
+                        "<sheet xmlns:r=\"" + RelNs + "\" name=\"表紙1\" sheetId=\"1\" r:id=\"rId1\"/>"
+                        "<sheet xmlns:r=\"" + RelNs + "\" name=\"見積1\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>",
+         plainRels, plainTypes},
+        // Other prefixes, every one declared on the element that uses it; an
+        // ignorable prefix declared only on the sheets; an extension list.
+        {"prefixed", "<x:workbook xmlns:x=\"" + Main + "\" xmlns:mc=\"" + mc + "\" xmlns:x15=\"" + x15 +
+                     "\" mc:Ignorable=\"x15 xr\"><x:sheets>"
+                     "<x:sheet xmlns:rel=\"" + RelNs + "\" xmlns:xr=\"" + xr + "\" name=\"表紙1\" sheetId=\"1\" rel:id=\"rId1\" xr:uid=\"{1}\"/>"
+                     "<x:sheet xmlns:rel=\"" + RelNs + "\" name=\"見積1\" sheetId=\"2\" rel:id=\"rId2\"/></x:sheets>"
+                     "<x:extLst><x:ext xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\" uri=\"{1}\">"
+                     "<x14:workbookPr/></x:ext></x:extLst></x:workbook>",
+         rels("<p:Relationships xmlns:p=\"" + PkgRel + "\">", "p:Relationship", "</p:Relationships>"),
+         types("<t:Types xmlns:t=\"" + ct + "\">", "t:Override", "</t:Types>")},
+        // The usual way: everything on the root.
+        {"root", "<workbook xmlns=\"" + Main + "\" xmlns:r=\"" + RelNs + "\" xmlns:mc=\"" + mc + "\" xmlns:xr=\"" + xr +
+                 "\" mc:Ignorable=\"xr\"><sheets><sheet name=\"表紙1\" sheetId=\"1\" r:id=\"rId1\" xr:uid=\"{1}\"/>"
+                 "<sheet name=\"見積1\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>",
+         plainRels, plainTypes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Producer);
+        std::map<std::string, std::string> p;
+        p["[Content_Types].xml"] = Decl() + c.ContentTypes;
+        p["_rels/.rels"] = Decl() + "<Relationships xmlns=\"" + PkgRel + "\"><Relationship Id=\"rId1\" Type=\"" + RelNs +
+                           "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+        p["xl/workbook.xml"] = Decl() + c.Workbook;
+        p["xl/_rels/workbook.xml.rels"] = Decl() + c.WorkbookRels;
+        for (const char* sheet : {"sheet1", "sheet2"})
+            p[std::string("xl/worksheets/") + sheet + ".xml"] =
+                Decl() + "<worksheet xmlns=\"" + Main + "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>**品名" +
+                (std::string(sheet) == "sheet2" ? "1" : "") + "</t></is></c></row></sheetData></worksheet>";
+        XlsxWorkbook book;
+        std::string error;
+        ASSERT_TRUE(book.LoadBytes(Zip(p), &error)) << error;
+        XlsxReportWriter w(book);
+        w.StartPage("表紙1", PageKind::Cover);
+        w.SetValue("**品名", CellValue::OfText("総括"));
+        w.FinishPage();
+        for (int page = 0; page < 2; ++page) {
+            w.StartPage("見積1", PageKind::Body);
+            w.SetValue("**品名1", CellValue::OfText("床"));
+            w.FinishPage();
+        }
+        std::string out;
+        ASSERT_TRUE(w.Write(out, &error)) << error;
+        ZipParts written;
+        ASSERT_TRUE(written.ReadBytes(out, &error)) << error;
+        for (const std::string& name : written.Names)
+            EXPECT_EQ(NamespaceProblem(written.Bytes.at(name)), "") << name;
+        const std::string wb = written.Bytes.at("xl/workbook.xml");
+        const std::vector<std::string> ids = SheetRelationshipIds(wb);
+        ASSERT_EQ(ids.size(), 3u) << wb;
+        for (const std::string& id : ids) EXPECT_FALSE(id.empty()) << "a sheet without its relationship: " << wb;
+        for (const std::string& id : ids)
+            EXPECT_NE(written.Bytes.at("xl/_rels/workbook.xml.rels").find("Id=\"" + id + "\""), std::string::npos) << id;
+        if (std::string(c.Producer) == "prefixed") {
+            EXPECT_NE(wb.find("<x14:workbookPr/>"), std::string::npos) << "the extension list stays";
+        }
+        XlsxWorkbook again;
+        ASSERT_TRUE(again.LoadBytes(out, &error)) << error;
+        EXPECT_EQ(again.Cell("3", "A1").Text, "床");
+        // Parts the writer does not change are the template's bytes.
+        EXPECT_EQ(written.Bytes.at("_rels/.rels"), p["_rels/.rels"]);
+    }
 }
 
 TEST_F(XlsxTest, NoPagesAndBrokenPackagesAreRefused) {

@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -138,6 +139,44 @@ TEST_F(RecoveryInFrame, TimerIntervalFollowsTheSettingAndNoneWithoutAStoreOrWhen
         Close(w);
         ASSERT_EQ(frame->DocumentWindowCount(), 0);
     }
+}
+
+// The folder is checked once at start-up: one that is not the user's alone
+// turns autosave off with one message (none when autosave is off anyway).
+TEST_F(RecoveryInFrame, AFolderOthersCanEnterTurnsAutosaveOffWithOneMessage) {
+    const std::string open = QFile::encodeName(Path("open")).toStdString();
+    ASSERT_EQ(mkdir(open.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(open.c_str(), 0755), 0);  // whatever the umask
+    const struct {
+        std::string folder;
+        int minutes;
+        bool usable;
+        int messages;
+    } cases[] = {
+        {open, 5, false, 1},
+        {open, 0, false, 0},
+        {"", 5, false, 1},  // no HOME and no XDG_RUNTIME_DIR
+        {store->Folder(), 5, true, 0},
+        {QFile::encodeName(Path("new/recovery")).toStdString(), 5, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        SCOPED_TRACE(c.minutes);
+        messages.clear();
+        inst.settings.AutosaveMinutes = c.minutes;
+        RecoveryStore s(c.folder);
+        EXPECT_EQ(PrepareRecovery(*frame, s, inst.settings), c.usable);
+        ASSERT_EQ(messages.size(), c.messages);
+        if (c.messages) {
+            EXPECT_TRUE(messages[0].endsWith(QStringLiteral("自動保存は行いません。"))) << messages[0].toStdString();
+        }
+        if (c.messages && !c.folder.empty()) {
+            EXPECT_TRUE(messages[0].contains(QFile::decodeName(QByteArray::fromStdString(c.folder))));
+        }
+    }
+    struct stat st {};
+    ASSERT_EQ(stat(open.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);  // refused, not changed behind the user's back
 }
 
 TEST_F(RecoveryInFrame, OnlyAModifiedDocumentIsCopiedAndSaveOrACleanCloseRemovesTheCopy) {
