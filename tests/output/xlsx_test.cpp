@@ -161,7 +161,7 @@ TEST_F(XlsxTest, PagesAreFilledCopiesOfTheirSheetsAndEverythingElseIsKept) {
     EXPECT_EQ(book.SheetNames(), (std::vector<std::string>{"1", "2", "3"}));
     XlsxCell c = book.Cell("1", "B3");
     EXPECT_EQ(c.Kind, XlsxCell::Type::Text);
-    EXPECT_EQ(c.Text, "株式会社 <&> \"サンプル\"");
+    EXPECT_EQ(c.Text, "株式会社 <&> \"サンプル\"\xEF\xBF\xBD") << "a control character becomes U+FFFD";
     EXPECT_EQ(c.Style, "2");
     EXPECT_EQ(book.Cell("1", "C3").Kind, XlsxCell::Type::Empty) << "an unfilled marker is emptied";
     EXPECT_EQ(book.Cell("1", "A1").Text, "御見積書");
@@ -394,6 +394,137 @@ TEST_F(XlsxTest, NoPagesAndBrokenPackagesAreRefused) {
     error.clear();
     EXPECT_FALSE(book.LoadBytes(Zip(p), &error));
     EXPECT_NE(error.find("表紙1"), std::string::npos) << error;
+}
+
+// The template with one part changed.
+std::string ZipWith(const std::string& part, std::string bytes) {
+    auto p = TemplateParts();
+    p[part] = std::move(bytes);
+    return Zip(p);
+}
+
+std::string Worksheet(const std::string& rows) {
+    return Decl() + "<worksheet xmlns=\"" + Main + "\"><sheetData>" + rows + "</sheetData></worksheet>";
+}
+
+TEST(XlsxLimits, TemplatesThatWouldExhaustMemoryAreRefusedNamingWhy) {
+    // 100,000 entries naming one sheet part: 4 MB of workbook, packed to a few hundred KB.
+    std::string entries;
+    for (int i = 1; i <= 100000; ++i)
+        entries += "<sheet name=\"S" + std::to_string(i) + "\" sheetId=\"" + std::to_string(i) + "\" r:id=\"rId2\"/>";
+    const std::string manySheets = Decl() + "<workbook xmlns=\"" + Main + "\" xmlns:r=\"" + RelNs + "\"><sheets>" +
+                                   entries + "</sheets></workbook>";
+    // 380 MB of one repeated row; and 48 MB of tiny cells, under the part limit but costly once parsed.
+    std::string huge;
+    {
+        const std::string row = "<row><c><v>1</v></c></row>";
+        huge.reserve(380u << 20);
+        huge = Decl() + "<worksheet xmlns=\"" + Main + "\"><sheetData>";
+        while (huge.size() < (380u << 20)) huge += row;
+        huge += "</sheetData></worksheet>";
+    }
+    std::string dense = Decl() + "<worksheet xmlns=\"" + Main + "\"><sheetData><row>";
+    while (dense.size() < (48u << 20)) dense += "<c><v>1</v></c>";
+    dense += "</row></sheetData></worksheet>";
+
+    const struct {
+        const char* name;
+        std::string zip;
+        std::vector<std::string> says;
+    } cases[] = {
+        {"100,000 sheet entries", ZipWith("xl/workbook.xml", manySheets), {"xl/workbook.xml", "100000 枚", "1000 枚まで"}},
+        {"a 380 MB sheet packed small", ZipWith("xl/worksheets/sheet2.xml", std::move(huge)),
+         {"xl/worksheets/sheet2.xml", "展開後の大きさ (380 MB)", "上限 (64 MB)"}},
+        {"a dense 48 MB sheet", ZipWith("xl/worksheets/sheet1.xml", std::move(dense)),
+         {"xl/worksheets/sheet1.xml", "上限 (512 MB)"}},
+        {"a document type in a part copied unchanged",
+         ZipWith("xl/styles.xml", Decl() + "<!DOCTYPE s [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><styleSheet xmlns=\"" +
+                                      Main + "\">&x;</styleSheet>"),
+         {"xl/styles.xml", "DOCTYPE"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_LT(c.zip.size(), 8u << 20) << c.name << ": packs small";
+        XlsxWorkbook book;
+        std::string error;
+        EXPECT_FALSE(book.LoadBytes(c.zip, &error)) << c.name;
+        for (const std::string& s : c.says) EXPECT_NE(error.find(s), std::string::npos) << c.name << ": " << error;
+        EXPECT_TRUE(book.SheetNames().empty()) << c.name;
+    }
+}
+
+TEST(XlsxLimits, SheetEntriesSharingAPartShareItsMarkersAndPagesFillOnTheirOwn) {
+    // As many entries as allowed, all naming the page sheet's part.
+    std::string entries;
+    for (size_t i = 1; i <= MaxTemplateSheets; ++i)
+        entries += "<sheet name=\"見積" + std::to_string(i) + "\" sheetId=\"" + std::to_string(i) + "\" r:id=\"rId2\"/>";
+    auto p = TemplateParts();
+    p["xl/workbook.xml"] = Decl() + "<workbook xmlns=\"" + Main + "\" xmlns:r=\"" + RelNs + "\"><sheets>" + entries +
+                           "</sheets></workbook>";
+    XlsxWorkbook tmpl;
+    std::string error;
+    ASSERT_TRUE(tmpl.LoadBytes(Zip(p), &error)) << error;
+    ASSERT_EQ(tmpl.SheetNames().size(), MaxTemplateSheets);
+    EXPECT_EQ(tmpl.MarkerCells("見積1000", "**品名1"), (std::vector<std::string>{"C2"}));
+
+    XlsxReportWriter w(tmpl);
+    for (const char* sheet : {"見積1", "見積1000", "見積1"}) {
+        w.StartPage(sheet, PageKind::Body);
+        w.SetValue("**品名1", CellValue::OfText(sheet));
+        w.FinishPage();
+    }
+    std::string out;
+    ASSERT_TRUE(w.Write(out, &error)) << error;
+    XlsxWorkbook book;
+    ASSERT_TRUE(book.LoadBytes(out, &error)) << error;
+    EXPECT_EQ(book.Cell("1", "C2").Text, "見積1");
+    EXPECT_EQ(book.Cell("2", "C2").Text, "見積1000");
+    EXPECT_EQ(book.Cell("3", "C2").Text, "見積1");
+    EXPECT_EQ(book.Cell("2", "A1").Kind, XlsxCell::Type::Empty) << "a marker left unfilled on its page";
+}
+
+TEST(XlsxWriter, ValuesKeepTheirTextAndTheWorkbookStaysWellFormed) {
+    auto p = TemplateParts();
+    // A marker cell whose attributes need escaping when the page is written.
+    p["xl/worksheets/sheet2.xml"] = Worksheet(
+        "<row r=\"2\"><c r=\"C2\" s=\"1\" t=\"inlineStr\" cm=\"&quot;&amp;&lt;\"><is><t>**品名1</t></is></c>"
+        "<c r=\"D2\" t=\"inlineStr\"><is><t>**数量1</t></is></c></row>");
+    XlsxWorkbook tmpl;
+    std::string error;
+    ASSERT_TRUE(tmpl.LoadBytes(Zip(p), &error)) << error;
+    XlsxReportWriter w(tmpl);
+    w.StartPage("見積1", PageKind::Body);
+    w.SetValue("**品名1", CellValue::OfText(" A\xEF\xBF\xBF<B>\xED\xB2\x80\r\n "));
+    w.SetValue("**数量1", CellValue::OfNumber(-0.25));
+    w.FinishPage();
+    std::string out;
+    ASSERT_TRUE(w.Write(out, &error)) << error;
+    XlsxWorkbook book;
+    ASSERT_TRUE(book.LoadBytes(out, &error)) << error;
+    EXPECT_EQ(book.Cell("1", "C2").Text, " A\xEF\xBF\xBD<B>\xEF\xBF\xBD\r\n ");
+    EXPECT_EQ(book.Cell("1", "C2").Style, "1");
+    EXPECT_EQ(book.Cell("1", "D2").Kind, XlsxCell::Type::Number);
+    EXPECT_EQ(book.Cell("1", "D2").Text, "-0.25");
+    const std::string& page = book.Parts().Bytes.at(book.SheetPart("1"));
+    EXPECT_NE(page.find("cm=\"&quot;&amp;&lt;\""), std::string::npos) << page;
+}
+
+TEST(XlsxWriter, ATemplatePartThatWouldBeWrittenMalformedFailsTheWorkbook) {
+    // The parser that reads templates lets U+FFFF through; the check after writing does not.
+    XlsxWorkbook tmpl;
+    std::string error;
+    ASSERT_TRUE(tmpl.LoadBytes(ZipWith("xl/worksheets/sheet2.xml",
+                                       Worksheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>見\xEF\xBF\xBF</t></is></c>"
+                                                 "<c r=\"C2\" t=\"inlineStr\"><is><t>**品名1</t></is></c></row>")),
+                               &error))
+        << error;
+    XlsxReportWriter w(tmpl);
+    w.StartPage("見積1", PageKind::Body);
+    w.SetValue("**品名1", CellValue::OfText("x"));
+    w.FinishPage();
+    std::string out;
+    EXPECT_FALSE(w.Write(out, &error));
+    EXPECT_NE(error.find("tavix_page1.xml"), std::string::npos) << error;
+    EXPECT_NE(error.find("整形式"), std::string::npos) << error;
 }
 
 }  // namespace

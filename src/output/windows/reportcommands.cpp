@@ -59,6 +59,14 @@ bool Prepare(QWidget* frame, const ReportEnvironment& env, const Document& doc, 
     return ok;
 }
 
+// Values that lost characters on the way into the workbook.
+void ShowReportWarnings(QWidget* frame, const BuiltReport& report) {
+    if (report.Counts.Warnings.empty()) return;
+    QStringList lines;
+    for (const std::string& w : report.Counts.Warnings) lines << QString::fromStdString(w);
+    ShowMessage(frame, lines.join(QLatin1Char('\n')), MsgIcon::Warning);
+}
+
 }  // namespace
 
 QString AskReportTemplate(QWidget* parent, const QString& programFolder) {
@@ -105,6 +113,7 @@ TReportPreview* StartReportPreview(QWidget* frame, const ReportEnvironment& env,
         emit preview->closed();
         return nullptr;
     }
+    ShowReportWarnings(frame, report);
     return preview;
 }
 
@@ -123,6 +132,7 @@ bool PrintReportNow(QWidget* frame, const ReportEnvironment& env, const Document
         const QString pdfPath = work.filePath(QStringLiteral("report.pdf"));
         ok = work.isValid() && FillReport(request, prepared, report, &error) &&
              RenderReportPdf(report, *renderer, pdfPath, &error);
+        if (ok) ShowReportWarnings(frame, report);
         if (ok) {
             QPdfDocument pdf;
             ok = pdf.load(pdfPath) == QPdfDocument::Error::None;
