@@ -40,6 +40,9 @@ public:
     }
     // True from the moment a close was accepted: commands no longer see it.
     virtual bool Closing() const { return false; }
+    // Something that could end the program is coming (a report is built):
+    // a modified document's recovery copy is written now.
+    virtual void WriteRecoveryCopyNow() {}
 
 signals:
     // Emitted when the window has really closed (not when the close was cancelled).
