@@ -161,6 +161,7 @@ EditResult StepDecimals(const EditContext& ctx, const FormatTarget& target, bool
         const std::string& v = record->Values(column);
         if ((v.empty() && emptyIsError) || (!v.empty() && !IsDecimalNumber(v))) {
             res.Message = NotANumberMessage(v);
+            res.Icon = MessageIcon::Error;
             return;
         }
         record->SetFormats(column, v.empty() ? std::string() : StepFormat(v, record->Formats(column), increase));

@@ -174,9 +174,10 @@ EditResult Paste(const EditContext& ctx, const GridTarget& target, std::string_v
     return res;
 }
 
-EditResult EditorPasted(const EditContext& ctx, TData* sheet) {
+EditResult EditorPasted(const EditContext& ctx, TData* sheet, bool fieldEditor) {
     EditResult res;
     res.Doc = &ctx.Doc;
+    res.KeepFieldText = fieldEditor;
     Finish(ctx, sheet, res);
     return res;
 }

@@ -208,7 +208,31 @@ TEST_F(EntryTest, NonNumericCellsOfTheDocument) {
     const std::vector<NonNumericCell> cells = FindNonNumericCells(defs.ClassDef, b.doc.TopSheets());
     std::vector<std::string> seen;
     for (const auto& c : cells) seen.push_back(c.Record->Values(0) + ":" + defs.ClassDef.Columns[c.Column].FieldName);
-    EXPECT_EQ(seen, (std::vector<std::string>{"r3:数量", "計:累計", "b1:単価"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"b1:単価", "r3:数量", "計:累計"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Only entries change: what a file holds reads and writes back byte for byte.
+TEST_F(EntryTest, FilesKeepTheirNumericTextsAsTheyStand) {
+    b.Set(RowAt(T, 0), "数量", "1,650");
+    b.Set(RowAt(T, 1), "単価", "１２");
+    b.Set(RowAt(T, 2), "金額", "+5");
+    auto reread = [&](const std::string& bytes, Document& doc) {
+        TRecordData header;
+        EXPECT_TRUE(ReadDocumentText(bytes, doc, header, defs.ClassDef).ok);
+        LinkRecords(doc);
+        return DocumentBytes(doc, header, defs.ClassDef);
+    };
+    Document first, second;
+    const std::string bytes = reread(DocumentBytes(b.doc, BuildDefaultHeader(defs.ClassDef), defs.ClassDef), first);
+    EXPECT_EQ(reread(bytes, second), bytes);
+    std::vector<std::string> values;
+    for (const NonNumericCell& c : FindNonNumericCells(defs.ClassDef, second.TopSheets()))
+        values.push_back(c.Record->Values(c.Column));
+    EXPECT_EQ(values, (std::vector<std::string>{"1,650", "１２"}));  // "+5" is numeric text
 }
 
 }  // namespace
