@@ -103,6 +103,7 @@ public:
     // ReportSource: what the frame's preview and print commands report
     // (commands/reportsource.cpp).
     const Document& ReportDocument() const override { return Doc; }
+    void WriteRecoveryCopyNow() override { WriteRecoveryCopy(); }
     const TData* ReportNode() const override;
     void PreviewEntered() override;
     void PreviewLeft() override;
