@@ -24,9 +24,9 @@ public:
 
     // Runs a command through the frame's table, as its menu item or button
     // would; the window must be the frame's active one.
-    void Trigger(std::string_view command, int tag = 0) const { w_.frame_.Commands().Run(command, tag); }
+    void Trigger(CommandId command, int tag = 0) const { w_.frame_.Commands().Run(command, tag); }
     // The shared action of a command.
-    QAction* Command(const char* name) const { return w_.Command(name); }
+    QAction* Command(CommandId command) const { return w_.Command(command); }
 
     SheetGrid* Grid() const { return w_.Grid; }
     TSheetTree* Tree() const { return w_.Outline1; }
@@ -50,12 +50,10 @@ public:
     QMenu* Popup(int which) const {
         return which == 1 ? w_.PopupMenu1 : which == 2 ? w_.PopupMenu2 : w_.PopupMenu3;
     }
-    // A menu item by the name the menus give it: a command's shared action
-    // ("Undo2", "KD1") or a submenu's ("RowIns1", "KN3").
+    // A submenu's item by its name ("RowIns1", "KN3").
     QAction* MenuItem(const QString& item) const {
-        if (QMenu* sub = SubMenu(item)) return sub->menuAction();
-        const CommandRow* row = CommandOfItem(item.toStdString());
-        return row ? w_.Command(row->Name) : nullptr;
+        QMenu* sub = SubMenu(item);
+        return sub ? sub->menuAction() : nullptr;
     }
     bool Save() const { return w_.Save(); }
     bool SaveAs() const { return w_.SaveAs(); }

@@ -20,6 +20,7 @@
 
 #include "document/appcontext.h"
 #include "document/commands/command.h"
+#include "document/commands/commandcontext.h"
 #include "document/dialogs/searchcontrol.h"
 #include "document/documentframe.h"
 #include "document/documentwindow.h"
@@ -63,7 +64,11 @@ QFont TabSetFont();
 // |font height| in pixels, as the window's sizes use it.
 int FontHeight(const QFont& font);
 
-class TMDIChild : public DocumentWindow, public SearchWindow, public ReferenceTarget, public ReportSource {
+class TMDIChild : public DocumentWindow,
+                  public CommandContext,
+                  public SearchWindow,
+                  public ReferenceTarget,
+                  public ReportSource {
     Q_OBJECT
 public:
     // Builds a window for the frame's current request. None when the
@@ -89,19 +94,16 @@ public:
     const TView* ShownView() const { return CurrentView(); }
     const AppContext& Context() const { return ctx_; }
 
-    // The rows of the command table (they reach the window's handlers).
-    static const std::vector<CommandRow>& CommandTableRows();
-
     // The font dialog; tests answer it. No value: cancelled.
     using FontDialogHandler = std::function<std::optional<QFont>(const QFont& initial)>;
     static FontDialogHandler SetFontDialogHandler(FontDialogHandler handler);
 
     // ReferenceTarget: the table reference window's records appended to the
-    // sheet shown (commands/referencecommands.cpp).
+    // sheet shown (mdichild_reference.cpp).
     EditResult InsertReferenceRows(const std::vector<MasterRecord>& records) override;
 
     // ReportSource: what the frame's preview and print commands report
-    // (commands/reportsource.cpp).
+    // (mdichild_report.cpp).
     const Document& ReportDocument() const override { return Doc; }
     void WriteRecoveryCopyNow() override { WriteRecoveryCopy(); }
     const TData* ReportNode() const override;
@@ -154,8 +156,6 @@ private:
     // The record behind the focused form editor, or none.
     TData* GetData2() const;
     FocusRole FocusRoleOf(const QWidget* widget) const;
-    // What the commands act on now: the focus, the selection, the rows shown.
-    CommandTarget TargetNow() const;
     TSheetNode* SelectedNode() const;
     TData* SelectedSheet() const;
     TData* SummarySheet() const;
@@ -163,8 +163,27 @@ private:
     const Definitions& Defs() const;
     const std::vector<TView>& Views() const;
     UndoStack& Journal() const;
-    // What the editing operations work on.
-    EditContext Edit();
+    // CommandContext (mdichild_commands.cpp): what the commands act on now
+    // (the focus, the selection, the rows shown), the records they change,
+    // the refresh path, the dialogs and the widgets they ask.
+    CommandTarget Target() const override;
+    EditContext Edit() override;
+    void Apply(const EditResult& result) override { ApplyResult(result); }
+    std::optional<RoundSetting> AskRounding() override;
+    std::optional<std::string> AskFormula(const std::string& current) override;
+    std::optional<std::string> AskColumnReplace(const std::string& caption) override;
+    std::optional<std::string> AskColumnWidth(int current) override;
+    int ColumnWidth(int gridColumn) const override;
+    void SetColumnWidths(const WidthChange& change) override;
+    std::string ClipboardText() const override;
+    void SetClipboardText(const std::string& text) override;
+    bool EditorLocked() const override;
+    void EditorClipboard(EditorClip command) override;
+    void CloseWindow() override;
+    bool Save() override;
+    bool SaveAs() override;
+    void ToggleTree() override;
+    void ChooseFont() override;
     int DefaultRowTemplate() const { return RowItems.empty() ? 0 : RowItems.front(); }
 
     // Sheet tree and tabs.
@@ -214,50 +233,25 @@ private:
     void TStaticMouseDown(TFieldText* field);
     void MoveTitleField(int tag);
 
-    // Commands on rows and sheets.
-    void InsertMenuClick(int templateIndex);
-    void InsertShareClick(TData* sharedRow);
-    void DataDelete();
     // Rebuilds the items under both "共有" items.
     void RebuildShareMenus();
     void PopupMenu1Popup();
-    void SheetCreate(int templateIndex);
-    void FotterCreateClick(int templateIndex);
-    void K2Click();
-    void KUPClick();
-    void KDOWNClick();
     void GridTopLeftChanged();
 
-    // Formatting commands (commands/formatcommands.cpp).
-    void K3Click();
-    void KD2Click();
-    // K15Click, K16Click, K17Click: code "0" left, "2" centre, "1" right.
-    void AlignChange(const char* code);
-    void K5Click();
-    void N19Click();
-    void Replace2Click();
-    void KC2Click();
-    void Show1Click();
-
-    // SearchWindow: what the search and replace dialogs act on (commands/searchcommands.cpp).
+    // SearchWindow: what the search and replace dialogs act on (mdichild_search.cpp).
     EditContext SearchContext() override;
     SearchPlace SearchAt() const override;
     // The sheet page up, the window to the front, the grid focused.
     void FocusGrid();
     QWidget* MessageParent() override;
 
-    // Drop-down lists of the cell and summary field editors (commands/referencecommands.cpp).
+    // Drop-down lists of the cell and summary field editors (mdichild_reference.cpp).
     void ConnectReferenceButtons();
     void btnRefClick();
     void btnRef2Click();
     // A list was opened (or none): the editor hands it its keys, the frame's hook watches it.
     void DropDownOpened(QWidget* list);
 
-    // Clipboard (commands/clipboardcommands.cpp): cut, copy and paste go to
-    // the focused editor or, with the grid focused, to the grid's selection.
-    void KC1Click();
-    void KT1Click();
-    void KP2Click();
     // A clipboard key of the grid or an editor (Ctrl+C, Ctrl+Insert,
     // Shift+Insert, ...) runs its command; true when it was one.
     bool ClipboardKey(QKeyEvent* key);
@@ -305,17 +299,10 @@ private:
     // A clean close or a save: the window's copy is no longer needed.
     void DropRecoveryCopy();
 
-    // View and file commands.
-    void TreeClick();
-    void FontClick();
-    void Close1Click();
-    // Both return whether the document was written.
-    bool Save();
-    bool SaveAs();
     bool WriteTo(const QString& path);
 
-    // Menus.
-    QAction* Command(const char* name) const;
+    // Menus (mdichild_menus.cpp).
+    QAction* Command(CommandId id) const;
     QMenu* AddSubMenu(QMenu* menu, const QString& name, const QString& caption);
     QList<QAction*> TemplateItems(const QString& parent) const;
 

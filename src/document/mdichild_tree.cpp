@@ -58,11 +58,4 @@ void TMDIChild::TabSet1Change(int newTab) {
     ViewRefresh(SelectedNode());
 }
 
-void TMDIChild::TreeClick() {
-    const bool show = pnlTree->isHidden();
-    pnlTree->setVisible(show);
-    if (!show) Grid->setFocus();
-    UpdateCommands();
-}
-
 }  // namespace tavix
