@@ -10,8 +10,9 @@ void SearchControl::Finish(SearchWindow* window, EditResult result) const {
     const std::string message = std::move(result.Message);
     result.Message.clear();
     window->ApplyResult(result);
-    window->FocusGrid();
     if (!message.empty()) ShowMessage(window->MessageParent(), QString::fromStdString(message), MsgIcon::Information);
+    // After the message, whose closing gives the keyboard back to the dialog.
+    window->FocusGrid();
 }
 
 void SearchControl::Find(const SearchRequest& request, int mode) {
@@ -28,8 +29,10 @@ ReplaceDialogue SearchControl::Dialogue(SearchWindow* window) const {
         show.GridRow = SearchGridRow(row);
         window->ApplyResult(show);
         window->FocusGrid();
-        switch (ShowMessage(window->MessageParent(), QString::fromStdString(question), MsgIcon::Question,
-                            MsgButtons::YesNoCancel)) {
+        const MsgAnswer answer = ShowMessage(window->MessageParent(), QString::fromStdString(question),
+                                             MsgIcon::Question, MsgButtons::YesNoCancel);
+        window->FocusGrid();
+        switch (answer) {
         case MsgAnswer::Yes: return ReplaceAnswer::Yes;
         case MsgAnswer::No: return ReplaceAnswer::No;
         default: return ReplaceAnswer::Cancel;
