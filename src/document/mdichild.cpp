@@ -554,6 +554,44 @@ FocusRole TMDIChild::FocusRoleOf(const QWidget* w) const {
     return FocusRole::Other;
 }
 
+namespace {
+
+// The catalogue column of the field an editor's Tag names; -1 for none.
+int FieldColumn(const Definitions& defs, const std::vector<TFieldText*>& fields, const TInputEdit* editor) {
+    const int tag = editor ? editor->property("Tag").toInt() : -1;
+    if (tag < 0 || tag >= static_cast<int>(fields.size())) return -1;
+    return defs.ColumnIndex(fields[tag]->Tag->Field);
+}
+
+}  // namespace
+
+CommandTarget TMDIChild::TargetNow() const {
+    CommandTarget t;
+    t.Focus = FocusRoleOf(QApplication::focusWidget());
+    t.Sheet = SelectedSheet();
+    const QRect sel = Grid->selection();
+    const QPoint cur = Grid->currentCell();
+    t.Left = sel.left();
+    t.Top = sel.top();
+    t.Right = sel.right();
+    t.Bottom = sel.bottom();
+    t.CurrentCol = cur.x();
+    t.CurrentRow = cur.y();
+    t.TopRow = Grid->topRow();
+    t.Visible = Grid->visibleRowCount();
+    if (const TView* view = CurrentView())
+        for (const TViewItem& item : view->Items) t.Columns.push_back({item.Column, item.Title});
+    t.DefaultTemplate = DefaultRowTemplate();
+    if (t.Focus == FocusRole::SummaryField) {
+        t.FieldRecord = SummarySheet();
+        t.FieldColumn = FieldColumn(Defs(), FormTexts, edtFInp);
+    } else if (t.Focus == FocusRole::TitleField) {
+        t.FieldRecord = SelectedSheet();
+        t.FieldColumn = FieldColumn(Defs(), TitleTexts, edtTInp);
+    }
+    return t;
+}
+
 GridRowRef TMDIChild::GetData(int row) const {
     if (FocusRoleOf(QApplication::focusWidget()) == FocusRole::SummaryField) return {SummarySheet(), false};
     return Grid->recordAt(row);
@@ -568,12 +606,9 @@ TData* TMDIChild::GetData2() const {
 }
 
 void TMDIChild::DescribeState(CommandState& s) const {
-    s.Focus = FocusRoleOf(QApplication::focusWidget());
+    s.Target = TargetNow();
     s.EditorOpen = EditorOpen();
     s.SheetPage = tabHead->currentIndex() == tabHead->count() - 1;
-    TSheetNode* node = SelectedNode();
-    s.HasUpperSheet = node && node->parent();
-    s.RowAtCursor = LowerSheetEnabled(GetData(Grid->currentCell().y()));
     s.TreeShown = !pnlTree->isHidden();
     s.CanRedo = Journal().CanRedo();
 }
@@ -582,9 +617,7 @@ void TMDIChild::UpdateCommands() {
     if (!closed_) frame_.Commands().UpdateState();
 }
 
-void TMDIChild::ApplyResult(const EditResult& r) { ApplyResult(r, MsgIcon::Information); }
-
-void TMDIChild::ApplyResult(const EditResult& r, MsgIcon messageIcon) {
+void TMDIChild::ApplyResult(const EditResult& r) {
     if (r.Modified) Modified = true;
     if (r.TreeChanged) Outline1->UpdateImages();
     if (r.Show && NodeOf(r.Show)) SelectSheet(r.Show);
@@ -599,7 +632,9 @@ void TMDIChild::ApplyResult(const EditResult& r, MsgIcon messageIcon) {
         if (v > totals && GridRowInBand(r.GridRow, Grid->topRow(), v, totals))
             Grid->setTopRow(r.GridRow - (v - totals) + 1);
     }
-    if (r.Recalculated) {
+    if (r.KeepFieldText) {
+        // The forms would put the stored values back over the editor's text.
+    } else if (r.Recalculated) {
         RefreshAfterCalc();
     } else if (!r.Changed.empty()) {
         // The forms show the summary sheet's and the selected sheet's cells.
@@ -612,7 +647,18 @@ void TMDIChild::ApplyResult(const EditResult& r, MsgIcon messageIcon) {
             }
     }
     if (rows || r.Recalculated || !r.Changed.empty()) Grid->repaintBody();
-    if (!r.Message.empty()) ShowMessage(this, QString::fromStdString(r.Message), messageIcon);
+    if (r.ShownSheetChanged) ViewRefresh(SelectedNode());
+    switch (r.Focus) {
+    case FocusBack::Keep: break;
+    case FocusBack::Grid:
+        Grid->setFocus(Qt::OtherFocusReason);
+        MouseState = 0;
+        break;
+    case FocusBack::SheetPage: FocusGrid(); break;
+    }
+    if (!r.Message.empty())
+        ShowMessage(this, QString::fromStdString(r.Message),
+                    r.Icon == MessageIcon::Error ? MsgIcon::Error : MsgIcon::Information);
     if (r.Beep) QApplication::beep();
     // The message panel speaks of the current cell's value.
     if (r.ChangedAnything()) SetStatus();

@@ -161,25 +161,23 @@ void TMDIChild::edtInpExit() {
     CloseInputMethod(edtInp);
     pnlRef->hide();
     EditEnabled();
+    EditResult committed;
     if (text != EditOrigText) {
         const TView* view = CurrentView();
         const int item = editCol_ - SheetGrid::FixedCols;
         if (view && item >= 0 && item < view->ItemCount() && SelectedSheet()) {
             CellEdit edit;
-            edit.Sheet = SelectedSheet();
-            edit.Row = editRow_;
-            edit.TopRow = Grid->topRow();
-            edit.Visible = Grid->visibleRowCount();
+            edit.At = TargetNow();
+            edit.At.CurrentRow = editRow_;
             edit.Column = view->Items[item].Class;
             edit.Text = text.toStdString();
             edit.OrigText = EditOrigText.toStdString();
-            edit.DefaultTemplate = RowItems.empty() ? 0 : RowItems.front();
-            ApplyResult(CommitCell(Edit(), edit));
+            committed = CommitCell(Edit(), edit);
         }
     }
     EditOrigText = text;
-    Grid->repaintBody();
-    UpdateCommands();
+    // Nothing committed still moves the command states: the editor is closed.
+    ApplyResult(committed);
 }
 
 bool TMDIChild::CommKeyDown(QKeyEvent* e) {

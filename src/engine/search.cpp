@@ -273,6 +273,7 @@ std::string ReplaceQuestion(const std::string& value) { return "'" + value + "' 
 
 EditResult SearchStep(const SearchPlace& place, const SearchRequest& request, int mode) {
     EditResult res;
+    res.Focus = FocusBack::SheetPage;
     TData* row = FindFor(place, request, place.Anchor, mode);
     if (row) ShowFound(res, row);
     else res.Message = NotFoundMessage(request.Text);
@@ -283,6 +284,7 @@ EditResult ReplaceStep(const EditContext& ctx, const SearchPlace& place, const R
                        const ReplaceDialogue& dialogue) {
     EditResult res;
     res.Doc = &ctx.Doc;
+    res.Focus = FocusBack::SheetPage;
     TData* row = FindFor(place, request.Search, place.Anchor, mode);
     if (!row) {
         res.Message = NotFoundMessage(request.Search.Text);
@@ -301,6 +303,7 @@ EditResult ReplaceAll(const EditContext& ctx, const SearchPlace& place, const Re
                       const ReplaceDialogue& dialogue) {
     EditResult res;
     res.Doc = &ctx.Doc;
+    res.Focus = FocusBack::SheetPage;
     const int column = ctx.Defs.ColumnIndex(request.ReplaceColumn);
     const int group = ctx.Undo.NewGroup();
     TData* row = FindFor(place, request.Search, nullptr, searchmode::First);
