@@ -9,6 +9,7 @@
 
 #include <cstdio>
 
+#include "document/accessibility.h"
 #include "document/appcontext.h"
 #include "document/commands/commandtable.h"
 #include "engine/formula.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tavix: %s\n", qPrintable(qt.Problem));
     ChooseIconTheme();
     SubstituteFonts();
+    InstallAccessibleFactories();
     QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
     font.setPixelSize(12);
     app.setFont(font);

@@ -49,6 +49,9 @@ public:
     virtual void ApplyResult(const EditResult& result) { (void)result; }
     // An open cell editor commits and closes; the grid keeps the keys.
     virtual void CloseCellEditor() {}
+    // Something that could end the program is coming (a report is built):
+    // a modified document's recovery copy is written now.
+    virtual void WriteRecoveryCopyNow() {}
 
 signals:
     // Emitted when the window has really closed (not when the close was cancelled).

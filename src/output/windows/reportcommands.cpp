@@ -33,6 +33,7 @@ bool Prepare(QWidget* frame, const ReportEnvironment& env, const Document& doc, 
     if (env.Renderer) env.Renderer->WarmUp();
     const QString path = AskReportTemplate(frame, env.Settings->ProgramFolder);
     if (path.isEmpty()) return false;
+    if (env.BeforeBuild) env.BeforeBuild();
     request.Defs = env.Defs;
     request.Doc = &doc;
     request.Node = node;
