@@ -73,7 +73,7 @@ protected:
         return h;
     }
 
-    SampleInstallation sample;
+    SampleCopy sample;
     std::unique_ptr<TestTarget> target;
     bool targetShown = true;
     std::unique_ptr<TMaster> master;
