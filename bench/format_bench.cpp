@@ -45,15 +45,15 @@ std::vector<double> StepThrough(TData* summary, const std::string& text, int col
     return times;
 }
 
-FormatTarget WholeColumn(TData* sheet, int column) {
-    FormatTarget t;
-    t.Focus = FormatFocus::Grid;
-    t.Block.Sheet = sheet;
-    t.Block.Columns = {{column, "金額"}};
-    t.Block.Left = t.Block.Right = 1;
-    t.Block.Top = 0;
-    t.Block.Bottom = 99;
-    t.Block.Visible = 30;
+CommandTarget WholeColumn(TData* sheet, int column) {
+    CommandTarget t;
+    t.Focus = FocusRole::Grid;
+    t.Sheet = sheet;
+    t.Columns = {{column, "金額"}};
+    t.Left = t.Right = 1;
+    t.Top = 0;
+    t.Bottom = 99;
+    t.Visible = 30;
     return t;
 }
 
@@ -97,8 +97,7 @@ int main() {
     Recalc calc(engine);
     UndoStack undo;
     EmptyPrompt prompt;
-    bool modified = false;
-    EditContext ctx{s.doc, s.defs, undo, prompt, nullptr, &calc, &modified};
+    EditContext ctx{s.doc, s.defs, undo, prompt, nullptr, &calc};
     calc.RecalcAfterEdit(s.doc, sheet);
     const int amount = s.defs.ColumnIndex("金額"), quantity = s.defs.ColumnIndex("数量");
     std::printf("sheet rows              %d\n", CountRows(sheet));

@@ -22,6 +22,7 @@
 #include "definitions/views.h"
 #include "document/commands/commandtable.h"
 #include "document/docnames.h"
+#include "document/entrymark.h"
 #include "document/inputedit.h"
 #include "document/messagebox.h"
 #include "document/sheetgrid.h"
@@ -169,6 +170,7 @@ void TMDIChild::BuildControls() {
     auto* treeLayout = new QVBoxLayout(pnlTree);
     treeLayout->setContentsMargins(0, 0, 0, 0);
     Outline1 = new TSheetTree(pnlTree);
+    Outline1->setAccessibleName(QStringLiteral("シート"));
     Outline1->setFont(WindowFont());
     Outline1->setContextMenuPolicy(Qt::CustomContextMenu);
     treeLayout->addWidget(Outline1);
@@ -206,10 +208,12 @@ void TMDIChild::BuildControls() {
     // The cell editor, hidden to the left, and its drop-down button.
     edtInp = new TInputEdit(pnlSheet);
     edtInp->setObjectName("edtInp");
+    edtInp->setAccessibleName(QStringLiteral("セル"));
     edtInp->setFrame(false);
     edtInp->setFocusPolicy(Qt::ClickFocus);
     EditEnabled();
     BuildEditors();
+    Grid->setCellEditor(edtInp, [this] { return EditorOpen(); });
 
     Grid->setChildNodeTest([](const TData* r) {
         const TSheetNode* n = NodeOf(r);
@@ -234,7 +238,10 @@ void TMDIChild::BuildControls() {
     connect(Outline1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (PopupMenu3) PopupMenu3->popup(Outline1->viewport()->mapToGlobal(pos));
     });
-    connect(Grid, &SheetGrid::CurrentChanged, this, [this] { UpdateCommands(); });
+    connect(Grid, &SheetGrid::CurrentChanged, this, [this] {
+        UpdateCommands();
+        SetStatus();
+    });
 }
 
 void TMDIChild::EditEnabled() { edtInp->move(-2 * edtInp->width(), edtInp->y()); }
@@ -364,6 +371,7 @@ void TMDIChild::BuildSummaryForm() {
     pnlRef2->setObjectName("pnlRef2");
     btnRef2 = new QToolButton(pnlRef2);
     btnRef2->setObjectName("btnRef2");
+    btnRef2->setAccessibleName(QStringLiteral("一覧を開く"));
     const int sb = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     pnlRef2->setFixedSize(sb, sb);
     btnRef2->setFixedSize(sb, sb);
@@ -462,7 +470,8 @@ void TMDIChild::FormDisplay() {
     const GridMetrics m = Grid->applyFontMetrics();
     std::vector<GridColumn> columns;
     for (const TViewItem& item : view->Items)
-        columns.push_back({QString::fromStdString(item.Title), item.Width * m.Unit, item.Column});
+        columns.push_back({QString::fromStdString(item.Title), item.Width * m.Unit, item.Column,
+                           Defs().ClassDef.IsNumeric(item.Column)});
     Grid->setColumns(columns);
 }
 
@@ -509,10 +518,7 @@ void TMDIChild::SetMenuItems() {
 
 void TMDIChild::RecalcForm() {
     auto show = [this](const std::vector<TFieldText*>& fields, const TData* record) {
-        for (TFieldText* f : fields) {
-            const int c = Defs().ColumnIndex(f->Tag->Field);
-            f->setText(QString::fromStdString(FormatValue(record->Formats(c), record->Values(c))));
-        }
+        for (TFieldText* f : fields) f->ShowCell(Defs().ClassDef, record, Defs().ColumnIndex(f->Tag->Field));
     };
     if (TData* summary = SummarySheet()) show(FormTexts, summary);
     if (TData* sheet = SelectedSheet()) show(TitleTexts, sheet);
@@ -522,11 +528,10 @@ void TMDIChild::ViewRefresh(QTreeWidgetItem* node) {
     auto* n = dynamic_cast<TSheetNode*>(node);
     TData* sheet = n ? n->Data() : nullptr;
     if (sheet) {
-        for (TFieldText* f : TitleTexts) {
-            const int c = Defs().ColumnIndex(f->Tag->Field);
-            f->setText(QString::fromStdString(FormatValue(sheet->Formats(c), sheet->Values(c))));
-        }
+        for (TFieldText* f : TitleTexts) f->ShowCell(Defs().ClassDef, sheet, Defs().ColumnIndex(f->Tag->Field));
     }
+    // Assistive technology names the grid after the sheet it shows.
+    Grid->setAccessibleName(n ? n->text(0) : QString());
     if (Grid->sheet() != sheet) Grid->setSheet(sheet);
     else Grid->refresh();
 }
@@ -552,6 +557,44 @@ FocusRole TMDIChild::FocusRoleOf(const QWidget* w) const {
     return FocusRole::Other;
 }
 
+namespace {
+
+// The catalogue column of the field an editor's Tag names; -1 for none.
+int FieldColumn(const Definitions& defs, const std::vector<TFieldText*>& fields, const TInputEdit* editor) {
+    const int tag = editor ? editor->property("Tag").toInt() : -1;
+    if (tag < 0 || tag >= static_cast<int>(fields.size())) return -1;
+    return defs.ColumnIndex(fields[tag]->Tag->Field);
+}
+
+}  // namespace
+
+CommandTarget TMDIChild::TargetNow() const {
+    CommandTarget t;
+    t.Focus = FocusRoleOf(QApplication::focusWidget());
+    t.Sheet = SelectedSheet();
+    const QRect sel = Grid->selection();
+    const QPoint cur = Grid->currentCell();
+    t.Left = sel.left();
+    t.Top = sel.top();
+    t.Right = sel.right();
+    t.Bottom = sel.bottom();
+    t.CurrentCol = cur.x();
+    t.CurrentRow = cur.y();
+    t.TopRow = Grid->topRow();
+    t.Visible = Grid->visibleRowCount();
+    if (const TView* view = CurrentView())
+        for (const TViewItem& item : view->Items) t.Columns.push_back({item.Column, item.Title});
+    t.DefaultTemplate = DefaultRowTemplate();
+    if (t.Focus == FocusRole::SummaryField) {
+        t.FieldRecord = SummarySheet();
+        t.FieldColumn = FieldColumn(Defs(), FormTexts, edtFInp);
+    } else if (t.Focus == FocusRole::TitleField) {
+        t.FieldRecord = SelectedSheet();
+        t.FieldColumn = FieldColumn(Defs(), TitleTexts, edtTInp);
+    }
+    return t;
+}
+
 GridRowRef TMDIChild::GetData(int row) const {
     if (FocusRoleOf(QApplication::focusWidget()) == FocusRole::SummaryField) return {SummarySheet(), false};
     return Grid->recordAt(row);
@@ -566,12 +609,9 @@ TData* TMDIChild::GetData2() const {
 }
 
 void TMDIChild::DescribeState(CommandState& s) const {
-    s.Focus = FocusRoleOf(QApplication::focusWidget());
+    s.Target = TargetNow();
     s.EditorOpen = EditorOpen();
     s.SheetPage = tabHead->currentIndex() == tabHead->count() - 1;
-    TSheetNode* node = SelectedNode();
-    s.HasUpperSheet = node && node->parent();
-    s.RowAtCursor = LowerSheetEnabled(GetData(Grid->currentCell().y()));
     s.TreeShown = !pnlTree->isHidden();
     s.CanRedo = Journal().CanRedo();
 }
@@ -580,9 +620,7 @@ void TMDIChild::UpdateCommands() {
     if (!closed_) frame_.Commands().UpdateState();
 }
 
-void TMDIChild::ApplyResult(const EditResult& r) { ApplyResult(r, MsgIcon::Information); }
-
-void TMDIChild::ApplyResult(const EditResult& r, MsgIcon messageIcon) {
+void TMDIChild::ApplyResult(const EditResult& r) {
     if (r.Modified) Modified = true;
     if (r.TreeChanged) Outline1->UpdateImages();
     if (r.Show && NodeOf(r.Show)) SelectSheet(r.Show);
@@ -597,7 +635,9 @@ void TMDIChild::ApplyResult(const EditResult& r, MsgIcon messageIcon) {
         if (v > totals && GridRowInBand(r.GridRow, Grid->topRow(), v, totals))
             Grid->setTopRow(r.GridRow - (v - totals) + 1);
     }
-    if (r.Recalculated) {
+    if (r.KeepFieldText) {
+        // The forms would put the stored values back over the editor's text.
+    } else if (r.Recalculated) {
         RefreshAfterCalc();
     } else if (!r.Changed.empty()) {
         // The forms show the summary sheet's and the selected sheet's cells.
@@ -610,8 +650,23 @@ void TMDIChild::ApplyResult(const EditResult& r, MsgIcon messageIcon) {
             }
     }
     if (rows || r.Recalculated || !r.Changed.empty()) Grid->repaintBody();
-    if (!r.Message.empty()) ShowMessage(this, QString::fromStdString(r.Message), messageIcon);
+    if (r.ShownSheetChanged) ViewRefresh(SelectedNode());
+    if (!r.Message.empty())
+        ShowMessage(this, QString::fromStdString(r.Message),
+                    r.Icon == MessageIcon::Error ? MsgIcon::Error : MsgIcon::Information);
+    // After the message: its closing hands the keyboard back to its parent,
+    // which may be a dialog on top (a search dialog) rather than this window.
+    switch (r.Focus) {
+    case FocusBack::Keep: break;
+    case FocusBack::Grid:
+        Grid->setFocus(Qt::OtherFocusReason);
+        MouseState = 0;
+        break;
+    case FocusBack::SheetPage: FocusGrid(); break;
+    }
     if (r.Beep) QApplication::beep();
+    // The message panel speaks of the current cell's value.
+    if (r.ChangedAnything()) SetStatus();
     UpdateCommands();
 }
 
@@ -629,9 +684,15 @@ void TMDIChild::FormActivate() {
         const int unit = FontHeight(Grid->font()) - 4;
         for (const TSmfPair& pair : Defs().SummaryMap.Pairs) p->AddPanel(unit * pair.Width, true);
         p->AddPanel(0, false);
-        p->SetPainter([this](QPainter& painter, int panel, const QRect& rect) {
-            StatusBarDrawPanel(painter, panel, rect);
-        });
+        p->SetPainter([this](QPainter& painter, int panel, const QRect& rect) { StatusBarDrawPanel(painter, panel, rect); },
+                      [this](int panel) {
+                          const auto& pairs = Defs().SummaryMap.Pairs;
+                          if (panel < static_cast<int>(pairs.size()))
+                              return SummaryPanelText(pairs[panel], LastTotalRow(SummarySheet()));
+                          const QPoint at = Grid->currentCell();
+                          return NoNumberMessage(Defs().ClassDef, Grid->recordAt(at.y()).Record,
+                                                 Grid->catalogueColumn(at.x()));
+                      });
         boundPanels_ = p;
     }
     SetStatus();

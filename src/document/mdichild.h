@@ -53,10 +53,8 @@ class TInputEdit;
 class TSheetNode;
 class TSheetTree;
 class UndoStack;
-struct FormatTarget;
 struct DragPayload;
 struct DragSource;
-struct GridTarget;
 struct TView;
 
 // Fonts of the window: "ＭＳ ゴシック" height -13, and "ＭＳ Ｐゴシック" -12
@@ -84,6 +82,8 @@ public:
     void FormActivate() override;
     bool HoldsDocument(const Document* doc) const override { return doc == &Doc; }
     bool Closing() const override { return closed_; }
+    const AppContext* Application() const override { return &ctx_; }
+    void CloseCellEditor() override { GridEditorMode(false); }
 
     // What output and the frame's commands read of the document shown.
     const Document& Records() const { return Doc; }
@@ -104,6 +104,7 @@ public:
     // ReportSource: what the frame's preview and print commands report
     // (commands/reportsource.cpp).
     const Document& ReportDocument() const override { return Doc; }
+    void WriteRecoveryCopyNow() override { WriteRecoveryCopy(); }
     const TData* ReportNode() const override;
     void PreviewEntered() override;
     void PreviewLeft() override;
@@ -136,10 +137,9 @@ private:
 
     // Refresh.
     // Applies what an operation changed: the tree, the grid, the forms, the
-    // status bar, the sheet shown, Modified and the command states. A
-    // message is shown with messageIcon (information unless given).
+    // status bar, the sheet shown, Modified, the focus, the message and the
+    // command states. Nothing else refreshes after a result.
     void ApplyResult(const EditResult& result) override;
-    void ApplyResult(const EditResult& result, MsgIcon messageIcon);
     void RecalcForm();
     void ViewRefresh(QTreeWidgetItem* node);
     // The forms, editors and status bar after the records were recalculated.
@@ -155,6 +155,8 @@ private:
     // The record behind the focused form editor, or none.
     TData* GetData2() const;
     FocusRole FocusRoleOf(const QWidget* widget) const;
+    // What the commands act on now: the focus, the selection, the rows shown.
+    CommandTarget TargetNow() const;
     TSheetNode* SelectedNode() const;
     TData* SelectedSheet() const;
     TData* SummarySheet() const;
@@ -171,6 +173,8 @@ private:
     void Outline1Change(TSheetNode* node);
     void tabHeadChange();
     void TabSet1Change(int newTab);
+    // After a tab click: the keyboard to the grid or the form of the page shown.
+    void KeyboardToPage();
     // Selects the node of sheet and shows it, also when it is selected already.
     void SelectSheet(TData* sheet);
 
@@ -226,15 +230,8 @@ private:
     void KUPClick();
     void KDOWNClick();
     void GridTopLeftChanged();
-    // Undo: the newest group of the journal, in whichever windows it belongs to.
-    void UndoClick();
-    // Redo: the newest undone group, the same way.
-    void RedoClick();
-    void ReplayJournal(bool redo);
 
     // Formatting commands (commands/formatcommands.cpp).
-    // What the focused control makes the target of a formatting command.
-    FormatTarget FormatTargetNow() const;
     void K3Click();
     void KD2Click();
     // K15Click, K16Click, K17Click: code "0" left, "2" centre, "1" right.
@@ -248,7 +245,8 @@ private:
     // SearchWindow: what the search and replace dialogs act on (commands/searchcommands.cpp).
     EditContext SearchContext() override;
     SearchPlace SearchAt() const override;
-    void FocusGrid() override;
+    // The sheet page up, the window to the front, the grid focused.
+    void FocusGrid();
     QWidget* MessageParent() override;
 
     // Drop-down lists of the cell and summary field editors (commands/referencecommands.cpp).
@@ -266,9 +264,6 @@ private:
     // A clipboard key of the grid or an editor (Ctrl+C, Ctrl+Insert,
     // Shift+Insert, ...) runs its command; true when it was one.
     bool ClipboardKey(QKeyEvent* key);
-    // The selected sheet, the grid's selection and view columns and the
-    // default row template, as the clipboard commands and drags read them.
-    GridTarget GridTargetOf() const;
 
     // Mouse selection and row moves (mdichild_mouse.cpp).
     void ConnectMouse();
@@ -297,8 +292,8 @@ private:
     // What was dragged, read from the window it started in as that window
     // is now; none when the window is gone.
     std::optional<DragSource> SourceOf(const DragPayload& payload);
-    // A drop's result: refusals in an error box; the mouse state idle.
-    void ApplyDrop(EditResult result);
+    // A drop's result, with the mouse state idle.
+    void ApplyDrop(const EditResult& result);
     // Marks the node under a drag (none: no mark).
     void SetDropTarget(TSheetNode* node);
 

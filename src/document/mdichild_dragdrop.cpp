@@ -109,12 +109,13 @@ void TMDIChild::StartGridDrag() {
     const QRect sel = Grid->selection();
     if (DraggedRows(sheet, sel.top(), sel.bottom()).empty()) return;
     // A spreadsheet takes the rows as the clipboard's whole-row lines.
-    GridSelection rows;
+    CommandTarget rows;
+    rows.Sheet = sheet;
     rows.Left = 0;
     rows.Top = sel.top();
     rows.Right = Grid->columnCount() - 1;
     rows.Bottom = sel.bottom();
-    const std::string text = CopyText(sheet, rows, {});
+    const std::string text = CopyText(rows);
     DragPayload payload;
     payload.Kind = DragKind::Grid;
     payload.Doc = &Doc;
@@ -237,13 +238,9 @@ void TMDIChild::SetDropTarget(TSheetNode* node) {
     }
 }
 
-void TMDIChild::ApplyDrop(EditResult result) {
-    const std::string refusal = std::move(result.Message);
-    result.Message.clear();
-    ApplyResult(result);
-    ViewRefresh(SelectedNode());
+void TMDIChild::ApplyDrop(const EditResult& result) {
     MouseState = 0;
-    if (!refusal.empty()) ShowMessage(this, QString::fromStdString(refusal), MsgIcon::Error);
+    ApplyResult(result);
 }
 
 }  // namespace tavix

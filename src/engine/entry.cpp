@@ -138,8 +138,10 @@ std::string ColumnEntry(const TClassDef& classDef, int column, std::string_view 
     return NumberEntry(typed);
 }
 
+bool ReadsAsNoNumber(std::string_view value) { return !value.empty() && !IsNumeric(value); }
+
 bool IsNonNumericValue(const TClassDef& classDef, int column, std::string_view value) {
-    return !value.empty() && classDef.IsNumeric(column) && !IsNumeric(value);
+    return classDef.IsNumeric(column) && ReadsAsNoNumber(value);
 }
 
 std::string NonNumericMessage(std::string_view value) {
@@ -156,23 +158,31 @@ std::vector<NonNumericCell> FindNonNumericCells(const TClassDef& classDef, const
         for (int c : numeric)
             if (c < r->CellCount() && IsNonNumericValue(classDef, c, r->Values(c))) found.push_back({r, c});
     };
-    // Depth first without recursion: a sheet tree may be very deep.
-    std::vector<const TData*> stack;
-    for (auto it = topSheets.rbegin(); it != topSheets.rend(); ++it) stack.push_back(*it);
-    while (!stack.empty()) {
-        const TData* sheet = stack.back();
-        stack.pop_back();
-        visit(sheet);
-        std::vector<const TData*> below;
-        for (const TData* r = sheet->Rows; r; r = r->Next) {
-            if (r->Rows || r->TotalRows) {
-                below.push_back(r);
-            } else {
-                visit(r);
-            }
-        }
+    auto totals = [&](const TData* sheet) {
         for (const TData* t = sheet->TotalRows; t; t = t->Next) visit(t);
-        for (auto it = below.rbegin(); it != below.rend(); ++it) stack.push_back(*it);
+    };
+    // In reading order without recursion (a sheet tree may be very deep): a
+    // row, then the breakdown it owns, then the next row; a sheet's total
+    // rows after its rows.
+    struct Frame {
+        const TData* Sheet;
+        const TData* Next;  // the row to visit next
+    };
+    for (const TData* top : topSheets) {
+        visit(top);
+        std::vector<Frame> stack{{top, top->Rows}};
+        while (!stack.empty()) {
+            Frame& f = stack.back();
+            if (!f.Next) {
+                totals(f.Sheet);
+                stack.pop_back();
+                continue;
+            }
+            const TData* row = f.Next;
+            f.Next = row->Next;
+            visit(row);
+            if (row->Rows || row->TotalRows) stack.push_back({row, row->Rows});
+        }
     }
     return found;
 }

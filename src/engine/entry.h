@@ -24,8 +24,10 @@ std::string NumberEntry(std::string_view typed);
 // numeric column, the text unchanged in any other.
 std::string ColumnEntry(const TClassDef& classDef, int column, std::string_view typed);
 
-// A numeric column's cell whose text formulas cannot read as a number.
-// An empty cell is no such value.
+// A value that formulas cannot read as a number; an empty one they read as 0
+// on purpose.
+bool ReadsAsNoNumber(std::string_view value);
+// Such a value in a numeric column.
 bool IsNonNumericValue(const TClassDef& classDef, int column, std::string_view value);
 
 // The status text for such a value.
@@ -36,8 +38,8 @@ struct NonNumericCell {
     int Column = 0;                 // catalogue index
 };
 
-// Every such cell of the records under the top sheets: a sheet, its rows and
-// total rows, then the sheets below it.
+// Every such cell under the top sheets, in reading order: each row followed
+// by the breakdown it owns, a sheet's total rows after its rows.
 std::vector<NonNumericCell> FindNonNumericCells(const TClassDef& classDef, const std::vector<TData*>& topSheets);
 
 }  // namespace tavix

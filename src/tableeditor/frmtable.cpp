@@ -60,7 +60,7 @@ bool TfrmTable::ShowTable(const QSqlDatabase& db, const TUserTable& table, int l
     table_ = table;
     listIndex_ = listIndex;
     TTableModel* rs = Recordset();
-    if (!rs->Open(db, table.SourceTableName)) {
+    if (!rs->Open(db, table.SourceTableName, table.SourceSchema)) {
         ShowMessage(this, rs->LastErrorText(), MsgIcon::Error);
         return false;
     }
@@ -158,6 +158,8 @@ void TfrmTable::datTableAddClick() {
     if (!rs->IsEditable() || !SaveRow()) return;
     const int row = rs->AppendRow();
     if (row < 0) return;
+    // A new record is typed from its first field.
+    dbgrdTable->setCurrentIndex(rs->index(row, 0));
     MoveToRow(row);
 }
 

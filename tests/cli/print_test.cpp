@@ -2,17 +2,21 @@
 // refusals and the usage errors (the PDF path runs LibreOffice: tests/cli's
 // cli.print_sample_pdf).
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/installation.h"
+#include "engine/docfile.h"
 #include "output/xlsx.h"
+#include "output/zipparts.h"
 
 namespace tavix::cli {
 namespace {
@@ -26,7 +30,7 @@ struct Outcome {
     std::string out, err;
 };
 
-Outcome RunPrint(const std::vector<std::string>& args) {
+Outcome RunPrint(const std::vector<std::string>& args, bool progress = false) {
     EnsureQtApplication();
     std::ostringstream out, err;
     std::istringstream in;
@@ -35,6 +39,7 @@ Outcome RunPrint(const std::vector<std::string>& args) {
     ctx.out = &out;
     ctx.err = &err;
     ctx.in = &in;
+    ctx.progress = progress;
     Outcome r;
     r.rc = Print(ctx, args);
     r.out = out.str();
@@ -79,6 +84,9 @@ TEST(CliPrint, RefusalsNameTheFileAndLeaveNoOutput) {
         {{SampleDoc, "-o", out}, 64, "使い方"},
         {{SampleDoc, "--template", SampleTemplate, "--tree", "0", "-o", out}, 64, "--tree"},
         {{SampleDoc, "--template", SampleTemplate, "--tree", "-o", out}, 64, "--tree"},
+        {{SampleDoc, SampleDoc, "--template", SampleTemplate, "-o", out}, 64, "既存のフォルダ"},
+        {{SampleDoc, "--template", SampleTemplate, "--format", "html", "-o", dir.path().toStdString()}, 64, "--format"},
+        {{SampleDoc, "--template", SampleTemplate, "--format", "pdf", "-o", out}, 64, "使い方"},
     };
     for (const Case& c : cases) {
         Outcome r = RunPrint(c.Args);
@@ -86,6 +94,164 @@ TEST(CliPrint, RefusalsNameTheFileAndLeaveNoOutput) {
         EXPECT_NE(r.err.find(c.Says), std::string::npos) << r.err;
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0) << c.Says;
     }
+}
+
+// A copy of the sample template whose first font is another one.
+std::string TemplateWithFont(const QTemporaryDir& dir, const std::string& font) {
+    ZipParts parts;
+    std::string error;
+    EXPECT_TRUE(parts.Read(SampleTemplate, &error)) << error;
+    std::string& styles = parts.Bytes.at("xl/styles.xml");
+    const std::string first = "<name val=\"ＭＳ Ｐゴシック\"/>";
+    const size_t at = styles.find(first);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) styles.replace(at, first.size(), "<name val=\"" + font + "\"/>");
+    std::vector<std::pair<std::string, const std::string*>> entries;
+    for (const std::string& n : parts.Names) entries.emplace_back(n, &parts.Bytes.at(n));
+    std::string bytes;
+    EXPECT_TRUE(WriteZip(entries, bytes, &error)) << error;
+    const std::string path = dir.filePath("書体.xlsx").toStdString();
+    QFile f(QString::fromStdString(path));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    return path;
+}
+
+TEST(CliPrint, ManyDocumentsPrintIntoAFolderAndOneThatFailsLeavesTheOthersPrinted) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir("out");
+    QDir(dir.path()).mkdir("other");
+    const std::string a = dir.filePath("見積A.rsf").toStdString(), b = dir.filePath("見積B.rsf").toStdString();
+    const std::string sameName = dir.filePath("other/見積A.rsf").toStdString();
+    for (const std::string& copy : {a, b, sameName})
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(SampleDoc), QString::fromStdString(copy)));
+    const std::string missing = dir.filePath("ない.rsf").toStdString();
+    const std::string out = dir.filePath("out").toStdString();
+    Outcome r = RunPrint({a, missing, "--format", "xlsx", b, sameName, "--template", SampleTemplate, "-o", out}, true);
+    EXPECT_EQ(r.rc, 1) << "a document failed";
+    EXPECT_EQ(r.out, out + "/見積A.xlsx: 6 ページ (表紙 1)\n" + out + "/見積B.xlsx: 6 ページ (表紙 1)\n");
+    EXPECT_NE(r.err.find("ない.rsf"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("print: 見積A.rsf: " + out + "/見積A.xlsx には先の文書を"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("4 文書のうち 2 文書を印刷できませんでした"), std::string::npos) << r.err;
+    for (const char* step : {"1/4 見積A.rsf", "2/4 ない.rsf", "3/4 見積B.rsf", "4/4 見積A.rsf"})
+        EXPECT_NE(r.err.find(step), std::string::npos) << step << "\n" << r.err;
+    EXPECT_EQ(QDir(QString::fromStdString(out)).entryList(QDir::Files),
+              (QStringList{QStringLiteral("見積A.xlsx"), QStringLiteral("見積B.xlsx")}));
+    XlsxWorkbook book;
+    std::string error;
+    ASSERT_TRUE(book.Load(out + "/見積B.xlsx", &error)) << error;
+    EXPECT_EQ(book.Cell("1", "D18").Text, "株式会社サンプル内装");
+
+    // Without a terminal no progress; all printed: status 0. One document may go to a folder too.
+    r = RunPrint({a, b, "--format", "xlsx", "--template", SampleTemplate, "-o", out});
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(r.err.find("1/2"), std::string::npos) << r.err;
+    r = RunPrint({b, "--template", SampleTemplate, "--format", "xlsx", "-o", out});
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(r.out, out + "/見積B.xlsx: 6 ページ (表紙 1)\n");
+}
+
+TEST(CliPrint, ATemplateFontWithoutAnInstalledFaceIsNamedInAWarning) {
+    QTemporaryDir dir;
+    const std::string out = dir.filePath("見積.xlsx").toStdString();
+    Outcome r = RunPrint({SampleDoc, "--template", SampleTemplate, "-o", out});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(r.err.find("警告"), std::string::npos) << "the sample's Mincho and Gothic names have faces: " << r.err;
+    r = RunPrint({SampleDoc, "--template", TemplateWithFont(dir, "Tavix 無い書体"), "-o", out});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(r.err, "print: 警告: テンプレートのフォント \"Tavix 無い書体\" に当たる書体がありません。代わりの書体で印刷します。\n");
+}
+
+// The sample template with one part replaced, written to path.
+void WriteTemplateWith(const std::string& path, const std::string& part, const std::string& bytes) {
+    ZipParts parts;
+    std::string error;
+    ASSERT_TRUE(parts.Read(SampleTemplate, &error)) << error;
+    ASSERT_TRUE(parts.Has(part)) << part;
+    parts.Bytes[part] = bytes;
+    std::vector<std::pair<std::string, const std::string*>> entries;
+    for (const std::string& n : parts.Names) entries.emplace_back(n, &parts.Bytes.at(n));
+    std::string zip;
+    ASSERT_TRUE(WriteZip(entries, zip, &error)) << error;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(zip.data(), 1, zip.size(), f);
+    std::fclose(f);
+}
+
+TEST(CliPrint, HostileTemplatesAreRefusedAndTheRunEndsInOrder) {
+    QTemporaryDir dir;
+    ZipParts sample;
+    std::string error;
+    ASSERT_TRUE(sample.Read(SampleTemplate, &error)) << error;
+    // 100,000 sheet entries, all naming the first entry's part.
+    const std::string& wb = sample.Bytes.at("xl/workbook.xml");
+    const size_t open = wb.find("<sheets>"), close = wb.find("</sheets>");
+    ASSERT_TRUE(open != std::string::npos && close != std::string::npos);
+    const std::string first = wb.substr(open + 8, wb.find("/>", open) + 2 - open - 8);
+    std::string many;
+    for (int i = 0; i < 100000; ++i) many += first;
+    const std::string manySheets = wb.substr(0, open + 8) + many + wb.substr(close);
+    const std::string styles = sample.Bytes.at("xl/styles.xml");
+    const size_t root = styles.find("<styleSheet");
+    ASSERT_NE(root, std::string::npos);
+    const std::string doctype = styles.substr(0, root) + "<!DOCTYPE styleSheet [<!ENTITY e \"x\">]>" + styles.substr(root);
+
+    const struct {
+        const char* name;
+        const char* part;
+        std::string bytes;
+        const char* says;
+    } cases[] = {
+        {"sheets.xlsx", "xl/workbook.xml", manySheets, "シートが多すぎます (100000 枚"},
+        {"doctype.xlsx", "xl/styles.xml", doctype, "xl/styles.xml: DOCTYPE"},
+    };
+    for (const auto& c : cases) {
+        const std::string tmpl = dir.filePath(c.name).toStdString();
+        WriteTemplateWith(tmpl, c.part, c.bytes);
+        const std::string out = dir.filePath("out.xlsx").toStdString();
+        Outcome r = RunPrint({SampleDoc, "--template", tmpl, "-o", out});
+        EXPECT_EQ(r.rc, 1) << c.name << "\n" << r.err;
+        EXPECT_NE(r.err.find(std::string("\"") + c.name + "\""), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(out))) << c.name;
+    }
+}
+
+TEST(CliPrint, AValueXmlCannotCarryIsReplacedWithAWarningNamingWhereItStands) {
+    EnsureQtApplication();
+    std::ostringstream quiet;
+    std::istringstream in;
+    Context ctx;
+    ctx.folder = SampleDir;
+    ctx.out = ctx.err = &quiet;
+    ctx.in = &in;
+    auto inst = LoadInstallation(ctx);
+    ASSERT_TRUE(inst) << quiet.str();
+    const TClassDef& cat = inst->Defs().Defs.ClassDef;
+    Document doc;
+    TRecordData header;
+    ASSERT_TRUE(ReadDocument(SampleDoc, doc, header, cat).ok);
+    LinkRecords(doc);
+    TData* top = doc.TopSheets().front();
+    // 品名 of the summary sheet's first row.
+    const int name = ColumnIndex(cat, "品名");
+    ASSERT_GT(name, 0);
+    top->Rows->SetValues(name, "仮設\xEF\xBF\xBF工事");
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("見積.rsf").toStdString();
+    ASSERT_TRUE(WriteDocument(doc, header, cat, path).ok);
+
+    const std::string out = dir.filePath("見積.xlsx").toStdString();
+    Outcome r = RunPrint({path, "--template", SampleTemplate, "-o", out});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_NE(r.err.find("print: 警告: シート \"" + TreeCaption(inst->Defs().Defs, top) + "\" の 1 行目、列 \"品名\": "
+                         "帳票に書けない文字 1 個を U+FFFD に置き換えました"),
+              std::string::npos)
+        << r.err;
+    XlsxWorkbook book;
+    std::string error;
+    ASSERT_TRUE(book.Load(out, &error)) << error;
 }
 
 }  // namespace

@@ -33,19 +33,20 @@ protected:
         calc.RecalcAfterEdit(b.doc, R2);
         view = {Col("品名"), Col("数量"), Col("単価"), Col("金額"), Col("備考")};
     }
-    GridTarget At(int left, int top, int right, int bottom, TData* sheet = nullptr) {
-        GridTarget t;
+    CommandTarget At(int left, int top, int right, int bottom, TData* sheet = nullptr) {
+        CommandTarget t;
         t.Sheet = sheet ? sheet : T;
-        t.Sel.Left = left;
-        t.Sel.Top = top;
-        t.Sel.Right = right;
-        t.Sel.Bottom = bottom;
-        t.Sel.CurrentCol = std::max(left, 1);
-        t.Sel.CurrentRow = std::max(top, 1);
-        t.ViewColumns = view;
+        t.Left = left;
+        t.Top = top;
+        t.Right = right;
+        t.Bottom = bottom;
+        t.CurrentCol = std::max(left, 1);
+        t.CurrentRow = std::max(top, 1);
+        t.Focus = FocusRole::Grid;
+        for (int c : view) t.Columns.push_back({c, ""});
         return t;
     }
-    GridTarget Cell(int col, int row) { return At(col, row, col, row); }
+    CommandTarget Cell(int col, int row) { return At(col, row, col, row); }
     // The tree a window opened on the document now would show.
     void Rebuild() {
         for (auto& r : b.doc.DataList) r->TreeNode = nullptr;
@@ -85,7 +86,7 @@ protected:
 TEST_F(PasteTest, PlanByShapeOfSelectionAndText) {
     const std::string whole2 = WholeRowLine("x") + WholeRowLine("y");
     const struct {
-        GridTarget target;
+        CommandTarget target;
         std::string text;
         std::string plan;
     } cases[] = {
@@ -117,7 +118,7 @@ TEST_F(PasteTest, PlanByShapeOfSelectionAndText) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(Describe(PlanPaste(T, c.target.Sel, view, ReadClipboardText(c.text))), c.plan);
+        EXPECT_EQ(Describe(PlanPaste(c.target, ReadClipboardText(c.text))), c.plan);
     }
 }
 
@@ -133,7 +134,6 @@ TEST_F(PasteTest, SpreadsheetBlockOnTheLastRowIsOneUndoStep) {
     EXPECT_EQ(Column(T, "金額"), "100,7,300,400,500,12,30");
     EXPECT_EQ(Sum(), "1349");
     EXPECT_EQ(Serials(T), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
-    EXPECT_TRUE(modified);
     EXPECT_TRUE(r.Modified && r.Recalculated);
     EXPECT_EQ(r.Added.size(), 2u);
     ASSERT_EQ(r.Changed.size(), 1u);
@@ -171,7 +171,7 @@ TEST_F(PasteTest, GridGrowsForEveryLine) {
 TEST_F(PasteTest, WholeRowsOverwriteEveryValueAndRenameNodes) {
     b.Set(RowAt(T, 3), "備考", "四");
     const std::string before = Picture();
-    const std::string text = CopyText(T, At(0, 4, 5, 5).Sel, view);
+    const std::string text = CopyText(At(0, 4, 5, 5));
     const EditResult r = Paste(ctx, At(0, 2, 5, 3), text);
     EXPECT_EQ(Names(T), "r1,r4,r5,r4,r5");
     EXPECT_EQ(b.Get(R2, "備考"), "四");
@@ -199,9 +199,8 @@ TEST_F(PasteTest, WholeRowLinesOnACellInsertRows) {
 TEST_F(PasteTest, OneRowBlockOfWholeRowLinesAndEmptyTextStillMarkModified) {
     const std::string before = Picture();
     for (const std::string& text : {WholeRowLine("x") + WholeRowLine("y"), std::string()}) {
-        modified = false;
         const EditResult r = Paste(ctx, text.empty() ? Cell(2, 2) : At(1, 2, 5, 2), text);
-        EXPECT_TRUE(modified);
+        EXPECT_TRUE(r.Modified);
         EXPECT_TRUE(r.Recalculated);
         EXPECT_TRUE(r.Changed.empty() && r.Added.empty());
         EXPECT_TRUE(undo.Empty());
@@ -210,7 +209,7 @@ TEST_F(PasteTest, OneRowBlockOfWholeRowLinesAndEmptyTextStillMarkModified) {
 }
 
 TEST_F(PasteTest, AbandonedPromptKeepsTheRowsMadeBefore) {
-    GridTarget t = Cell(2, 6);
+    CommandTarget t = Cell(2, 6);
     t.DefaultTemplate = 2;  // asks for 品名
     prompt.Answers = {std::string("名"), std::nullopt};
     const std::string before = Picture();
@@ -231,9 +230,9 @@ TEST_F(PasteTest, PasteOverMoreRowsThanTheJournalHoldsIsStillOneStep) {
     calc.RecalcAfterEdit(b.doc, T);
     // An earlier step that must survive the paste.
     CellEdit e;
-    e.Sheet = T;
-    e.Row = 300;
-    e.Visible = 400;
+    e.At.Sheet = T;
+    e.At.CurrentRow = 300;
+    e.At.Visible = 400;
     e.Column = "備考";
     e.Text = "前";
     CommitCell(ctx, e);
@@ -263,16 +262,18 @@ TEST_F(PasteTest, PasteOverMoreRowsThanTheJournalHoldsIsStillOneStep) {
 
 TEST_F(PasteTest, EditorPasteMarksModifiedAndRecalculates) {
     RowAt(T, 0)->SetValues(Col("金額"), "1");
-    modified = false;
     const EditResult r = EditorPasted(ctx, T);
-    EXPECT_TRUE(modified && r.Modified && r.Recalculated);
+    EXPECT_TRUE(r.Modified && r.Recalculated);
     EXPECT_EQ(Sum(), "1208");
     EXPECT_TRUE(undo.Empty());
+    // Only a field editor keeps its text over the forms' refresh.
+    EXPECT_FALSE(r.KeepFieldText);
+    EXPECT_TRUE(EditorPasted(ctx, T, true).KeepFieldText);
 }
 
 TEST_F(PasteTest, CutClearsWhatItCopiesAsOneUndoStep) {
     const struct {
-        GridTarget target;
+        CommandTarget target;
         std::string text;
         std::string names;
         std::string amounts;
@@ -288,8 +289,7 @@ TEST_F(PasteTest, CutClearsWhatItCopiesAsOneUndoStep) {
     const std::string before = Picture();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.names);
-        modified = false;
-        const std::string copied = CopyText(T, c.target.Sel, view);
+        const std::string copied = CopyText(c.target);
         const CutResult r = Cut(ctx, c.target);
         if (!c.text.empty()) {
             EXPECT_EQ(r.Text, c.text);
@@ -299,7 +299,7 @@ TEST_F(PasteTest, CutClearsWhatItCopiesAsOneUndoStep) {
         EXPECT_EQ(Column(T, "金額"), c.amounts);
         EXPECT_EQ(tree.Of(R2)->Caption, c.caption);
         EXPECT_EQ(undo.Count(), c.entries);
-        EXPECT_EQ(modified, c.entries > 0);
+        EXPECT_EQ(r.Edit.Modified, c.entries > 0);
         EXPECT_EQ(r.Edit.Recalculated, c.entries > 0);
         if (c.entries) {
             // Totals follow at once.

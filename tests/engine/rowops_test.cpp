@@ -30,8 +30,12 @@ protected:
         r->TreeNode = tree.InsertNode(T->TreeNode, nullptr, r->Values(0), r);
         return r;
     }
-    RowSelection Rows(int top, int bottom, int current) {
-        RowSelection sel;
+    // Whole rows top to bottom of sheet selected through the row numbers.
+    CommandTarget Rows(TData* sheet, int top, int bottom, int current) {
+        CommandTarget sel;
+        sel.Focus = FocusRole::Grid;
+        sel.Sheet = sheet;
+        sel.Left = 0;
         sel.Top = top;
         sel.Bottom = bottom;
         sel.CurrentRow = current;
@@ -103,7 +107,6 @@ TEST_F(RowOpsTest, InsertsFillTheGapAndUndoAsOneStep) {
         TData* sheet = Row(T, "sheet");
         for (int i = 1; i <= c.rows; ++i) b.Set(DataAppend(ctx, sheet, RowTemplate(defs, 0)), "品名", "r" + std::to_string(i));
         const std::string before = Picture();
-        modified = false;
         TData* shared = RowAt(S, 1);
         InsertResult r = c.shared ? InsertShareClick(ctx, sheet, c.position, shared, 0)
                                   : InsertMenuClick(ctx, sheet, c.position, 1, 0);
@@ -116,7 +119,7 @@ TEST_F(RowOpsTest, InsertsFillTheGapAndUndoAsOneStep) {
         EXPECT_EQ(Serials(sheet), serials);
         EXPECT_EQ(r.Created, std::max(1, c.position - c.rows));
         EXPECT_EQ(r.Last, RowAt(sheet, c.position - 1));
-        EXPECT_TRUE(modified);
+        EXPECT_TRUE(r.Modified);
         ASSERT_EQ(undo.Count(), 1);
         EXPECT_EQ(undo.Newest().EntryKind, undokind::Added);
         EXPECT_TRUE(undo.Newest().SelectOwner);
@@ -133,11 +136,11 @@ TEST_F(RowOpsTest, InsertedSharedRowIsCopiedAndRecalculated) {
     EXPECT_EQ(b.Get(T->TotalRows, "金額"), "1506");
     EXPECT_EQ(r.Last->LinkTarget, nullptr);
     // Nothing to do without a sheet or a source.
-    modified = false;
-    EXPECT_EQ(InsertShareClick(ctx, nullptr, 1, RowAt(S, 1), 0).Created, 0);
-    EXPECT_EQ(InsertShareClick(ctx, T, 1, nullptr, 0).Created, 0);
-    EXPECT_EQ(InsertMenuClick(ctx, T, 1, 9, 0).Created, 0);
-    EXPECT_FALSE(modified);
+    for (const InsertResult& none : {InsertShareClick(ctx, nullptr, 1, RowAt(S, 1), 0),
+                                     InsertShareClick(ctx, T, 1, nullptr, 0), InsertMenuClick(ctx, T, 1, 9, 0)}) {
+        EXPECT_EQ(none.Created, 0);
+        EXPECT_FALSE(none.Modified);
+    }
     EXPECT_EQ(undo.Count(), 1);
 }
 
@@ -154,12 +157,11 @@ TEST_F(RowOpsTest, AbandonedPromptKeepsWhatWasMadeUndoable) {
     EXPECT_EQ(Picture(), before);
     // Abandoned on the only row: nothing made, nothing journaled.
     prompt.Answers.push_back(std::nullopt);
-    modified = false;
     r = InsertMenuClick(ctx, T, 2, 2, 0);
     EXPECT_TRUE(r.Abandoned);
     EXPECT_EQ(r.Created, 0);
     EXPECT_TRUE(undo.Empty());
-    EXPECT_FALSE(modified);
+    EXPECT_FALSE(r.Modified);
     EXPECT_EQ(b.doc.DataList.size(), owned);
     // Answered: the name comes from the prompt.
     prompt.Answers.push_back("名");
@@ -174,8 +176,7 @@ TEST_F(RowOpsTest, DeletingRowsTwoAndThree) {
     tree.Log.clear();
     calc.RecalcAfterEdit(b.doc, T);
     const std::string before = Picture();
-    modified = false;
-    DeleteResult d = DataDelete(ctx, T, Rows(2, 3, 2));
+    DeleteResult d = DataDelete(ctx, Rows(T, 2, 3, 2));
     EXPECT_EQ(d.Deleted, 2);
     EXPECT_EQ(d.First, r2);
     EXPECT_EQ(d.Last, r3);
@@ -189,7 +190,8 @@ TEST_F(RowOpsTest, DeletingRowsTwoAndThree) {
     EXPECT_FALSE(InDataList(r2));
     EXPECT_FALSE(InDataList(r3->Rows));
     EXPECT_EQ(b.Get(T->TotalRows, "金額"), "1000");
-    EXPECT_TRUE(modified);
+    EXPECT_TRUE(d.Modified);
+    EXPECT_EQ(d.Focus, FocusBack::Grid);
     const UndoEntry& e = undo.Newest();
     EXPECT_EQ(e.EntryKind, undokind::Deleted);
     EXPECT_EQ(e.First, r2);
@@ -203,15 +205,15 @@ TEST_F(RowOpsTest, DeletingRowsTwoAndThree) {
 TEST_F(RowOpsTest, DeletionAtTheEndsAndOfEverything) {
     const std::string before = Picture();
     // Head, tail, a selection reaching past the end, then all rows.
-    EXPECT_EQ(DataDelete(ctx, T, Rows(1, 1, 1)).NewRow, 1);
+    EXPECT_EQ(DataDelete(ctx, Rows(T, 1, 1, 1)).NewRow, 1);
     EXPECT_EQ(Names(T), "r2,r3,r4,r5");
     EXPECT_EQ(T->Rows->Prev, nullptr);
-    DeleteResult d = DataDelete(ctx, T, Rows(3, 9, 9));
+    DeleteResult d = DataDelete(ctx, Rows(T, 3, 9, 9));
     EXPECT_EQ(d.Deleted, 2);
     EXPECT_EQ(d.NewRow, 2);
     EXPECT_EQ(Names(T), "r2,r3");
     EXPECT_EQ(RowAt(T, 1)->Next, nullptr);
-    d = DataDelete(ctx, T, Rows(1, 2, 2));
+    d = DataDelete(ctx, Rows(T, 1, 2, 2));
     EXPECT_EQ(CountRows(T), 0);
     EXPECT_EQ(d.NewRow, 1);
     while (!undo.Empty()) undo.UndoLast(defs, &calc);
@@ -220,16 +222,16 @@ TEST_F(RowOpsTest, DeletionAtTheEndsAndOfEverything) {
 
 TEST_F(RowOpsTest, NothingIsDeletedOutsideWholeRows) {
     const std::string before = Picture();
-    RowSelection cells = Rows(1, 2, 1);
+    CommandTarget cells = Rows(T, 1, 2, 1);
     cells.Left = 1;
-    RowSelection band = Rows(20, 20, 20);  // the last visible row holds the total row
-    RowSelection blank = Rows(8, 9, 8);
-    for (const RowSelection& sel : {cells, band, blank}) {
-        modified = false;
-        DeleteResult d = DataDelete(ctx, T, sel);
+    CommandTarget band = Rows(T, 20, 20, 20);  // the last visible row holds the total row
+    CommandTarget blank = Rows(T, 8, 9, 8);
+    for (const CommandTarget& sel : {cells, band, blank}) {
+        DeleteResult d = DataDelete(ctx, sel);
         EXPECT_EQ(d.Deleted, 0);
         EXPECT_EQ(d.NewRow, sel.CurrentRow);
-        EXPECT_TRUE(modified);  // marked all the same
+        EXPECT_TRUE(d.Modified);  // marked all the same
+        EXPECT_EQ(d.Focus, FocusBack::Grid);
     }
     EXPECT_TRUE(undo.Empty());
     EXPECT_EQ(Picture(), before);
@@ -246,11 +248,11 @@ TEST_F(RowOpsTest, LinksToDeletedRowsAreDropped) {
     TData* r3 = RowAt(T, 2);
     mirror->Link = r3->Seq;
     mirror->LinkTarget = r3;
-    DataDelete(ctx, T, Rows(3, 3, 3));
+    DataDelete(ctx, Rows(T, 3, 3, 3));
     EXPECT_EQ(mirror->LinkTarget, nullptr);
     EXPECT_EQ(mirror->Link, r3->Seq);  // still written to the file
     EXPECT_EQ(r1->LinkTarget, s1);  // the shared sheet is part of the document
-    DataDelete(ctx, S, Rows(1, 1, 1));
+    DataDelete(ctx, Rows(S, 1, 1, 1));
     EXPECT_EQ(r1->LinkTarget, nullptr);
     // Undo brings the targets and the links back.
     undo.UndoLast(defs);

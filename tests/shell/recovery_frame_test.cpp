@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include <csignal>
+#include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include "../document/mdichild_fixture.h"
 #include "document/inspection.h"
 #include "document/mdichild.h"
+#include "document/filedialogs.h"
 #include "document/messagebox.h"
 #include "engine/recovery.h"
 #include "shell/mdiform.h"
@@ -326,6 +328,49 @@ TEST_F(RecoveryInFrame, NothingLeftMeansNoDialogAndNoWindow) {
     EXPECT_EQ(RestoreRecoveryCopies(*frame, *store), 0);
     EXPECT_FALSE(dialog);
     EXPECT_EQ(frame->DocumentWindowCount(), 0);
+}
+
+// Building a report can take more memory than there is: whatever was typed
+// is in a recovery copy before any of it is read.
+TEST_F(RecoveryInFrame, EveryModifiedDocumentIsCopiedOnceTheTemplateIsChosen) {
+    QString answer;
+    SetFileDialogHandler([&](const FileDialogRequest&) { return FileDialogAnswer{!answer.isEmpty(), answer, 0}; });
+    frame->SetReportEnvironment([this] {
+        ReportEnvironment env;
+        env.Defs = &inst.defs->Defs;
+        env.Settings = &inst.settings;
+        env.CacheFolder = dir.filePath("cache");
+        return env;
+    });
+    TMDIChild* a = Open("a.rsf");
+    TMDIChild* b = Open("b.rsf");
+    ASSERT_TRUE(a && b && Open("c.rsf"));
+    for (TMDIChild* w : {a, b}) {
+        Rebar(w)->SetValues(Name, "鉄筋改");
+        Inspect(w).SetModified(true);
+    }
+    // Cancelled in the template dialog: nothing is built, nothing written.
+    frame->Commands().Run("Preview");
+    EXPECT_TRUE(store->All().empty());
+
+    answer = Path("ない.xlsx");
+    for (const char* command : {"Preview", "Print"}) {
+        SCOPED_TRACE(command);
+        for (const RecoveryEntry& e : store->All()) store->Remove(e.Id);
+        messages.clear();
+        frame->Commands().Run(command);
+        EXPECT_FALSE(frame->InPreviewMode());
+        EXPECT_EQ(messages.size(), 1) << "the report itself is refused";
+        std::vector<RecoveryEntry> copies = store->All();
+        ASSERT_EQ(copies.size(), 2u) << "a and b, not the unmodified c";
+        std::set<std::string> names;
+        for (const RecoveryEntry& e : copies) {
+            names.insert(e.Info.DocName);
+            EXPECT_EQ(RebarName(e.CopyPath), "鉄筋改");
+        }
+        EXPECT_EQ(names, (std::set<std::string>{"a", "b"}));
+    }
+    SetFileDialogHandler({});
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ EditContext TMDIChild::Edit() {
         if (!noPrompt_) noPrompt_ = std::make_unique<EmptyPrompt>();
         prompt = noPrompt_.get();
     }
-    return EditContext{Doc, Defs(), Journal(), *prompt, Outline1, ctx_.Recalculation, &Modified};
+    return EditContext{Doc, Defs(), Journal(), *prompt, Outline1, ctx_.Recalculation};
 }
 
 void TMDIChild::InsertMenuClick(int templateIndex) {
@@ -53,19 +53,9 @@ void TMDIChild::InsertShareClick(TData* sharedRow) {
 
 void TMDIChild::DataDelete() {
     GridEditorMode(false);
-    TData* sheet = SelectedSheet();
-    if (!sheet) return;
-    const QRect sel = Grid->selection();
-    RowSelection rows;
-    rows.Left = sel.left();
-    rows.Top = sel.top();
-    rows.Bottom = sel.bottom();
-    rows.CurrentRow = Grid->currentCell().y();
-    rows.TopRow = Grid->topRow();
-    rows.Visible = Grid->visibleRowCount();
-    ApplyResult(tavix::DataDelete(Edit(), sheet, rows));
-    Grid->setFocus(Qt::OtherFocusReason);
-    MouseState = 0;
+    const CommandTarget t = TargetNow();
+    if (!t.Sheet) return;
+    ApplyResult(tavix::DataDelete(Edit(), t));
 }
 
 void TMDIChild::RebuildShareMenus() {
@@ -99,7 +89,7 @@ void TMDIChild::SheetCreate(int templateIndex) {
     GridEditorMode(false);
     TData* selected = SelectedSheet();
     if (!selected) return;
-    ApplyResult(tavix::SheetCreate(Edit(), selected, GetData(Grid->currentCell().y()).Record, templateIndex));
+    ApplyResult(tavix::SheetCreate(Edit(), selected, TargetNow().Current().Record, templateIndex));
 }
 
 void TMDIChild::FotterCreateClick(int templateIndex) {
@@ -107,14 +97,12 @@ void TMDIChild::FotterCreateClick(int templateIndex) {
     TData* selected = SelectedSheet();
     if (!selected) return;
     ApplyResult(tavix::FotterCreateClick(Edit(), selected, templateIndex));
-    ViewRefresh(SelectedNode());
 }
 
 void TMDIChild::K2Click() {
     GridEditorMode(false);
-    const GridRowRef at = GetData(Grid->currentCell().y());
-    if (at.Record && !at.InBand) ApplyResult(tavix::SheetDeleteClick(Edit(), at.Record));
-    ViewRefresh(SelectedNode());
+    const GridRowRef at = TargetNow().Current();
+    ApplyResult(tavix::SheetDeleteClick(Edit(), LowerSheetEnabled(at) ? at.Record : nullptr));
 }
 
 void TMDIChild::KUPClick() {
@@ -126,7 +114,7 @@ void TMDIChild::KDOWNClick() {
     GridEditorMode(false);
     TData* selected = SelectedSheet();
     if (!selected) return;
-    ApplyResult(LowerSheet(Edit(), selected, GetData(Grid->currentCell().y()).Record));
+    ApplyResult(LowerSheet(Edit(), selected, TargetNow().Current().Record));
 }
 
 void TMDIChild::GridTopLeftChanged() {
@@ -154,26 +142,21 @@ void TMDIChild::GridTopLeftChanged() {
     GridEditorMode(false);
 }
 
-void TMDIChild::UndoClick() { ReplayJournal(false); }
-
-void TMDIChild::RedoClick() { ReplayJournal(true); }
-
-void TMDIChild::ReplayJournal(bool redo) {
-    GridEditorMode(false);
-    UndoStack& journal = Journal();
+void ReplayJournal(DocumentFrame& frame, bool redo) {
+    DocumentWindow* active = frame.ActiveDocumentWindow();
+    const AppContext* app = active ? active->Application() : nullptr;
+    if (!app || !app->Undo || !app->Defs) return;
+    UndoStack& journal = *app->Undo;
     if (redo ? !journal.CanRedo() : journal.Empty()) return;
-    // The window of the newest entry comes to the front first, as the user
-    // sees where the change is taken back (or made again).
     const Document* newest = (redo ? journal.NewestRedo() : journal.Newest()).Window;
-    if (!HoldsDocument(newest)) frame_.BringDocumentToFront(newest);
-    const UndoResult r =
-        redo ? journal.RedoLast(Defs(), ctx_.Recalculation) : journal.UndoLast(Defs(), ctx_.Recalculation);
+    if (!active->HoldsDocument(newest)) frame.BringDocumentToFront(newest);
+    const Definitions& defs = app->Defs->Defs;
+    const UndoResult r = redo ? journal.RedoLast(defs, app->Recalculation) : journal.UndoLast(defs, app->Recalculation);
     for (const EditResult& done : r.Documents) {
-        auto* w = qobject_cast<TMDIChild*>(frame_.WindowOf(done.Doc));
+        DocumentWindow* w = frame.WindowOf(done.Doc);
         if (!w) continue;
-        w->GridEditorMode(false);
+        w->CloseCellEditor();
         w->ApplyResult(done);
-        w->ViewRefresh(w->SelectedNode());
     }
 }
 

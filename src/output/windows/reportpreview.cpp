@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -107,6 +108,10 @@ TReportPreview::TReportPreview(QWidget* parent) : QWidget(parent), pdf_(new QPdf
     connect(btnSaveBook, &QPushButton::clicked, this, &TReportPreview::btnSaveBookClick);
     for (QPushButton* b : {btnPrint, btnNext, btnPrev, btnZoomIn, btnZoomOut, btnSavePdf, btnSaveBook})
         b->setEnabled(false);
+    // Esc anywhere in the window closes as the button does (and not while it is disabled).
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, btnClose, &QPushButton::click);
 }
 
 TReportPreview::~TReportPreview() { pdf_->close(); }
@@ -219,7 +224,7 @@ void TReportPreview::btnPrintClick() {
     if (PageCount() <= 0) return;
     TfrmPrint dlg(this);
     dlg.Setup(PageCount(), page_);
-    if (dlg.exec() != QDialog::Accepted) return;
+    if (ExecDialog(dlg) != QDialog::Accepted) return;
     QString error;
     std::unique_ptr<QPrinter> printer = printerFactory_ ? printerFactory_() : DefaultPrinter(&error);
     if (!printer) {
