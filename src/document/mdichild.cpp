@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "definitions/enginetext.h"
 #include "definitions/loader.h"
 #include "definitions/views.h"
 #include "document/commands/commandtable.h"
@@ -271,11 +272,11 @@ bool TMDIChild::FormInit() {
         ReadResult read = ReadDocument(LocalPath(recovered ? request.RequestReadFrom : SavePath), Doc, Header,
                                        Defs().ClassDef);
         if (!read.ok) {
-            ShowMessage(this, QString::fromStdString(read.error), MsgIcon::Error);
+            ShowMessage(this, ToQString(read.error), MsgIcon::Error);
             return false;
         }
         // For instance where the complete copy of an interrupted save lies.
-        if (!read.warning.empty()) ShowMessage(this, QString::fromStdString(read.warning), MsgIcon::Warning);
+        if (!read.warning.empty()) ShowMessage(this, ToQString(read.warning), MsgIcon::Warning);
     } else {
         std::string error;
         ParameterPrompt* prompt = ctx_.Prompt;
@@ -291,7 +292,7 @@ bool TMDIChild::FormInit() {
     // found without climbing to the top for every node: deep trees stay linear).
     Outline1->blockSignals(true);
     for (const SheetTreeEntry& e : SheetTreeEntries(Defs(), Doc))
-        Outline1->AddSheetNode(NodeOf(e.Parent), e.Record, QString::fromStdString(e.Caption));
+        Outline1->AddSheetNode(NodeOf(e.Parent), e.Record, ToQString(e.Caption));
     Outline1->UpdateImages();
     Outline1->blockSignals(false);
 
@@ -616,7 +617,7 @@ void TMDIChild::ApplyResult(const EditResult& r) {
     case FocusBack::SheetPage: FocusGrid(); break;
     }
     if (!r.Message.empty())
-        ShowMessage(this, QString::fromStdString(r.Message),
+        ShowMessage(this, ToQString(r.Message),
                     r.Icon == MessageIcon::Error ? MsgIcon::Error : MsgIcon::Information);
     if (r.Beep) QApplication::beep();
     // The message panel speaks of the current cell's value.

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "definitions/enginetext.h"
 #include "engine/celledit.h"
 #include "document/inputedit.h"
 #include "definitions/loader.h"
@@ -137,7 +138,7 @@ void TMDIChild::edtInpEnter() {
     QString text;
     pnlRef->hide();
     if (at.Record) {
-        text = QString::fromStdString(at.Record->Values(column));
+        text = ToQString(at.Record->Values(column));
         const auto& cols = Defs().ClassDef.Columns;
         const bool list = column >= 0 && column < static_cast<int>(cols.size()) && !cols[column].Reference.empty();
         if (list && Grid->columnWidth(editCol_) >= pnlRef->width() + 2) {
@@ -169,8 +170,8 @@ void TMDIChild::edtInpExit() {
             edit.TopRow = Grid->topRow();
             edit.Visible = Grid->visibleRowCount();
             edit.Column = view->Items[item].Class;
-            edit.Text = text.toStdString();
-            edit.OrigText = EditOrigText.toStdString();
+            edit.Text = ToEngineText(text);
+            edit.OrigText = ToEngineText(EditOrigText);
             edit.DefaultTemplate = RowItems.empty() ? 0 : RowItems.front();
             committed = CommitCell(Edit(), edit);
         }

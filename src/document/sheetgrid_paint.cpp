@@ -1,4 +1,5 @@
 // Painting of the sheet grid: the cells, lines, focus frames and row images.
+#include "definitions/enginetext.h"
 #include "document/sheetgrid.h"
 
 #include <algorithm>
@@ -132,7 +133,7 @@ void SheetGrid::GridDrawCell(QPainter& p, int col, int row, const QRect& rect, c
         const std::string shown = FormatValue(rec->Formats(f), rec->Values(f));
         const std::string& align = rec->Aligns(f);
         const int h = align == "0" ? Qt::AlignLeft : align == "1" ? Qt::AlignRight : Qt::AlignHCenter;
-        p.drawText(text, single | h, QString::fromStdString(shown));
+        p.drawText(text, single | h, ToQString(shown));
     }
 
     const QRect sel = selection();

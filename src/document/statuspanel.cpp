@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "definitions/enginetext.h"
 #include "engine/catalogue.h"
 #include "engine/numbertext.h"
 #include "engine/record.h"
@@ -25,7 +26,7 @@ void PaintSummaryPanel(QPainter& painter, const QRect& rect, const TSmfPair& pai
     const int c = pair.ChildCol;
     const std::string value = FormatValue(lastTotalOfSummary->Formats(c), lastTotalOfSummary->Values(c));
     painter.drawText(rect, single | Qt::AlignLeft, title);
-    painter.drawText(rect, single | Qt::AlignRight, QString::fromStdString(value));
+    painter.drawText(rect, single | Qt::AlignRight, ToQString(value));
 }
 
 }  // namespace tavix

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 
+#include "definitions/enginetext.h"
 #include "document/inputedit.h"
 #include "document/mdichild.h"
 #include "document/sheetgrid.h"
@@ -85,7 +86,7 @@ void TMDIChild::KC1Click() {
     }
     const GridTarget t = GridTargetOf();
     if (!t.Sheet) return;
-    QGuiApplication::clipboard()->setText(QString::fromStdString(CopyText(t.Sheet, t.Sel, t.ViewColumns)));
+    QGuiApplication::clipboard()->setText(ToQString(CopyText(t.Sheet, t.Sel, t.ViewColumns)));
 }
 
 void TMDIChild::KT1Click() {
@@ -102,7 +103,7 @@ void TMDIChild::KT1Click() {
     const GridTarget t = GridTargetOf();
     if (!t.Sheet) return;
     CutResult r = Cut(Edit(), t);
-    QGuiApplication::clipboard()->setText(QString::fromStdString(r.Text));
+    QGuiApplication::clipboard()->setText(ToQString(r.Text));
     ApplyResult(r.Edit);
 }
 
@@ -110,7 +111,7 @@ void TMDIChild::KP2Click() {
     const FocusRole role = FocusRoleOf(QApplication::focusWidget());
     const std::optional<ClipFocus> focus = ClipFocusOf(role);
     if (!focus) return;
-    const std::string text = QGuiApplication::clipboard()->text().toStdString();
+    const std::string text = ToEngineText(QGuiApplication::clipboard()->text());
     const ClipRoute route = PasteRoute(*focus, text);
     if (route == ClipRoute::Grid) {
         ApplyResult(Paste(Edit(), GridTargetOf(), text));

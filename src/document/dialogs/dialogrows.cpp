@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "definitions/enginetext.h"
+
 namespace tavix {
 
 QHBoxLayout* CaptionedRow(QWidget* parent, const QString& caption, QWidget* control) {
@@ -32,7 +34,7 @@ std::optional<std::string> AskText(QDialog& dialog, QLineEdit* edit) {
     edit->selectAll();
     edit->setFocus();
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return edit->text().toStdString();
+    return ToEngineText(edit->text());
 }
 
 }  // namespace tavix
