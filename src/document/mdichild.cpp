@@ -549,6 +549,44 @@ FocusRole TMDIChild::FocusRoleOf(const QWidget* w) const {
     return FocusRole::Other;
 }
 
+namespace {
+
+// The catalogue column of the field an editor's Tag names; -1 for none.
+int FieldColumn(const Definitions& defs, const std::vector<TFieldText*>& fields, const TInputEdit* editor) {
+    const int tag = editor ? editor->property("Tag").toInt() : -1;
+    if (tag < 0 || tag >= static_cast<int>(fields.size())) return -1;
+    return defs.ColumnIndex(fields[tag]->Tag->Field);
+}
+
+}  // namespace
+
+CommandTarget TMDIChild::TargetNow() const {
+    CommandTarget t;
+    t.Focus = FocusRoleOf(QApplication::focusWidget());
+    t.Sheet = SelectedSheet();
+    const QRect sel = Grid->selection();
+    const QPoint cur = Grid->currentCell();
+    t.Left = sel.left();
+    t.Top = sel.top();
+    t.Right = sel.right();
+    t.Bottom = sel.bottom();
+    t.CurrentCol = cur.x();
+    t.CurrentRow = cur.y();
+    t.TopRow = Grid->topRow();
+    t.Visible = Grid->visibleRowCount();
+    if (const TView* view = CurrentView())
+        for (const TViewItem& item : view->Items) t.Columns.push_back({item.Column, item.Title});
+    t.DefaultTemplate = DefaultRowTemplate();
+    if (t.Focus == FocusRole::SummaryField) {
+        t.FieldRecord = SummarySheet();
+        t.FieldColumn = FieldColumn(Defs(), FormTexts, edtFInp);
+    } else if (t.Focus == FocusRole::TitleField) {
+        t.FieldRecord = SelectedSheet();
+        t.FieldColumn = FieldColumn(Defs(), TitleTexts, edtTInp);
+    }
+    return t;
+}
+
 GridRowRef TMDIChild::GetData(int row) const {
     if (FocusRoleOf(QApplication::focusWidget()) == FocusRole::SummaryField) return {SummarySheet(), false};
     return Grid->recordAt(row);
@@ -563,12 +601,9 @@ TData* TMDIChild::GetData2() const {
 }
 
 void TMDIChild::DescribeState(CommandState& s) const {
-    s.Focus = FocusRoleOf(QApplication::focusWidget());
+    s.Target = TargetNow();
     s.EditorOpen = EditorOpen();
     s.SheetPage = tabHead->currentIndex() == tabHead->count() - 1;
-    TSheetNode* node = SelectedNode();
-    s.HasUpperSheet = node && node->parent();
-    s.RowAtCursor = LowerSheetEnabled(GetData(Grid->currentCell().y()));
     s.TreeShown = !pnlTree->isHidden();
     s.CanRedo = Journal().CanRedo();
 }

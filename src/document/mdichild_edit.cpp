@@ -165,14 +165,11 @@ void TMDIChild::edtInpExit() {
         const int item = editCol_ - SheetGrid::FixedCols;
         if (view && item >= 0 && item < view->ItemCount() && SelectedSheet()) {
             CellEdit edit;
-            edit.Sheet = SelectedSheet();
-            edit.Row = editRow_;
-            edit.TopRow = Grid->topRow();
-            edit.Visible = Grid->visibleRowCount();
+            edit.At = TargetNow();
+            edit.At.CurrentRow = editRow_;
             edit.Column = view->Items[item].Class;
             edit.Text = ToEngineText(text);
             edit.OrigText = ToEngineText(EditOrigText);
-            edit.DefaultTemplate = RowItems.empty() ? 0 : RowItems.front();
             committed = CommitCell(Edit(), edit);
         }
     }
