@@ -171,6 +171,7 @@ void TMDIChild::BuildControls() {
     auto* treeLayout = new QVBoxLayout(pnlTree);
     treeLayout->setContentsMargins(0, 0, 0, 0);
     Outline1 = new TSheetTree(pnlTree);
+    Outline1->setAccessibleName(QStringLiteral("シート"));
     Outline1->setFont(WindowFont());
     Outline1->setContextMenuPolicy(Qt::CustomContextMenu);
     treeLayout->addWidget(Outline1);
@@ -208,10 +209,12 @@ void TMDIChild::BuildControls() {
     // The cell editor, hidden to the left, and its drop-down button.
     edtInp = new TInputEdit(pnlSheet);
     edtInp->setObjectName("edtInp");
+    edtInp->setAccessibleName(QStringLiteral("セル"));
     edtInp->setFrame(false);
     edtInp->setFocusPolicy(Qt::ClickFocus);
     EditEnabled();
     BuildEditors();
+    Grid->setCellEditor(edtInp, [this] { return EditorOpen(); });
 
     Grid->setChildNodeTest([](const TData* r) {
         const TSheetNode* n = NodeOf(r);
@@ -366,6 +369,7 @@ void TMDIChild::BuildSummaryForm() {
     pnlRef2->setObjectName("pnlRef2");
     btnRef2 = new QToolButton(pnlRef2);
     btnRef2->setObjectName("btnRef2");
+    btnRef2->setAccessibleName(QStringLiteral("一覧を開く"));
     const int sb = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     pnlRef2->setFixedSize(sb, sb);
     btnRef2->setFixedSize(sb, sb);
@@ -524,6 +528,8 @@ void TMDIChild::ViewRefresh(QTreeWidgetItem* node) {
     if (sheet) {
         for (TFieldText* f : TitleTexts) f->ShowCell(Defs().ClassDef, sheet, Defs().ColumnIndex(f->Tag->Field));
     }
+    // Assistive technology names the grid after the sheet it shows.
+    Grid->setAccessibleName(n ? n->text(0) : QString());
     if (Grid->sheet() != sheet) Grid->setSheet(sheet);
     else Grid->refresh();
 }
@@ -643,6 +649,11 @@ void TMDIChild::ApplyResult(const EditResult& r) {
     }
     if (rows || r.Recalculated || !r.Changed.empty()) Grid->repaintBody();
     if (r.ShownSheetChanged) ViewRefresh(SelectedNode());
+    if (!r.Message.empty())
+        ShowMessage(this, ToQString(r.Message),
+                    r.Icon == MessageIcon::Error ? MsgIcon::Error : MsgIcon::Information);
+    // After the message: its closing hands the keyboard back to its parent,
+    // which may be a dialog on top (a search dialog) rather than this window.
     switch (r.Focus) {
     case FocusBack::Keep: break;
     case FocusBack::Grid:
@@ -651,9 +662,6 @@ void TMDIChild::ApplyResult(const EditResult& r) {
         break;
     case FocusBack::SheetPage: FocusGrid(); break;
     }
-    if (!r.Message.empty())
-        ShowMessage(this, ToQString(r.Message),
-                    r.Icon == MessageIcon::Error ? MsgIcon::Error : MsgIcon::Information);
     if (r.Beep) QApplication::beep();
     // The message panel speaks of the current cell's value.
     if (r.ChangedAnything()) SetStatus();
@@ -675,7 +683,10 @@ void TMDIChild::FormActivate() {
         for (const TSmfPair& pair : Defs().SummaryMap.Pairs) p->AddPanel(unit * pair.Width, true);
         p->AddPanel(0, false);
         p->SetPainter([this](QPainter& painter, int panel, const QRect& rect) { StatusBarDrawPanel(painter, panel, rect); },
-                      [this] {
+                      [this](int panel) {
+                          const auto& pairs = Defs().SummaryMap.Pairs;
+                          if (panel < static_cast<int>(pairs.size()))
+                              return SummaryPanelText(pairs[panel], LastTotalRow(SummarySheet()));
                           const QPoint at = Grid->currentCell();
                           return NoNumberMessage(Defs().ClassDef, Grid->recordAt(at.y()).Record,
                                                  Grid->catalogueColumn(at.x()));

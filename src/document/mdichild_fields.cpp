@@ -44,6 +44,7 @@ void PrepareFieldEditor(TInputEdit* editor, TFieldText* field, const TData* reco
     ApplyImeMode(editor, c->ImeMode);
     editor->setText(ToQString(record->Values(column)));
     editor->setModified(false);
+    editor->setAccessibleName(field->LabelText());
     editor->raise();
 }
 

@@ -1,12 +1,12 @@
 #include "document/dialogs/dialogrows.h"
+#include "definitions/enginetext.h"
+#include "document/messagebox.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-#include "definitions/enginetext.h"
 
 namespace tavix {
 
@@ -33,7 +33,7 @@ QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons) {
 std::optional<std::string> AskText(QDialog& dialog, QLineEdit* edit) {
     edit->selectAll();
     edit->setFocus();
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    if (ExecDialog(dialog) != QDialog::Accepted) return std::nullopt;
     return ToEngineText(edit->text());
 }
 
