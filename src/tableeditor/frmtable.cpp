@@ -15,6 +15,16 @@ namespace tavix::tableeditor {
 
 namespace {
 
+// The model's failure: what and why in Japanese, the driver's own text as detail.
+void ShowFailure(QWidget* parent, const TTableModel& rs, MsgIcon icon) {
+    MessageRequest r;
+    r.text = rs.LastErrorText();
+    r.detail = rs.LastErrorDetail();
+    r.title = QString::fromUtf8(ProgramCaption);
+    r.icon = icon;
+    ShowMessage(parent, r);
+}
+
 const char RefusedNote[] = "この行は保存されていません。直すか、Esc キーで変更を取り消してください。";
 
 }  // namespace
@@ -61,7 +71,7 @@ bool TfrmTable::ShowTable(const QSqlDatabase& db, const TUserTable& table, int l
     listIndex_ = listIndex;
     TTableModel* rs = Recordset();
     if (!rs->Open(db, table.SourceTableName, table.SourceSchema)) {
-        ShowMessage(this, rs->LastErrorText(), MsgIcon::Error);
+        ShowFailure(this, *rs, MsgIcon::Error);
         return false;
     }
     setWindowTitle(table.Name);
@@ -100,7 +110,7 @@ bool TfrmTable::SaveRow() {
         return true;
     }
     ShowStatus(QString::fromUtf8(RefusedNote));
-    ShowMessage(this, rs->LastErrorText(), MsgIcon::Warning);
+    ShowFailure(this, *rs, MsgIcon::Warning);
     return false;
 }
 
@@ -177,7 +187,7 @@ void TfrmTable::datTableDeleteClick() {
     const int column = qMax(0, dbgrdTable->currentIndex().column());
     dbgrdTable->DiscardEditor();
     if (!rs->DeleteRow(row)) {
-        ShowMessage(this, rs->LastErrorText(), MsgIcon::Warning);
+        ShowFailure(this, *rs, MsgIcon::Warning);
         return;
     }
     ShowStatus();
@@ -191,7 +201,7 @@ void TfrmTable::datTableRefreshClick() {
     const int row = qMax(0, CurrentRow());
     const int column = qMax(0, dbgrdTable->currentIndex().column());
     if (!rs->Refresh()) {
-        ShowMessage(this, rs->LastErrorText(), MsgIcon::Warning);
+        ShowFailure(this, *rs, MsgIcon::Warning);
         return;
     }
     while (row >= rs->rowCount() && rs->canFetchMore()) rs->fetchMore();

@@ -351,7 +351,10 @@ TEST_F(TableEditorTest, ARefusedRowKeepsItsInputAndTheCursor) {
     Key(grid, Qt::Key_Return);
     Key(grid, Qt::Key_Down);
     ASSERT_EQ(messages_.asked.size(), 1u);
-    EXPECT_TRUE(messages_.asked[0].text.contains("UNIQUE constraint failed")) << messages_.asked[0].text.toStdString();
+    // In Japanese with table, column and value; the database's own words as detail.
+    EXPECT_EQ(messages_.asked[0].text, "テーブル「材料」の行を保存できません。\nコード 'M-101' は既に登録されています。");
+    EXPECT_TRUE(messages_.asked[0].detail.contains("UNIQUE constraint failed: 材料.コード"))
+        << messages_.asked[0].detail.toStdString();
     EXPECT_EQ(messages_.asked[0].icon, MsgIcon::Warning);
     EXPECT_EQ(grid->currentIndex().row(), 1);
     EXPECT_EQ(Cell(form, 1, 0), "M-101");
@@ -508,7 +511,8 @@ TEST_F(TableEditorTest, AWindowWithAnUnsavedRowAsksBeforeItCloses) {
     main.T_CLOSE->trigger();
     Settle();
     ASSERT_EQ(messages_.asked.size(), 2u);
-    EXPECT_TRUE(messages_.asked[0].text.contains("NOT NULL")) << messages_.asked[0].text.toStdString();
+    EXPECT_EQ(messages_.asked[0].text, "テーブル「材料」の行を保存できません。\n品名 は省略できません。値を入力してください。");
+    EXPECT_TRUE(messages_.asked[0].detail.contains("NOT NULL")) << messages_.asked[0].detail.toStdString();
     EXPECT_EQ(messages_.asked[1].text, "この行の変更は保存されていません。変更を取り消してウィンドウを閉じますか？");
     ASSERT_EQ(main.TableWindows().size(), 1);
     EXPECT_TRUE(main.frmOpen()->IsOpen(0));
