@@ -61,7 +61,9 @@ void GrabAndQuit(TMDIForm& frame, const QString& prefix) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    JapaneseSystemLocale japanese;
     QApplication app(argc, argv);
+    japanese.Restore();
     app.setApplicationName("Tavix");
     if (const QtTranslations qt = InstallQtTranslations(app); !qt.Translator)
         std::fprintf(stderr, "tavix: %s\n", qPrintable(qt.Problem));
