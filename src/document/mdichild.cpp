@@ -648,6 +648,11 @@ void TMDIChild::ApplyResult(const EditResult& r) {
     }
     if (rows || r.Recalculated || !r.Changed.empty()) Grid->repaintBody();
     if (r.ShownSheetChanged) ViewRefresh(SelectedNode());
+    if (!r.Message.empty())
+        ShowMessage(this, QString::fromStdString(r.Message),
+                    r.Icon == MessageIcon::Error ? MsgIcon::Error : MsgIcon::Information);
+    // After the message: its closing hands the keyboard back to its parent,
+    // which may be a dialog on top (a search dialog) rather than this window.
     switch (r.Focus) {
     case FocusBack::Keep: break;
     case FocusBack::Grid:
@@ -656,9 +661,6 @@ void TMDIChild::ApplyResult(const EditResult& r) {
         break;
     case FocusBack::SheetPage: FocusGrid(); break;
     }
-    if (!r.Message.empty())
-        ShowMessage(this, QString::fromStdString(r.Message),
-                    r.Icon == MessageIcon::Error ? MsgIcon::Error : MsgIcon::Information);
     if (r.Beep) QApplication::beep();
     // The message panel speaks of the current cell's value.
     if (r.ChangedAnything()) SetStatus();

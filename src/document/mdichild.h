@@ -172,6 +172,8 @@ private:
     void Outline1Change(TSheetNode* node);
     void tabHeadChange();
     void TabSet1Change(int newTab);
+    // After a tab click: the keyboard to the grid or the form of the page shown.
+    void KeyboardToPage();
     // Selects the node of sheet and shows it, also when it is selected already.
     void SelectSheet(TData* sheet);
 

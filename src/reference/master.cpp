@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -9,6 +10,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStyle>
 #include <QTableView>
@@ -24,6 +26,12 @@
 namespace tavix {
 
 namespace {
+
+// The status line is named for a screen reader even while it says nothing.
+void ShowStatus(QLabel* line, const QString& text) {
+    line->setText(text);
+    line->setAccessibleName(text.isEmpty() ? QStringLiteral("状態") : QStringLiteral("状態: ") + text);
+}
 
 enum Roles { IdRole = Qt::UserRole, QueryRole, ValueRole, ColumnRole };
 
@@ -45,11 +53,12 @@ QIcon GroupIcon(const QStyle* style) {
 }  // namespace
 
 TMaster::TMaster(TDBConnection& db, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), db_(db) {
+    : QWidget(parent, Qt::Tool), db_(db) {
     setWindowTitle(QStringLiteral("テーブル参照"));
     setObjectName(QStringLiteral("TMaster"));
 
     trvFilter = new QTreeWidget(this);
+    trvFilter->setAccessibleName(QStringLiteral("グループ"));
     trvFilter->setObjectName(QStringLiteral("trvFilter"));
     trvFilter->setHeaderHidden(true);
     trvFilter->setColumnCount(1);
@@ -58,6 +67,7 @@ TMaster::TMaster(TDBConnection& db, QWidget* parent)
     model_ = new TMasterModel(this);
     grdMaster = new QTableView(this);
     grdMaster->setObjectName(QStringLiteral("grdMaster"));
+    grdMaster->setAccessibleName(QStringLiteral("レコード"));
     grdMaster->setModel(model_);
     grdMaster->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdMaster->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -79,11 +89,15 @@ TMaster::TMaster(TDBConnection& db, QWidget* parent)
 
     btnClose = new QPushButton(QStringLiteral("閉じる(&C)"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
+    // Tab: the groups, their records, 閉じる, and round to the groups again.
+    setTabOrder(trvFilter, grdMaster);
+    setTabOrder(grdMaster, btnClose);
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setFrameShape(QFrame::Panel);
     lblStatus->setFrameShadow(QFrame::Sunken);
     lblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ShowStatus(lblStatus, QString());
 
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->addWidget(trvFilter);
@@ -131,7 +145,7 @@ void TMaster::SetTreeData(QTreeWidgetItem* node) {
     TSysFilter groups(db_.UserDb());
     std::vector<TGroupRow> rows;
     if (!groups.Children(node ? RefOf(node).Id : 0, rows)) {
-        lblStatus->setText(groups.LastError());
+        ShowStatus(lblStatus, groups.LastError());
         return;
     }
     const QIcon icon = GroupIcon(style());
@@ -153,7 +167,7 @@ void TMaster::FormInit() {
     edtTable_.clear();
     edtFilter_.clear();
     edtFields_.clear();
-    lblStatus->clear();
+    ShowStatus(lblStatus, QString());
     trvFilter->clear();
     QTreeWidgetItem* first = nullptr;
     {
@@ -192,7 +206,7 @@ void TMaster::trvFilterChange(QTreeWidgetItem* current) {
 void TMaster::CloseQuery() { model_->Close(); }
 
 void TMaster::BookmarkSet() {
-    lblStatus->clear();
+    ShowStatus(lblStatus, QString());
     CloseQuery();
     if (edtTable_.trimmed().isEmpty() || !db_.IsUserDbOpen()) return;
     WaitCursor wait;
@@ -200,7 +214,7 @@ void TMaster::BookmarkSet() {
     QString error;
     // A query that cannot run leaves the grid empty; the line below says why.
     if (!model_->Open(db, BookmarkStatement(db, edtTable_, edtFilter_, edtFields_), unit_, &error)) {
-        lblStatus->setText(error);
+        ShowStatus(lblStatus, error);
         return;
     }
     const auto& cols = model_->Descriptors();
@@ -280,6 +294,31 @@ bool TMaster::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TMaster::ShowWindow() {
+    if (!placed_) {
+        // Centred over the frame the first time, and wholly on its screen.
+        placed_ = true;
+        QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+        QScreen* screen = over && over->screen() ? over->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            const QRect avail = screen->availableGeometry();
+            // The window manager's frame, as the frame window has it; a guess before that is known.
+            QMargins deco(4, 28, 4, 4);
+            if (over && over->isVisible() && over->frameGeometry() != over->geometry())
+                deco = QMargins(over->geometry().left() - over->frameGeometry().left(),
+                                over->geometry().top() - over->frameGeometry().top(),
+                                over->frameGeometry().right() - over->geometry().right(),
+                                over->frameGeometry().bottom() - over->geometry().bottom());
+            const QRect room = avail.marginsRemoved(deco);
+            resize(size().boundedTo(room.size()));
+            QRect r(QPoint(0, 0), size());
+            r.moveCenter(over && over->isVisible() ? over->geometry().center() : room.center());
+            if (r.bottom() > room.bottom()) r.moveBottom(room.bottom());
+            if (r.right() > room.right()) r.moveRight(room.right());
+            if (r.top() < room.top()) r.moveTop(room.top());
+            if (r.left() < room.left()) r.moveLeft(room.left());
+            move(r.topLeft() - QPoint(deco.left(), deco.top()));  // a window's position is its frame's
+        }
+    }
     show();
     raise();
     activateWindow();

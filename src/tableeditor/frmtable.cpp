@@ -39,11 +39,13 @@ TfrmTable::TfrmTable(QWidget* parent) : QWidget(parent) {
     layout->setSpacing(0);
     dbgrdTable = new TDataGrid(this);
     dbgrdTable->setObjectName(QStringLiteral("dbgrdTable"));
+    dbgrdTable->setAccessibleName(QStringLiteral("レコード"));
     datTable = new TDataControl(this);
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setContentsMargins(4, 1, 4, 1);
     lblStatus->setFixedHeight(lblStatus->fontMetrics().height() + 4);
+    lblStatus->setAccessibleName(QStringLiteral("状態"));
     layout->addWidget(dbgrdTable, 1);
     layout->addWidget(datTable);
     layout->addWidget(lblStatus);
@@ -99,6 +101,8 @@ void TfrmTable::ShowStatus(const QString& note) {
     // A new text relays the window out and repaints the grid: only on change.
     const QString text = parts.join(QStringLiteral("　"));
     if (text != lblStatus->text()) lblStatus->setText(text);
+    // Named for a screen reader even while it says nothing.
+    lblStatus->setAccessibleName(text.isEmpty() ? QStringLiteral("状態") : QStringLiteral("状態: ") + text);
 }
 
 bool TfrmTable::SaveRow() {

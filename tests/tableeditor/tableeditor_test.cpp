@@ -1,6 +1,7 @@
 // Tavixed's windows on a real SQLite installation, driven with key and mouse
 // events; every check of an edit reads the database file itself.
 #include "tableeditor_fixture.h"
+#include "../accessible_walk.h"
 
 #include "definitions/database.h"
 #include "definitions/profile.h"
@@ -220,6 +221,26 @@ TEST_F(TableEditorTest, StartReportsDatabaseErrorsAndGoesOn) {
             ASSERT_TRUE(QFile::rename(File("USER.keep"), user));
         }
     }
+}
+
+// A screen reader names the record buttons by what they do, not by their
+// arrows, and finds a name on every control it can reach.
+TEST_F(TableEditorTest, EveryReachableControlHasAName) {
+    TfrmMain& main = Start();
+    WithChooser(main, [&](TfrmOpen& dialog) {
+        EXPECT_EQ(tavix::testing::UnnamedControls(&dialog).join(QStringLiteral("; ")).toStdString(), "");
+    });
+    TfrmTable* form = OpenByMenu(main, QStringLiteral("材料"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(tavix::testing::UnnamedControls(&main).join(QStringLiteral("; ")).toStdString(), "");
+    auto name = [](QObject* o) { return QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name); };
+    EXPECT_EQ(name(form->datTable->btnFirst), QStringLiteral("先頭のレコード"));
+    EXPECT_EQ(name(form->datTable->btnPrevious), QStringLiteral("前のレコード"));
+    EXPECT_EQ(name(form->datTable->btnNext), QStringLiteral("次のレコード"));
+    EXPECT_EQ(name(form->datTable->btnLast), QStringLiteral("最後のレコード"));
+    EXPECT_EQ(name(form->datTable->btnAdd), QStringLiteral("追加"));
+    EXPECT_EQ(name(form->dbgrdTable), QStringLiteral("レコード"));
+    EXPECT_TRUE(name(form->lblStatus).startsWith(QStringLiteral("状態"))) << name(form->lblStatus).toStdString();
 }
 
 TEST_F(TableEditorTest, TheChooserOpensEachTableOnce) {
