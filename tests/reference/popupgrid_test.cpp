@@ -100,7 +100,7 @@ protected:
     }
 
     static constexpr int RowHeight = 18;
-    SampleInstallation sample;
+    SampleCopy sample;
     std::unique_ptr<QWidget> host;
     TInputEdit* editor = nullptr;
     QLineEdit* other = nullptr;
