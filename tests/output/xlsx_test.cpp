@@ -15,6 +15,8 @@
 namespace tavix {
 namespace {
 
+using namespace std::string_literals;
+
 const std::string Main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const std::string RelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 const std::string PkgRel = "http://schemas.openxmlformats.org/package/2006/relationships";
@@ -82,7 +84,8 @@ std::map<std::string, std::string> TemplateParts() {
     p["xl/drawings/_rels/drawing1.xml.rels"] =
         Decl() + "<Relationships xmlns=\"" + PkgRel + "\"><Relationship Id=\"rId1\" Type=\"" + RelNs +
                  "/image\" Target=\"../media/image1.png\"/></Relationships>";
-    p["xl/media/image1.png"] = std::string("\x89PNG\r\n\x1a\n\0\0binary", 18);
+    // Binary, NULs included: the s suffix keeps every byte of the literal and no more.
+    p["xl/media/image1.png"] = "\x89PNG\r\n\x1a\n\0\0binary"s;
     p["xl/worksheets/sheet2.xml"] =
         Decl() + "<worksheet xmlns=\"" + Main + "\" xmlns:r=\"" + RelNs + "\"><sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr>"
                  "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews>"
