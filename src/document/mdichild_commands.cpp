@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPointer>
 
+#include "definitions/enginetext.h"
 #include "definitions/loader.h"
 #include "definitions/views.h"
 #include "document/commands/commandtable.h"
@@ -130,11 +131,9 @@ void TMDIChild::SetColumnWidths(const WidthChange& change) {
     for (int c = change.First; c <= change.Last; ++c) Grid->setColumnWidth(c, change.Width);
 }
 
-std::string TMDIChild::ClipboardText() const { return QGuiApplication::clipboard()->text().toStdString(); }
+std::string TMDIChild::ClipboardText() const { return ToEngineText(QGuiApplication::clipboard()->text()); }
 
-void TMDIChild::SetClipboardText(const std::string& text) {
-    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
-}
+void TMDIChild::SetClipboardText(const std::string& text) { QGuiApplication::clipboard()->setText(ToQString(text)); }
 
 namespace {
 
@@ -193,7 +192,7 @@ void TMDIChild::RebuildShareMenus() {
         menu->clear();
         menu->menuAction()->setText(second->Caption());
         for (const SharedRowItem& item : items) {
-            QAction* a = menu->addAction(QString::fromStdString(item.Caption));
+            QAction* a = menu->addAction(ToQString(item.Caption));
             const int seq = item.Row->Seq;
             a->setData(seq);
             connect(a, &QAction::triggered, this, [this, seq] { frame_.Commands().Run(CommandId::ShareInsert, seq); });
