@@ -61,15 +61,17 @@ public:
     QMenu* SubMenu(const QString& name) const { return w_.subMenus_.value(name); }
     QList<QAction*> TemplateItems(const QString& parent) const { return w_.TemplateItems(parent); }
 
-    Document& Doc() const { return w_.Doc; }
-    bool Modified() const { return w_.Modified; }
+    // The document shown, apart from its widgets.
+    const OpenDocument& Opened() const { return w_.doc_; }
+    Document& Doc() const { return w_.doc_.Records; }
+    bool Modified() const { return w_.doc_.Modified; }
     // Tests start from a saved or an unsaved state without typing.
-    void SetModified(bool on) const { w_.Modified = on; }
-    QString SavePath() const { return w_.SavePath; }
-    void SetSavePath(const QString& path) const { w_.SavePath = path; }
-    QString DocName() const { return w_.DocName; }
-    int DocKind() const { return w_.DocKind; }
-    bool IsNew() const { return w_.IsNew; }
+    void SetModified(bool on) const { w_.doc_.Modified = on; }
+    QString SavePath() const { return w_.doc_.SavePath; }
+    void SetSavePath(const QString& path) const { w_.doc_.SavePath = path; }
+    QString DocName() const { return w_.doc_.DocName; }
+    int DocKind() const { return w_.doc_.DocKind; }
+    bool IsNew() const { return w_.doc_.IsNew; }
     int ViewIndex() const { return w_.ViewIndex; }
     const std::vector<int>& TabViews() const { return w_.TabViews; }
     const std::vector<int>& RowItems() const { return w_.RowItems; }

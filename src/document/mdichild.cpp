@@ -65,8 +65,6 @@ struct WaitCursor {
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
 void BlackText(QWidget* w) {
     QPalette pal = w->palette();
     pal.setColor(QPalette::WindowText, Qt::black);
@@ -99,7 +97,7 @@ TMDIChild::~TMDIChild() {
     // Commands must not look at a window being taken apart.
     closed_ = true;
     // Entries of this window must not outlive its records and tree.
-    Journal().DropWindowUndo(&Doc);
+    Journal().DropWindowUndo(&doc_.Records);
     // The status bar may still call this window's painter.
     if (boundPanels_) boundPanels_->SetPainter({});
     // Nodes point at records: take the tree down while the records live.
@@ -256,11 +254,8 @@ bool TMDIChild::FormInit() {
     AddTemplateItems();
 
     // What the frame asked for.
-    Doc.MaxSeq = 1;
     fileName_ = request.RequestFile;
-    DocKind = request.RequestKind;
-    SavePath = request.RequestTemplate.isEmpty() ? request.RequestFile : request.RequestTemplate;
-    IsNew = request.RequestNew;
+    doc_.Begin(request);
     // Another editor that has the file open is said before anything is read.
     if (!TakeDocumentLock(fileName_)) return false;
 
@@ -271,32 +266,19 @@ bool TMDIChild::FormInit() {
 
     // The records: read from the file (or from its recovery copy), or made
     // new from the tree classes.
-    const bool recovered = !request.RequestReadFrom.isEmpty();
-    if (recovered || !request.RequestNew || !request.RequestTemplate.isEmpty()) {
-        Doc.MaxSeq = 0;
-        ReadResult read = ReadDocument(LocalPath(recovered ? request.RequestReadFrom : SavePath), Doc, Header,
-                                       Defs().ClassDef);
-        if (!read.ok) {
-            ShowMessage(this, ToQString(read.error), MsgIcon::Error);
-            return false;
-        }
-        // For instance where the complete copy of an interrupted save lies.
-        if (!read.warning.empty()) ShowMessage(this, ToQString(read.warning), MsgIcon::Warning);
-    } else {
-        std::string error;
-        ParameterPrompt* prompt = ctx_.Prompt;
-        EmptyPrompt none;
-        if (!BuildNewDocument(set, Doc, Header, prompt ? *prompt : none, &error)) {
-            // An abandoned parameter abandons the new document, without a message.
-            return false;
-        }
+    const ReadResult read = doc_.Read(request, set, ctx_.Prompt);
+    if (!read.ok) {
+        // An abandoned template parameter has nothing to say.
+        if (!read.error.empty()) ShowMessage(this, ToQString(read.error), MsgIcon::Error);
+        return false;
     }
-    LinkRecords(Doc);
+    // For instance where the complete copy of an interrupted save lies.
+    if (!read.warning.empty()) ShowMessage(this, ToQString(read.warning), MsgIcon::Warning);
 
     // The tree: every top sheet and every record that owns rows (captions
     // found without climbing to the top for every node: deep trees stay linear).
     Outline1->blockSignals(true);
-    for (const SheetTreeEntry& e : SheetTreeEntries(Defs(), Doc))
+    for (const SheetTreeEntry& e : SheetTreeEntries(Defs(), doc_.Records))
         Outline1->AddSheetNode(NodeOf(e.Parent), e.Record, ToQString(e.Caption));
     Outline1->UpdateImages();
     Outline1->blockSignals(false);
@@ -309,17 +291,15 @@ bool TMDIChild::FormInit() {
     if (Outline1->NodeCount() < 2) ToggleTree();
 
     // Linked rows find their targets.
-    ResolveLinks(Doc);
+    ResolveLinks(doc_.Records);
 
     // The window menu lists document windows.
     frame_.SetWindowMenuVisible(true);
 
-    // Names and caption. A recovered document saves where it was saved
-    // before the crash, exactly.
-    DocName = DocNameOf(request.RequestFile);
-    SavePath = recovered ? request.RequestFile : SavePathOf(request.RequestFile, DocKind);
-    StampDiskFile(SavePath);
-    setWindowTitle(DocKind == 1 ? DocName + QStringLiteral(".rst") : DocName);
+    // Names, caption, Modified and the recovery copy it continues.
+    doc_.Finish(request);
+    StampDiskFile(doc_.SavePath);
+    setWindowTitle(doc_.DocKind == 1 ? doc_.DocName + QStringLiteral(".rst") : doc_.DocName);
 
     // First view, summary page, editors on their first fields, values shown.
     ViewIndex = 0;
@@ -331,14 +311,10 @@ bool TMDIChild::FormInit() {
     RecalcForm();
     Timer2Timer();
 
-    // A new document counts as changed, an opened one as unchanged; a
-    // recovered one holds changes no file has yet.
-    Modified = IsNew || recovered;
-    if (recovered) recoveryId_ = request.RequestRecoveryId.toStdString();
     StartAutosave();
 
     // Opened documents start on the sheet page.
-    if (!IsNew) {
+    if (!doc_.IsNew) {
         tabHead->blockSignals(true);
         tabHead->setCurrentIndex(tabHead->count() - 1);
         tabHead->blockSignals(false);
@@ -453,7 +429,7 @@ TData* TMDIChild::SelectedSheet() const {
 TData* TMDIChild::SummarySheet() const {
     if (Outline1)
         if (TSheetNode* n = Outline1->TopNode(0)) return n->Data();
-    for (const auto& r : Doc.DataList)
+    for (const auto& r : doc_.Records.DataList)
         if (r->ParentSeq == 0 && r->Kind == 0) return r.get();
     return nullptr;
 }
@@ -584,7 +560,7 @@ void TMDIChild::UpdateCommands() {
 }
 
 void TMDIChild::ApplyResult(const EditResult& r) {
-    if (r.Modified) Modified = true;
+    doc_.Apply(r);
     if (r.TreeChanged) Outline1->UpdateImages();
     if (r.Show && NodeOf(r.Show)) SelectSheet(r.Show);
     const bool rows = !r.Added.empty() || !r.Removed.empty() || r.TreeChanged;

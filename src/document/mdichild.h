@@ -25,6 +25,7 @@
 #include "document/documentframe.h"
 #include "document/documentwindow.h"
 #include "document/messagebox.h"
+#include "document/opendocument.h"
 #include "document/reportsource.h"
 #include "engine/docfile.h"
 #include "engine/doclock.h"
@@ -85,13 +86,13 @@ public:
     void RunCommand(const CommandRow& row, int tag) override;
     void DescribeState(CommandState& state) const override;
     void FormActivate() override;
-    bool HoldsDocument(const Document* doc) const override { return doc == &Doc; }
+    bool HoldsDocument(const Document* doc) const override { return doc == &doc_.Records; }
     bool Closing() const override { return closed_; }
     const AppContext* Application() const override { return &ctx_; }
     void CloseCellEditor() override { GridEditorMode(false); }
 
     // What output and the frame's commands read of the document shown.
-    const Document& Records() const { return Doc; }
+    const Document& Records() const { return doc_.Records; }
     const TView* ShownView() const { return CurrentView(); }
     const AppContext& Context() const { return ctx_; }
 
@@ -105,7 +106,7 @@ public:
 
     // ReportSource: what the frame's preview and print commands report
     // (mdichild_report.cpp).
-    const Document& ReportDocument() const override { return Doc; }
+    const Document& ReportDocument() const override { return doc_.Records; }
     void WriteRecoveryCopyNow() override { WriteRecoveryCopy(); }
     const TData* ReportNode() const override;
     void PreviewEntered() override;
@@ -333,14 +334,8 @@ private:
     int editCol_ = 1, editRow_ = 1;               // the cell the editor was opened on
     bool formVisit_ = false, titleVisit_ = false; // a field is being visited (commit pending)
 
-    // Document state.
-    Document Doc;  // DataList and MaxSeq
-    TRecordData Header;
-    QString SavePath;
-    QString DocName;
-    int DocKind = 0;
-    bool IsNew = false;
-    bool Modified = false;
+    // The document shown.
+    OpenDocument doc_;
     int ViewIndex = 0;
     std::vector<int> TabViews;
     std::vector<int> RowItems{0};
@@ -383,7 +378,6 @@ private:
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
     QTimer* AutosaveTimer = nullptr;
-    std::string recoveryId_;        // the window's copy in the recovery store; empty: none yet
     bool recoveryWarned_ = false;   // a failed copy was reported (once, until one succeeds)
     FileStamp diskStamp_;                 // SavePath as read or last saved
     std::unique_ptr<DocumentLock> lock_;  // this window's hold on the document's lock file

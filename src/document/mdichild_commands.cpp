@@ -70,7 +70,7 @@ EditContext TMDIChild::Edit() {
         if (!noPrompt_) noPrompt_ = std::make_unique<EmptyPrompt>();
         prompt = noPrompt_.get();
     }
-    return EditContext{Doc, Defs(), Journal(), *prompt, Outline1, ctx_.Recalculation};
+    return doc_.Edit(Defs(), Journal(), *prompt, Outline1, ctx_.Recalculation);
 }
 
 CommandTarget TMDIChild::Target() const {
@@ -185,7 +185,7 @@ bool TMDIChild::ClipboardKey(QKeyEvent* e) {
 void TMDIChild::RebuildShareMenus() {
     TSheetNode* second = Outline1->TopNode(1);
     if (!second) return;
-    const std::vector<SharedRowItem> items = SharedRowItems(Doc, Defs());
+    const std::vector<SharedRowItem> items = SharedRowItems(doc_.Records, Defs());
     for (const char* name : {"NShare", "NShare2"}) {
         QMenu* menu = subMenus_.value(QString::fromLatin1(name));
         if (!menu) continue;
