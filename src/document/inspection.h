@@ -63,7 +63,10 @@ public:
 
     // The document shown, apart from its widgets.
     const OpenDocument& Opened() const { return w_.doc_; }
-    Document& Doc() const { return w_.doc_.Records; }
+    const Document& Doc() const { return w_.doc_.Records; }
+    // What the window's commands change the records through: tests that set
+    // records up do it with the engine's operations on it.
+    EditContext Edit() const { return w_.Edit(); }
     bool Modified() const { return w_.doc_.Modified; }
     // Tests start from a saved or an unsaved state without typing.
     void SetModified(bool on) const { w_.doc_.Modified = on; }

@@ -18,6 +18,7 @@
 #include "document/commands/commandtable.h"
 #include "document/inspection.h"
 #include "document/messagebox.h"
+#include "engine/rowops.h"
 #include "mdichild_fixture.h"
 
 using namespace tavix;
@@ -278,12 +279,12 @@ TEST_F(CommandWindowTest, TheRefreshPathAppliesWhatAResultSays) {
     TData* kutai = Node(*w, "躯体")->Data();
 
     // A result that shows a sheet, grew it by a row, moved the current row and was recalculated.
-    TData* made = AppendChild(Inspect(w).Doc(), kutai, 0, inst.defs->Defs.ColumnCount());
-    RenumberSerials(kutai);
+    TData* made = DataAppend(Inspect(w).Edit(), kutai, nullptr);
+    ASSERT_TRUE(made);
     TData* summary = Inspect(w).SummarySheet();
     summary->SetValues(Amount, "4321");
     EditResult r;
-    r.Doc = &Inspect(w).Doc();
+    r.Doc = &Inspect(w).Edit().Doc;
     r.Show = kutai;
     r.Added = {made};
     r.GridRow = 3;

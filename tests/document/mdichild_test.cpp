@@ -739,12 +739,8 @@ TEST_F(MdiChildTest, AnEmptyBreakdownDissolvesWhenLeft) {
     for (auto& r : Inspect(w).Doc().DataList)
         if (r->Seq == 4) row = r.get();
     ASSERT_TRUE(row);
-    auto total = NewRecord(6);
-    total->Kind = 1;
-    total->Seq = ++Inspect(w).Doc().MaxSeq;
-    total->ParentSeq = row->Seq;
-    total->Owner = row;
-    row->TotalRows = Inspect(w).Doc().Append(std::move(total));
+    AppendChild(Inspect(w).Edit().Doc, row, 1, 6);
+    ASSERT_TRUE(row->TotalRows);
     TSheetNode* summary = Inspect(w).Tree()->TopNode(0);
     TSheetNode* node = Inspect(w).Tree()->AddSheetNode(summary, row, "設備工事");
     Inspect(w).Tree()->UpdateImages();

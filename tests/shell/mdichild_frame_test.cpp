@@ -318,15 +318,15 @@ TEST_F(MdiChildInFrame, AnUndoGroupSpanningTwoDocumentsRestoresBoth) {
     const int group = inst.undo.NewGroup();
     TData* kutaiA = kutaiOf(a);
     TData* rebar = kutaiA->Rows;
-    inst.undo.RecordUndo(rebar, rebar, undokind::Changed, group, true, &Inspect(a).Doc(), Inspect(a).Tree());
+    inst.undo.RecordUndo(rebar, rebar, undokind::Changed, group, true, &Inspect(a).Edit().Doc, Inspect(a).Tree());
     rebar->SetValues(Amount, "9999");
-    inst.recalc->RecalcAfterEdit(Inspect(a).Doc(), kutaiA);
+    inst.recalc->RecalcAfterEdit(Inspect(a).Edit().Doc, kutaiA);
     TData* kutaiB = kutaiOf(b);
     // Detached as a deletion leaves it: out of the chain, still knowing its neighbour.
     TData* form = kutaiB->Rows->Next;
     kutaiB->Rows->Next = nullptr;
-    inst.undo.RecordUndo(form, form, undokind::Deleted, group, true, &Inspect(b).Doc(), Inspect(b).Tree());
-    inst.recalc->RecalcAfterEdit(Inspect(b).Doc(), kutaiB);
+    inst.undo.RecordUndo(form, form, undokind::Deleted, group, true, &Inspect(b).Edit().Doc, Inspect(b).Tree());
+    inst.recalc->RecalcAfterEdit(Inspect(b).Edit().Doc, kutaiB);
     ASSERT_NE(bytes(a), beforeA);
     ASSERT_NE(bytes(b), beforeB);
     EXPECT_EQ(kutaiA->Values(Amount), "10799");
