@@ -35,6 +35,7 @@
 #include "engine/recalc.h"
 #include "engine/sheetops.h"
 #include "engine/undo.h"
+#include "reference/waitcursor.h"
 
 namespace tavix {
 
@@ -55,14 +56,6 @@ int FontHeight(const QFont& font) {
 }
 
 namespace {
-
-// The hourglass for the length of a scope.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 

@@ -22,6 +22,7 @@
 #include "definitions/database.h"
 #include "definitions/sysfilter.h"
 #include "reference/dragpayload.h"
+#include "reference/waitcursor.h"
 
 namespace tavix {
 
@@ -34,13 +35,6 @@ void ShowStatus(QLabel* line, const QString& text) {
 }
 
 enum Roles { IdRole = Qt::UserRole, QueryRole, ValueRole, ColumnRole };
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // Image 0 for a node, image 1 while it is selected.
 QIcon GroupIcon(const QStyle* style) {
