@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include "output/officeprocess.h"
+#include "output/renderfonts.h"
 #include "output/safefile.h"
 
 #include <csignal>
@@ -96,6 +97,7 @@ bool LibreOfficeRenderer::Convert(const QString& input, const QString& output, R
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     StartInOwnSession(p);
+    p.setProcessEnvironment(RendererEnvironment());
     p.start(program_, args);
     if (!p.waitForStarted(30000)) {
         if (error) *error = QStringLiteral("LibreOffice (%1) を起動できません: %2").arg(program_, p.errorString());
