@@ -168,7 +168,7 @@ TEST_F(OfficeProcessTest, TheKeptOfficesHelperEndsItWhenToldToEndOrWhenItsParent
         }, 20000)) << said.toStdString();
         const long helper = said.section(QStringLiteral("helper "), 1).section(QLatin1Char('\n'), 0, 0).toLong();
         ASSERT_GT(helper, 0) << said.toStdString();
-        ASSERT_EQ(office.Pids().size(), 2);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return office.Pids().size() == 2; }, 5000)) << "the office and its child run";
         ::kill(static_cast<pid_t>(c.toParent ? editor.processId() : helper), c.signal);
         EXPECT_TRUE(OfficeEnds(office));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !ProcessAlive(helper, 0); }, 5000)) << "the helper ends too";
