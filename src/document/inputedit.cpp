@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "definitions/enginetext.h"
 #include "definitions/imemode.h"
 
 namespace tavix {
@@ -88,7 +89,7 @@ bool TInputEdit::event(QEvent* e) {
 }
 
 QString QtInputMask(const std::string& mask) {
-    const QString m = QString::fromStdString(mask);
+    const QString m = ToQString(mask);
     if (m.isEmpty()) return {};
     const QStringList parts = m.split(QLatin1Char(';'));
     const QString body = parts.value(0);

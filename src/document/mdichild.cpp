@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "definitions/enginetext.h"
 #include "definitions/loader.h"
 #include "definitions/views.h"
 #include "document/commands/commandtable.h"
@@ -274,11 +275,11 @@ bool TMDIChild::FormInit() {
         ReadResult read = ReadDocument(LocalPath(recovered ? request.RequestReadFrom : SavePath), Doc, Header,
                                        Defs().ClassDef);
         if (!read.ok) {
-            ShowMessage(this, QString::fromStdString(read.error), MsgIcon::Error);
+            ShowMessage(this, ToQString(read.error), MsgIcon::Error);
             return false;
         }
         // For instance where the complete copy of an interrupted save lies.
-        if (!read.warning.empty()) ShowMessage(this, QString::fromStdString(read.warning), MsgIcon::Warning);
+        if (!read.warning.empty()) ShowMessage(this, ToQString(read.warning), MsgIcon::Warning);
     } else {
         std::string error;
         ParameterPrompt* prompt = ctx_.Prompt;
@@ -294,7 +295,7 @@ bool TMDIChild::FormInit() {
     // found without climbing to the top for every node: deep trees stay linear).
     Outline1->blockSignals(true);
     for (const SheetTreeEntry& e : SheetTreeEntries(Defs(), Doc))
-        Outline1->AddSheetNode(NodeOf(e.Parent), e.Record, QString::fromStdString(e.Caption));
+        Outline1->AddSheetNode(NodeOf(e.Parent), e.Record, ToQString(e.Caption));
     Outline1->UpdateImages();
     Outline1->blockSignals(false);
 
@@ -649,7 +650,7 @@ void TMDIChild::ApplyResult(const EditResult& r) {
     if (rows || r.Recalculated || !r.Changed.empty()) Grid->repaintBody();
     if (r.ShownSheetChanged) ViewRefresh(SelectedNode());
     if (!r.Message.empty())
-        ShowMessage(this, QString::fromStdString(r.Message),
+        ShowMessage(this, ToQString(r.Message),
                     r.Icon == MessageIcon::Error ? MsgIcon::Error : MsgIcon::Information);
     // After the message: its closing hands the keyboard back to its parent,
     // which may be a dialog on top (a search dialog) rather than this window.
