@@ -2,7 +2,8 @@
 // against the floor of an iconv round trip of the same CP932 file (decode to
 // UTF-8 and encode back), with the command's peak memory against the file's
 // size. The installation is the sample one with the generator's columns added.
-// With `--only 1m` or `--only 100k` one size runs; `--keep` leaves the files.
+// With `--only 1m` or `--only 100k` one size runs; `--keep` leaves the files;
+// `--cli PATH` measures another build of tavix-cli.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -123,6 +124,8 @@ unsigned long long FileHash(const std::string& path) {
     return h;
 }
 
+std::string Cli = TAVIX_CLI;
+
 bool Measure(const std::string& dir, const std::string& folder, const std::vector<std::string>& names,
              const char* label, std::vector<int> fanout, int runs, bool keep) {
     const std::string in = dir + "/cli-" + label + ".rsf", out = dir + "/cli-" + label + "-out.rsf",
@@ -161,7 +164,8 @@ bool Measure(const std::string& dir, const std::string& folder, const std::vecto
             return false;
         }
         floor.push_back(dec.seconds + enc.seconds);
-        Run r = Spawn({TAVIX_CLI, "--folder", folder, "recalc", in, "-o", out});
+        unlink(out.c_str());
+        Run r = Spawn({Cli, "--folder", folder, "recalc", in, "-o", out});
         if (r.status != 0) {
             std::fprintf(stderr, "tavix-cli recalc failed (%d)\n", r.status);
             return false;
@@ -190,6 +194,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = argv[++i];
         else if (!std::strcmp(argv[i], "--keep")) keep = true;
+        else if (!std::strcmp(argv[i], "--cli") && i + 1 < argc) Cli = argv[++i];
         else dir = argv[i];
     }
     const std::string folder = dir + "/cli-bench-installation";

@@ -50,6 +50,7 @@ int Print(Context& ctx, const std::vector<std::string>& args) {
     const TDefinitionSet& defs = inst->Defs();
 
     Document document;
+    const LeftToExit left(ctx, document);
     TRecordData header;
     if (!ReadCommandDocument(ctx, "print", doc, defs.Defs.ClassDef, document, header)) return 1;
     const TData* node = nullptr;

@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
     ctx.err = &std::cerr;
     ctx.in = &std::cin;
     ctx.installationCatalogue = tavix::cli::InstallationCatalogue;
+    ctx.leaveDocumentsToExit = true;
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() >= 2 && args[0] == "--folder") {
         ctx.folder = args[1];

@@ -1,5 +1,6 @@
 #include "engine/docfile.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -247,7 +248,12 @@ private:
         }
         if (!sameRow) lastRow_ = CellFormatRow::Intern(cells_.data(), n);
         r->SetCells(lastRow_);
-        r->PlaceValues(doc_.Arena(), values_.data(), static_cast<int>(values_.size()));
+        // Room for the results of the formula cells that have no value yet.
+        uint64_t present = 0;
+        for (const TData::ColumnText& v : values_)
+            if (v.Column < 64) present |= uint64_t(1) << v.Column;
+        const int spare = std::popcount(lastRow_->FormulaMask & ~present);
+        r->PlaceValues(doc_.Arena(), values_.data(), static_cast<int>(values_.size()), spare);
         doc_.Append(std::move(r));
         ++records_;
     }

@@ -303,16 +303,19 @@ void TData::ClearValue(int i) {
             }
 }
 
-void TData::PlaceValues(RecordArena& arena, const ColumnText* values, int count) {
+void TData::PlaceValues(RecordArena& arena, const ColumnText* values, int count, int spare) {
     DropValues();
-    if (count <= 0) return;
+    if (count < 0) count = 0;
+    if (spare < 0) spare = 0;
     int at = 0;
-    while (at < count) {
+    while (at < count || spare > 0) {
         const int n = std::min(count - at, 255);
-        ValueBlock* b = static_cast<ValueBlock*>(arena.Allocate(ValueBlock::Bytes(n)));
+        const int capacity = std::min(n + spare, 255);
+        spare -= capacity - n;
+        ValueBlock* b = static_cast<ValueBlock*>(arena.Allocate(ValueBlock::Bytes(capacity)));
         b->Next = nullptr;
         b->Count = static_cast<uint8_t>(n);
-        b->Capacity = static_cast<uint8_t>(n);
+        b->Capacity = static_cast<uint8_t>(capacity);
         b->OnHeap = false;
         ValueEntry* e = b->Entries();
         for (int k = 0; k < n; ++k) {
@@ -326,8 +329,7 @@ void TData::PlaceValues(RecordArena& arena, const ColumnText* values, int count)
         *tail = b;
         at += n;
     }
-    const int last = values[count - 1].Column;
-    if (last >= CellCount()) GrowCells(last + 1);
+    if (count > 0 && values[count - 1].Column >= CellCount()) GrowCells(values[count - 1].Column + 1);
 }
 
 void TData::GrowCells(int columns) {

@@ -161,12 +161,13 @@ struct TData {
     void CopyContentFrom(const TData& other);
 
     // The values of columns, in column order, into a block of the arena made
-    // to hold them; for a record that has no values yet.
+    // to hold them and `spare` more (the results of formulas to come); for a
+    // record that has no values yet.
     struct ColumnText {
         int Column;
         std::string_view Text;
     };
-    void PlaceValues(RecordArena& arena, const ColumnText* values, int count);
+    void PlaceValues(RecordArena& arena, const ColumnText* values, int count, int spare = 0);
 
 private:
     // Only non-empty values are kept, in blocks of entries that never move:
