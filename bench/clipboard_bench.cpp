@@ -99,8 +99,7 @@ int main() {
         FormulaEngine engine(g.defs);
         Recalc calc(engine);
         UndoStack undo;
-        bool modified = false;
-        EditContext ctx{g.doc, g.defs, undo, prompt, nullptr, &calc, &modified};
+        EditContext ctx{g.doc, g.defs, undo, prompt, nullptr, &calc};
         TData* sheet = FirstLeafSheet(g.doc.TopSheets().front());
         const int rows = CountRows(sheet);
         // 品名 規格 数量 単位 単価 金額 累計 備考 区分 材料費, as a spreadsheet writes them.
@@ -141,7 +140,7 @@ int main() {
         FormulaEngine engine(g.defs);
         Recalc calc(engine);
         UndoStack undo;
-        EditContext ctx{g.doc, g.defs, undo, prompt, nullptr, &calc, nullptr};
+        EditContext ctx{g.doc, g.defs, undo, prompt, nullptr, &calc};
         TData* sheet = g.doc.TopSheets().front()->Rows;
         std::vector<double> times;
         for (int i = 0; i < 7; ++i) {
@@ -170,7 +169,7 @@ int main() {
         FormulaEngine engine(g.defs);
         Recalc calc(engine);
         UndoStack undo;
-        EditContext ctx{g.doc, g.defs, undo, prompt, nullptr, &calc, nullptr};
+        EditContext ctx{g.doc, g.defs, undo, prompt, nullptr, &calc};
         DragSource drag;
         drag.Kind = DragKind::Tree;
         drag.Doc = &source.doc;

@@ -97,8 +97,7 @@ int main() {
     Recalc calc(engine);
     UndoStack undo;
     EmptyPrompt prompt;
-    bool modified = false;
-    EditContext ctx{s.doc, s.defs, undo, prompt, nullptr, &calc, &modified};
+    EditContext ctx{s.doc, s.defs, undo, prompt, nullptr, &calc};
     calc.RecalcAfterEdit(s.doc, sheet);
     const int amount = s.defs.ColumnIndex("金額"), quantity = s.defs.ColumnIndex("数量");
     std::printf("sheet rows              %d\n", CountRows(sheet));

@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
     ctx.Prompt = &frmValue;
     ctx.Undo = &journal;
     ctx.Db = &dataModule.Db();
-    ctx.Recovery = &recovery;
+    // A folder that is not the user's alone gets no copies: said once, autosave off.
+    ctx.Recovery = PrepareRecovery(frame, recovery, settings) ? &recovery : nullptr;
     // The table reference window lives as long as the frame, hidden while closed.
     frame.SetReferenceWindow(new TMaster(dataModule.Db(), &frame));
     frame.SetWindowFactory([&ctx](TMDIForm& f) -> DocumentWindow* { return TMDIChild::Create(f, ctx); });
@@ -132,7 +133,7 @@ int main(int argc, char** argv) {
     // The first document window fills the client area the window manager's frame leaves.
     FramePlacer::Settle(&frame);
     // What a crash left comes back first, under its own names.
-    RestoreRecoveryCopies(frame, recovery);
+    if (ctx.Recovery) RestoreRecoveryCopies(frame, recovery);
     for (const QString& f : files) frame.OpenPath(f);
     if (!grabPrefix.isEmpty()) GrabAndQuit(frame, grabPrefix);
     const int rc = app.exec();

@@ -7,6 +7,8 @@
 #include <ostream>
 #include <set>
 
+#include "engine/docfile.h"
+#include "engine/entry.h"
 #include "engine/formula.h"
 #include "cli/installation.h"
 #include "definitions/layout.h"
@@ -133,12 +135,40 @@ void NamesOfTheDefinitions(Checker& k, const TDefinitionSet& defs, const QSqlDat
         k.Name("MASK.PSF " + std::to_string(i + 2) + " 行目", d.Masks[i].MaskClass);
 }
 
+// Where a record stands for a person reading the list: its sheet's caption
+// and its line on that sheet, total rows counted after the rows.
+std::string RecordPlace(const Definitions& defs, const TData* r) {
+    const TData* sheet = r->Owner;
+    if (!sheet) return "シート「" + TreeCaption(defs, r) + "」 (総括書の欄)";
+    int line = 1;
+    const TData* first = r->Kind == 1 ? sheet->TotalRows : sheet->Rows;
+    for (const TData* p = first; p && p != r; p = p->Next) ++line;
+    const std::string where = "シート「" + TreeCaption(defs, sheet) + "」 ";
+    if (r->Kind == 1) return where + "合計行 " + std::to_string(line);
+    return where + std::to_string(line) + " 行目";
+}
+
+// Cells of numeric columns that formulas read as 0: warnings, not problems,
+// since a value typed on purpose as text is the user's to keep.
+bool CheckDocument(Context& ctx, const Definitions& defs, const std::string& path) {
+    Document doc;
+    TRecordData header;
+    if (!ReadCommandDocument(ctx, "check", path, defs.ClassDef, doc, header)) return false;
+    for (const NonNumericCell& c : FindNonNumericCells(defs.ClassDef, doc.TopSheets()))
+        *ctx.out << "警告: " << path << ": " << RecordPlace(defs, c.Record) << " 列 "
+                 << defs.ClassDef.Columns[c.Column].FieldName << ": " << NonNumericMessage(c.Record->Values(c.Column))
+                 << "\n";
+    return true;
+}
+
 }  // namespace
 
 int Check(Context& ctx, const std::vector<std::string>& args) {
-    if (!args.empty()) {
-        *ctx.err << "使い方: tavix-cli check\n";
-        return 64;
+    for (const std::string& a : args) {
+        if (!a.empty() && a[0] == '-') {
+            *ctx.err << "使い方: tavix-cli check [DOC]...\n";
+            return 64;
+        }
     }
     EnsureQtApplication();
     auto inst = std::make_unique<Installation>();
@@ -217,6 +247,8 @@ int Check(Context& ctx, const std::vector<std::string>& args) {
     }
 
     problems += k.problems;
+    for (const std::string& path : args)
+        if (!CheckDocument(ctx, defs.Defs, path)) ++problems;
     if (problems == 0) *ctx.out << "問題はありません\n";
     else *ctx.out << "問題が " << problems << " 件あります\n";
     return problems == 0 ? 0 : 1;

@@ -82,6 +82,7 @@ int Print(Context& ctx, const std::vector<std::string>& args) {
         *ctx.err << "print: " << error.toStdString() << "\n";
         return 1;
     }
+    for (const std::string& w : report.Counts.Warnings) *ctx.err << "print: 警告: " << w << "\n";
     const bool ok = suffix == QStringLiteral("pdf") ? RenderReportPdf(report, renderer, outPath, &error)
                                                     : SaveFileSafely(outPath, report.Workbook, &error);
     if (!ok) {

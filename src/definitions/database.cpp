@@ -10,9 +10,13 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 
 #include <utility>
+
+#include <sql.h>
+#include <sqlext.h>
 
 namespace tavix {
 
@@ -87,28 +91,47 @@ bool KeyIs(const ConnectItem& item, std::initializer_list<const char*> names) {
     return false;
 }
 
-// The text handed to QODBC's setDatabaseName. QODBC passes a text holding
-// DRIVER= or SERVER= as it is and puts "DSN=" in front of anything else, so a
-// DSN-based text goes over with its DSN item first and that item's key left out.
-QString OdbcDatabaseName(const QString& connect, bool dropUser) {
+// The connect text the driver manager is to get: the DSN item first, the
+// stored password items left out, and a typed login (UID, PWD) in place of
+// the stored user. Empty with problem when QODBC cannot pass it on unchanged.
+QString FullConnectText(const QString& connect, const TLogin* login) {
     QList<ConnectItem> items;
     for (const ConnectItem& item : SplitConnect(connect)) {
         if (item.Key.isEmpty() && item.Text.compare(u"ODBC", Qt::CaseInsensitive) == 0) continue;
         if (KeyIs(item, {"PWD", "PASSWORD"})) continue;
-        if (dropUser && KeyIs(item, {"UID", "USER", "USERNAME"})) continue;
+        if (login && !login->User.isEmpty() && KeyIs(item, {"UID", "USER", "USERNAME"})) continue;
         items.append(item);
     }
-    bool direct = false;
-    qsizetype dsn = -1;
     for (qsizetype i = 0; i < items.size(); ++i) {
-        if (KeyIs(items[i], {"DRIVER", "SERVER"})) direct = true;
-        if (dsn < 0 && KeyIs(items[i], {"DSN"})) dsn = i;
+        if (!KeyIs(items[i], {"DSN"})) continue;
+        ConnectItem first = items.takeAt(i);
+        first.Text = QStringLiteral("DSN=") + first.Text.mid(first.Text.indexOf(u'=') + 1).trimmed();
+        items.prepend(first);
+        break;
     }
-    if (direct || dsn < 0) return JoinConnect(items);
-    ConnectItem first = items.takeAt(dsn);
-    first.Text = first.Text.mid(first.Text.indexOf(u'=') + 1).trimmed();
-    items.prepend(first);
+    if (login) {
+        if (!login->User.isEmpty()) items.append(ConnectItem{QStringLiteral("UID"), ConnectItemText("UID", login->User)});
+        if (!login->Password.isEmpty())
+            items.append(ConnectItem{QStringLiteral("PWD"), ConnectItemText("PWD", login->Password)});
+    }
     return JoinConnect(items);
+}
+
+// The text for QODBC's setDatabaseName that makes it hand the driver manager
+// exactly full: QODBC passes a text holding "DRIVER=" or "SERVER=" as it is,
+// puts "FILEDSN=" in front of one holding ".dsn" and "DSN=" in front of
+// anything else (it looks for these anywhere, values included).
+bool QodbcDatabaseName(const QString& full, QString& name, QString* problem) {
+    if (full.contains(u".dsn", Qt::CaseInsensitive)) {
+        if (problem) *problem = QStringLiteral("接続文字列に「.dsn」を含む値は使えません。");
+        return false;
+    }
+    if (full.contains(u"DRIVER=", Qt::CaseInsensitive) || full.contains(u"SERVER=", Qt::CaseInsensitive)) {
+        name = full;
+        return true;
+    }
+    name = full.startsWith(u"DSN=", Qt::CaseInsensitive) ? full.mid(4) : full;
+    return true;
 }
 
 // Opens a SQLite file that must already exist. The connection stays
@@ -151,6 +174,35 @@ void Drop(const QString& name) {
 
 }  // namespace
 
+// --- connect texts -----------------------------------------------------------
+
+QString QuoteConnectValue(const QString& value) {
+    const bool plain = !value.contains(u';') && !value.contains(u'{') && !value.contains(u'}') &&
+                       value.trimmed() == value;
+    if (plain) return value;
+    QString out = QStringLiteral("{");
+    for (QChar c : value) {
+        out += c;
+        if (c == u'}') out += c;
+    }
+    return out + u'}';
+}
+
+QString ConnectValue(const QString& connect, const char* key) {
+    for (const ConnectItem& item : SplitConnect(connect)) {
+        if (!KeyIs(item, {key})) continue;
+        QString value = item.Text.mid(item.Text.indexOf(u'=') + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith(u'{') && value.endsWith(u'}'))
+            value = value.mid(1, value.size() - 2).replace(QStringLiteral("}}"), QStringLiteral("}"));
+        return value;
+    }
+    return QString();
+}
+
+QString ConnectItemText(const char* key, const QString& value) {
+    return QLatin1String(key) + u'=' + QuoteConnectValue(value);
+}
+
 // --- link file --------------------------------------------------------------
 
 QString StripPassword(const QString& connect) {
@@ -184,17 +236,19 @@ bool WriteConnectFile(const QString& path, const TConnectFile& contents, QString
             db.transaction();
             run(QStringLiteral("CREATE TABLE connect (connect TEXT NOT NULL)"));
             run(QStringLiteral("CREATE TABLE linked_tables (seq INTEGER PRIMARY KEY, name TEXT NOT NULL, "
-                               "source_table_name TEXT NOT NULL)"));
+                               "source_table_name TEXT NOT NULL, source_schema TEXT NOT NULL DEFAULT '')"));
             if (problem.isEmpty()) {
                 q.prepare(QStringLiteral("INSERT INTO connect (connect) VALUES (?)"));
                 q.addBindValue(StripPassword(contents.Connect));
                 if (!q.exec()) problem = ErrorText(q.lastError());
             }
             for (qsizetype i = 0; problem.isEmpty() && i < contents.Tables.size(); ++i) {
-                q.prepare(QStringLiteral("INSERT INTO linked_tables (seq, name, source_table_name) VALUES (?, ?, ?)"));
+                q.prepare(QStringLiteral("INSERT INTO linked_tables (seq, name, source_table_name, source_schema) "
+                                         "VALUES (?, ?, ?, ?)"));
                 q.addBindValue(static_cast<qlonglong>(i + 1));
                 q.addBindValue(contents.Tables[i].Name);
                 q.addBindValue(contents.Tables[i].SourceTableName);
+                q.addBindValue(contents.Tables[i].SourceSchema.isNull() ? QStringLiteral("") : contents.Tables[i].SourceSchema);
                 if (!q.exec()) problem = ErrorText(q.lastError());
                 if (progress) progress(static_cast<int>(i + 1), static_cast<int>(contents.Tables.size()));
             }
@@ -231,10 +285,15 @@ bool ReadConnectFile(const QString& path, TConnectFile& contents, QString* error
             problem = QStringLiteral("接続文字列がありません");
         }
         if (problem.isEmpty()) {
-            if (!q.exec(QStringLiteral("SELECT name, source_table_name FROM linked_tables ORDER BY seq"))) {
+            // Files written before tables carried their schema have no such column.
+            const bool schemas = db.record(QStringLiteral("linked_tables")).contains(QStringLiteral("source_schema"));
+            if (!q.exec(schemas ? QStringLiteral("SELECT name, source_table_name, source_schema FROM linked_tables ORDER BY seq")
+                                : QStringLiteral("SELECT name, source_table_name FROM linked_tables ORDER BY seq"))) {
                 problem = ErrorText(q.lastError());
             } else {
-                while (q.next()) contents.Tables.append(TLinkedTable{q.value(0).toString(), q.value(1).toString()});
+                while (q.next())
+                    contents.Tables.append(TLinkedTable{q.value(0).toString(), q.value(1).toString(),
+                                                        schemas ? q.value(2).toString() : QString()});
             }
         }
         q.finish();
@@ -302,35 +361,62 @@ bool TDBConnection::OpenSystemDb(const TSettings& settings, QString* error) {
     return systemOpen_;
 }
 
+namespace {
+
+// Opens db (a QODBC connection) on the text of connect, asking prompt once
+// for a login when the source refuses it. The typed password is in the
+// connection's text only while it opens.
+bool OpenOdbc(QSqlDatabase& db, const QString& connect, const LoginPrompt& prompt, QString* problem,
+              QSqlError* sqlError) {
+    const QString text = StripPassword(connect);
+    const auto attempt = [&](const TLogin* login) {
+        QString name;
+        if (!QodbcDatabaseName(FullConnectText(text, login), name, problem)) return false;
+        db.setDatabaseName(name);
+        const bool open = db.open();
+        db.setDatabaseName(QString());  // the password goes with the text
+        if (!open) {
+            if (problem) *problem = ErrorText(db.lastError());
+            if (sqlError) *sqlError = db.lastError();
+        }
+        return open;
+    };
+    db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15"));
+    if (attempt(nullptr)) return true;
+    if (!prompt) return false;
+    TLogin login;
+    if (!prompt(text, ErrorText(db.lastError()), login)) return false;
+    return attempt(&login);
+}
+
+}  // namespace
+
 bool OpenOdbcDatabase(const QString& connectionName, const QString& connect, const LoginPrompt& prompt,
                       QString* error, QSqlError* sqlError) {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
         return Fail(error, QStringLiteral("ODBC ドライバー (QODBC) がありません。"));
-    const QString text = StripPassword(connect);
     QString problem;
+    bool open = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
-        db.setDatabaseName(OdbcDatabaseName(text, false));
-        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15"));
-        bool open = db.open();
-        if (!open && prompt) {
-            TLogin login;
-            if (prompt(text, ErrorText(db.lastError()), login)) {
-                db.setDatabaseName(OdbcDatabaseName(text, !login.User.isEmpty()));
-                db.setUserName(login.User);
-                db.setPassword(login.Password);
-                open = db.open();
-                db.setPassword(QString());  // not kept once the connection stands
-            }
-        }
-        if (!open) {
-            problem = ErrorText(db.lastError());
-            if (sqlError) *sqlError = db.lastError();
-        }
+        open = OpenOdbc(db, connect, prompt, &problem, sqlError);
     }
-    if (problem.isEmpty()) return true;
+    if (open) return true;
     QSqlDatabase::removeDatabase(connectionName);
     return Fail(error, problem);
+}
+
+bool ConnectionLost(const QSqlDatabase& db) {
+    if (!db.isValid()) return false;
+    if (!db.isOpen()) return true;
+    if (db.driverName() != QLatin1String("QODBC") || !db.driver()) return false;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || !handle.constData()) return false;
+    const SQLHDBC hdbc = *static_cast<const SQLHDBC*>(handle.constData());
+    if (!hdbc) return true;
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    if (!SQL_SUCCEEDED(SQLGetConnectAttr(hdbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr))) return false;
+    return dead == SQL_CD_TRUE;
 }
 
 bool TDBConnection::OpenDataSource(const QString& dlkPath, const LoginPrompt& prompt, QString* error) {
@@ -343,10 +429,11 @@ bool TDBConnection::OpenDataSource(const QString& dlkPath, const LoginPrompt& pr
     {
         QSqlDatabase db = QSqlDatabase::database(userName_, false);
         // Reading the first linked table proves that the source answers.
-        const QString table = link.Tables.first().SourceTableName;
+        const TLinkedTable& first = link.Tables.first();
+        const QString table = first.SourceTableName;
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        const QString quoted = QuoteIdentifier(db, table, SqlNameKind::Table);
+        const QString quoted = QuoteTableName(db, first.SourceSchema, table);
         if (quoted.isEmpty()) {
             problem = table + QStringLiteral(": ") + NameProblem(db, table);
         } else if (!q.exec(QStringLiteral("SELECT * FROM ") + quoted) || (!q.next() && q.lastError().isValid())) {
@@ -363,6 +450,7 @@ bool TDBConnection::OpenDataSource(const QString& dlkPath, const LoginPrompt& pr
     userOpen_ = true;
     usingDataSource_ = true;
     linked_ = link.Tables;
+    linkConnect_ = link.Connect;
     userPath_ = dlkPath;
     return true;
 }
@@ -401,7 +489,17 @@ void TDBConnection::CloseUserDb() {
     userOpen_ = false;
     usingDataSource_ = false;
     linked_.clear();
+    linkConnect_.clear();
     userPath_.clear();
+}
+
+bool TDBConnection::ReconnectUserDb(const LoginPrompt& prompt, QString* error) {
+    if (!userOpen_ || !usingDataSource_) return Fail(error, QStringLiteral("データ ソースに接続していません。"));
+    QSqlDatabase db = QSqlDatabase::database(userName_, false);
+    db.close();
+    QString problem;
+    if (OpenOdbc(db, linkConnect_, prompt, &problem, &lastDataSourceSqlError_)) return true;
+    return Fail(error, problem);
 }
 
 void TDBConnection::Close() {

@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 
 namespace tavix {
@@ -47,10 +48,16 @@ using LoginPrompt = std::function<bool(const QString& connect, const QString& er
 // (optional; without it the user of the connect text stays).
 LoginPrompt EnvironmentLoginPrompt();
 
-// One linked table: the name the program uses and the table at the source.
+// One linked table: the name the program uses and the table at the source,
+// with its schema as the server's catalogue gave it (empty: the source's
+// default). The source's name is one name, dots and all.
 struct TLinkedTable {
+    TLinkedTable() = default;
+    TLinkedTable(QString name, QString sourceTableName, QString sourceSchema = QString())
+        : Name(std::move(name)), SourceTableName(std::move(sourceTableName)), SourceSchema(std::move(sourceSchema)) {}
     QString Name;
     QString SourceTableName;
+    QString SourceSchema;
 };
 
 // Contents of "CONNECT.DLK". Connect is the ODBC connect text, with or
@@ -68,6 +75,15 @@ bool WriteConnectFile(const QString& path, const TConnectFile& contents, QString
 bool ReadConnectFile(const QString& path, TConnectFile& contents, QString* error = nullptr);
 // The connect text with every PWD=/PASSWORD= item removed.
 QString StripPassword(const QString& connect);
+// A value of a connect text item as ODBC connection strings quote it: one
+// holding ";", "{" or "}" (or spaces at an end) wrapped in braces, "}"
+// doubled inside; any other value as it is.
+QString QuoteConnectValue(const QString& value);
+// The value of the connect text's first item of that key (letter case
+// aside), braces taken off; empty when there is none.
+QString ConnectValue(const QString& connect, const char* key);
+// "KEY=value" with the value quoted.
+QString ConnectItemText(const char* key, const QString& value);
 
 // Opens an ODBC connection registered under connectionName from a connect
 // text (its password items are ignored). When the source refuses it, prompt
@@ -77,6 +93,9 @@ QString StripPassword(const QString& connect);
 // sqlError the driver's error with its native code.
 bool OpenOdbcDatabase(const QString& connectionName, const QString& connect, const LoginPrompt& prompt,
                       QString* error = nullptr, QSqlError* sqlError = nullptr);
+// True when db's link to its server is gone (closed, or an ODBC connection
+// its driver reports dead); false while it stands or cannot be told.
+bool ConnectionLost(const QSqlDatabase& db);
 
 // Owns the open system and user databases. Every instance has its own Qt SQL
 // connection names, so tests can make as many as they like. Do not keep
@@ -110,6 +129,11 @@ public:
     // source cannot be reached. There is no fall-back and no message.
     bool OpenLinkedUserDb(const TSettings& settings, const LoginPrompt& prompt, QString* error = nullptr);
     void CloseUserDb();
+    // Opens the data source's connection again in place after it was lost
+    // (copies of UserDb() stay valid), asking prompt for a login when the
+    // source wants one. False with error when it cannot be reached, or
+    // when the user database is no data source.
+    bool ReconnectUserDb(const LoginPrompt& prompt, QString* error = nullptr);
     // Closes the system database, then the user database; errors are ignored.
     void Close();
 
@@ -148,6 +172,7 @@ private:
     QSqlError lastDataSourceSqlError_;
     QSqlError lastSqlError_;
     QList<TLinkedTable> linked_;
+    QString linkConnect_;
     MessageSink sink_;
     LoginPrompt prompt_;
 };

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 
 #include <algorithm>
@@ -19,12 +20,13 @@
 namespace tavix {
 
 // The PostgreSQL query leaves out the server's own catalogues, which belong
-// to the installing user when that user is not "postgres".
+// to the installing user when that user is not "postgres", and gives each
+// table's schema as a second column.
 const char* const CatalogueQueries[CatalogueQueryCount] = {
     "Select TABLE_NAME Name From ALL_ALL_TABLES WHERE TABLESPACE_NAME='USERS'",
     "Select Name From SysObjects Where Type='U'",
-    "Select tablename as Name From pg_tables Where tableowner<>'postgres' "
-    "And schemaname Not In ('pg_catalog', 'information_schema')",
+    "Select tablename as Name, schemaname as SchemaName From pg_tables Where tableowner<>'postgres' "
+    "And schemaname Not In ('pg_catalog', 'information_schema') Order By schemaname <> 'public', schemaname, tablename",
 };
 
 namespace {
@@ -41,16 +43,18 @@ QString SqlText(const SQLCHAR* text, SQLSMALLINT length, size_t capacity) {
     return QString::fromLocal8Bit(reinterpret_cast<const char*>(text), static_cast<qsizetype>(n));
 }
 
-// Connect text items up to the first "=" of each, in upper case.
+// Whether the connect text has a non-empty item of that key (letter case aside).
 bool HasKey(const QString& connect, const char* key) {
-    const QStringList items = connect.split(u';');
-    for (const QString& item : items) {
-        const qsizetype eq = item.indexOf(u'=');
-        if (eq > 0 && item.left(eq).trimmed().compare(QLatin1String(key), Qt::CaseInsensitive) == 0 &&
-            !item.mid(eq + 1).trimmed().isEmpty())
-            return true;
-    }
-    return false;
+    return !ConnectValue(connect, key).trimmed().isEmpty();
+}
+
+// The name a linked table is listed under: the source's table name, or,
+// when a table of another schema has it already, "name (schema)".
+QString ListedName(const QString& table, const QString& schema, const QSet<QString>& taken) {
+    if (!taken.contains(table)) return table;
+    QString name = table + QStringLiteral(" (") + schema + u')';
+    for (int i = 2; taken.contains(name); ++i) name = table + QStringLiteral(" (%1 %2)").arg(schema).arg(i);
+    return name;
 }
 
 // Every file of folder whose name is name in some letter case.
@@ -91,7 +95,7 @@ bool ListOdbcDataSources(QList<TOdbcDataSource>& sources, QString* error) {
     return true;
 }
 
-QString DsnConnectText(const QString& name) { return QStringLiteral("ODBC;DSN=") + name + u';'; }
+QString DsnConnectText(const QString& name) { return QStringLiteral("ODBC;") + ConnectItemText("DSN", name) + u';'; }
 
 QString NormalisedConnectText(const QString& connect) {
     const QString t = connect.trimmed();
@@ -112,43 +116,50 @@ bool BuildConnectFile(const QString& dlkPath, const QString& connect, const Logi
     const QString name = QStringLiteral("tavix-link-%1").arg(linkCounter.fetchAndAddRelaxed(1));
     QString error;
     if (!OpenOdbcDatabase(name, text, login, &error)) return Fail(result, error);
-    QStringList names;
+    QList<TLinkedTable> found;
     int source = -1;
     QString lastError;
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
-        for (int i = 0; i < CatalogueQueryCount && names.isEmpty(); ++i) {
+        for (int i = 0; i < CatalogueQueryCount && found.isEmpty(); ++i) {
             QSqlQuery q(db);
             q.setForwardOnly(true);
             if (!q.exec(QString::fromUtf8(CatalogueQueries[i]))) {
                 lastError = q.lastError().text();
                 continue;
             }
+            // A name is kept whole: dots belong to it, the schema comes apart.
+            const bool schemas = q.record().count() > 1;
             QSet<QString> seen;
+            QSet<QString> listed;
             while (q.next()) {
-                const QString table = q.value(0).toString().trimmed();
-                if (table.isEmpty() || seen.contains(table)) continue;
-                seen.insert(table);
-                names.append(table);
+                const QString table = q.value(0).toString();
+                const QString schema = schemas ? q.value(1).toString() : QString();
+                if (table.trimmed().isEmpty() || seen.contains(schema + QChar(0) + table)) continue;
+                seen.insert(schema + QChar(0) + table);
+                const QString name = ListedName(table, schema, listed);
+                listed.insert(name);
+                found.append(TLinkedTable{name, table, schema});
             }
-            if (!names.isEmpty()) source = i;
+            if (!found.isEmpty()) source = i;
         }
-        if (names.isEmpty()) {
-            names = db.tables(QSql::Tables);
+        if (found.isEmpty()) {
+            QStringList names = db.tables(QSql::Tables);
             names.removeDuplicates();
             names.removeAll(QString());
-            if (!names.isEmpty()) source = CatalogueQueryCount;
+            for (const QString& table : names) found.append(TLinkedTable{table, table, QString()});
+            if (!found.isEmpty()) source = CatalogueQueryCount;
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
-    if (names.isEmpty())
+    if (found.isEmpty())
         return Fail(result, QStringLiteral("データ ソースにテーブルが見つかりません。") +
                                 (lastError.isEmpty() ? QString() : QStringLiteral(" (") + lastError + u')'));
 
     TConnectFile link;
     link.Connect = text;
-    for (const QString& table : names) link.Tables.append(TLinkedTable{table, table});
+    link.Tables = found;
     if (progress) progress(0, static_cast<int>(link.Tables.size()));
     if (!WriteConnectFile(dlkPath, link, &error, progress)) return Fail(result, error);
     if (result) {

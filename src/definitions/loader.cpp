@@ -669,7 +669,7 @@ bool BuildNewDocument(const TDefinitionSet& defs, Document& doc, TRecordData& he
             if (error) *error = "メモリの取得に失敗しました。";
             return false;
         }
-        if (D.SummaryTemplate && !CopyFromTemplate(*top, *D.SummaryTemplate, prompt)) {
+        if (D.SummaryTemplate && !CopyFromTemplate(*top, *D.SummaryTemplate, prompt, &D.ClassDef)) {
             if (error) *error = "総括書 (分類 " + std::to_string(c + 1) + ") の作成を中止しました";
             return false;
         }
@@ -690,7 +690,7 @@ bool BuildNewDocument(const TDefinitionSet& defs, Document& doc, TRecordData& he
                     if (error) *error = "メモリの取得に失敗しました。";
                     return false;
                 }
-                if (!CopyFromTemplate(*total, *kind.Templates[i], prompt)) {
+                if (!CopyFromTemplate(*total, *kind.Templates[i], prompt, &D.ClassDef)) {
                     if (error)
                         *error = "合計行「" + kind.Title + "」" + std::to_string(i + 1) + " 行目の作成を中止しました";
                     return false;

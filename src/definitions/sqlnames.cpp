@@ -1,6 +1,13 @@
 #include "definitions/sqlnames.h"
 
 #include <QSqlDriver>
+#include <QSqlIndex>
+#include <QVariant>
+
+#include <map>
+
+#include <sql.h>
+#include <sqlext.h>
 
 namespace tavix {
 
@@ -66,20 +73,63 @@ QString NameProblem(const QSqlDatabase& db, const QString& name) {
     return QString();
 }
 
-QString QuoteIdentifier(const QSqlDatabase& db, const QString& name, SqlNameKind kind) {
+QString QuoteIdentifier(const QSqlDatabase& db, const QString& name, SqlNameKind) {
     if (!NameProblem(db, name).isEmpty()) return QString();
     const QString driver = db.driverName();
     if (driver == u"QSQLITE") return QuoteSqliteIdentifier(name);
     if (driver == u"QPSQL") return QuotePostgresIdentifier(name);
     if (driver == u"QMYSQL" || driver == u"QMARIADB") return QuoteMysqlIdentifier(name);
-    const IdentifierQuotes quotes = QuotesOf(db);
-    if (kind == SqlNameKind::Column || !name.contains(u'.')) return QuoteOdbcIdentifier(name, quotes);
-    QStringList parts = name.split(u'.');
-    for (QString& p : parts) {
-        p = QuoteOdbcIdentifier(p, quotes);
-        if (p.isEmpty()) return QString();
+    return QuoteOdbcIdentifier(name, QuotesOf(db));
+}
+
+QString QuoteTableName(const QSqlDatabase& db, const QString& schema, const QString& name) {
+    const QString table = QuoteIdentifier(db, name, SqlNameKind::Table);
+    if (schema.isEmpty() || table.isEmpty()) return table;
+    const QString owner = QuoteIdentifier(db, schema, SqlNameKind::Table);
+    return owner.isEmpty() ? QString() : owner + u'.' + table;
+}
+
+namespace {
+
+SQLHDBC OdbcHandle(const QSqlDatabase& db) {
+    if (db.driverName() != QLatin1String("QODBC") || !db.driver() || !db.isOpen()) return SQL_NULL_HDBC;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || !handle.data()) return SQL_NULL_HDBC;
+    return *static_cast<const SQLHDBC*>(handle.constData());
+}
+
+}  // namespace
+
+QStringList PrimaryKeyColumns(const QSqlDatabase& db, const QString& schema, const QString& name) {
+    const SQLHDBC hdbc = OdbcHandle(db);
+    if (hdbc == SQL_NULL_HDBC) {
+        const QSqlIndex primary = db.primaryIndex(schema.isEmpty() ? name : schema + u'.' + name);
+        QStringList columns;
+        for (int i = 0; i < primary.count(); ++i) columns.append(primary.fieldName(i));
+        return columns;
     }
-    return parts.join(u'.');
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, hdbc, &stmt))) return {};
+    const auto wide = [](const QString& s) {
+        return const_cast<SQLWCHAR*>(reinterpret_cast<const SQLWCHAR*>(s.utf16()));
+    };
+    std::map<int, QString> bySequence;
+    SQLRETURN r = SQLPrimaryKeysW(stmt, nullptr, 0, schema.isEmpty() ? nullptr : wide(schema),
+                                  SQLSMALLINT(schema.isEmpty() ? 0 : schema.size()), wide(name), SQLSMALLINT(name.size()));
+    while (SQL_SUCCEEDED(r) && SQL_SUCCEEDED(SQLFetch(stmt))) {
+        SQLWCHAR column[512];
+        SQLLEN length = 0;
+        SQLSMALLINT sequence = 0;
+        SQLLEN sequenceLength = 0;
+        if (!SQL_SUCCEEDED(SQLGetData(stmt, 4, SQL_C_WCHAR, column, sizeof column, &length)) || length < 0) continue;
+        SQLGetData(stmt, 5, SQL_C_SSHORT, &sequence, 0, &sequenceLength);
+        const qsizetype chars = qMin<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), 511);
+        bySequence[sequence] = QString::fromUtf16(reinterpret_cast<const char16_t*>(column), chars);
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    QStringList columns;
+    for (const auto& [sequence, column] : bySequence) columns.append(column);
+    return columns;
 }
 
 QString DatabaseMessage(const QSqlError& error) {

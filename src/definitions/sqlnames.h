@@ -43,10 +43,12 @@ enum class SqlNameKind { Table, Column };
 // name as one identifier of db's driver. Empty when the name cannot be one:
 // an empty name, one holding a NUL character, or (for a driver without
 // quoting) anything but letters, digits and "_" starting with a letter or "_".
-// Callers treat an empty result as an error (see NameProblem). Through ODBC a
-// table name is split at "." into its schema parts, as the sources name their
-// tables ("dbo.材料").
+// Callers treat an empty result as an error (see NameProblem). A name is one
+// identifier whatever it holds: "材料.old" is never schema 材料's table old.
 QString QuoteIdentifier(const QSqlDatabase& db, const QString& name, SqlNameKind kind = SqlNameKind::Column);
+// A table of a data source as schema.name, each quoted; name alone when the
+// schema is empty. Empty when either cannot be quoted.
+QString QuoteTableName(const QSqlDatabase& db, const QString& schema, const QString& name);
 // Why QuoteIdentifier refused name, for the user; empty when it did not.
 QString NameProblem(const QSqlDatabase& db, const QString& name);
 
@@ -56,6 +58,11 @@ QString NameProblem(const QSqlDatabase& db, const QString& name);
 // in the driver's order). Empty when db has
 // no such table or view.
 QString FindTableOrView(const QSqlDatabase& db, const QString& name);
+
+// The primary key columns of a table (ODBC: in key order), by the driver's
+// catalogue: for ODBC asked with the schema and the name as they are (Qt's
+// own lookup splits names at "."). Empty when the table has none.
+QStringList PrimaryKeyColumns(const QSqlDatabase& db, const QString& schema, const QString& name);
 
 // The database engine's message of an error; a general text when it has none.
 QString DatabaseMessage(const QSqlError& error);

@@ -1,5 +1,6 @@
 #include "definitions/tablemodel.h"
 
+#include "definitions/database.h"
 #include "definitions/sqlnames.h"
 
 #include <QDate>
@@ -85,7 +86,7 @@ TTableModel::~TTableModel() {
     db_ = QSqlDatabase();
 }
 
-bool TTableModel::Open(const QSqlDatabase& db, const QString& sourceTable) {
+bool TTableModel::Open(const QSqlDatabase& db, const QString& sourceTable, const QString& schema) {
     Close();
     beginResetModel();
     db_ = db;
@@ -96,10 +97,29 @@ bool TTableModel::Open(const QSqlDatabase& db, const QString& sourceTable) {
         endResetModel();
         return Fail(QStringLiteral("データベースが開いていません。"));
     }
-    quotedTable_ = QuoteIdentifier(db_, sourceTable, SqlNameKind::Table);
-    record_ = db_.record(sourceTable);
+    quotedTable_ = QuoteTableName(db_, schema, sourceTable);
+    if (quotedTable_.isEmpty()) {
+        QString problem = NameProblem(db_, sourceTable);
+        if (problem.isEmpty()) problem = NameProblem(db_, schema);
+        db_ = QSqlDatabase();
+        endResetModel();
+        return Fail(QStringLiteral("テーブル「%1」を開けません: %2").arg(sourceTable, problem));
+    }
+    const bool sqlite = db_.driverName() == QLatin1String("QSQLITE");
+    QSqlError columnsError;
+    if (sqlite) {
+        record_ = db_.record(sourceTable);
+        columnsError = db_.lastError();
+    } else {
+        // The driver's own lookup by name would split it at its dots.
+        QSqlQuery probe(db_);
+        if (probe.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(quotedTable_)))
+            record_ = probe.record();
+        else
+            columnsError = probe.lastError();
+    }
     if (record_.isEmpty()) {
-        const QSqlError e = db_.lastError();
+        const QSqlError e = columnsError;
         db_ = QSqlDatabase();
         endResetModel();
         return Fail(QStringLiteral("テーブル「%1」の列を読めません。").arg(sourceTable), e);
@@ -108,7 +128,6 @@ bool TTableModel::Open(const QSqlDatabase& db, const QString& sourceTable) {
 
     // SQLite's rowid finds every row of an ordinary table, with or without a
     // key; a column of that name hides it, so each alias is tried in turn.
-    const bool sqlite = db_.driverName() == QLatin1String("QSQLITE");
     if (sqlite) {
         for (const char* alias : RowidNames) {
             const QString name = QString::fromLatin1(alias);
@@ -122,9 +141,8 @@ bool TTableModel::Open(const QSqlDatabase& db, const QString& sourceTable) {
         }
     }
     if (keyKind_ == KeyKind::None) {
-        const QSqlIndex primary = db_.primaryIndex(sourceTable);
         QList<int> columns;
-        for (int i = 0; i < primary.count(); ++i) columns.append(record_.indexOf(primary.fieldName(i)));
+        for (const QString& name : PrimaryKeyColumns(db_, schema, sourceTable)) columns.append(record_.indexOf(name));
         if (!columns.isEmpty() && !columns.contains(-1)) {
             keyColumns_ = columns;
             keyKind_ = KeyKind::Primary;
@@ -228,6 +246,7 @@ bool TTableModel::StartReading() {
     lastFetchedKey_.clear();
     cursor_ = QSqlQuery();
     atEnd_ = false;
+    cursorRows_ = 0;
     if (!keyset_) {
         cursor_ = QSqlQuery(db_);
         cursor_.setForwardOnly(true);
@@ -292,6 +311,7 @@ bool TTableModel::ReadBlockInto(std::vector<Row>& got) {
                 break;
             }
             got.push_back(RowFrom(cursor_));
+            ++cursorRows_;
         }
     }
     return true;
@@ -511,6 +531,42 @@ void TTableModel::ClearPending() {
 }
 
 bool TTableModel::SubmitRow() {
+    if (Submit()) return true;
+    return RetryAfterReconnect() && Submit();
+}
+
+bool TTableModel::DeleteRow(int r) {
+    if (Delete(r)) return true;
+    return RetryAfterReconnect() && Delete(r);
+}
+
+// True when the connection was lost and now stands again. The open cursor
+// died with it: it is opened again past the rows it had given.
+bool TTableModel::RetryAfterReconnect() {
+    if (!reconnect_ || !open_ || !ConnectionLost(db_)) return false;
+    cursor_ = QSqlQuery();
+    QString why;
+    if (!reconnect_(&why)) {
+        lastErrorText_ += QStringLiteral("\nデータベースに接続し直せません: ") + why;
+        return false;
+    }
+    if (!keyset_ && !atEnd_) {
+        cursor_ = QSqlQuery(db_);
+        cursor_.setForwardOnly(true);
+        cursor_.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        bool ok = cursor_.exec(SelectList());
+        for (qsizetype i = 0; ok && i < cursorRows_; ++i) ok = cursor_.next();
+        if (!ok) {
+            cursor_.finish();
+            atEnd_ = true;
+        }
+    }
+    return true;
+}
+
+void TTableModel::SetReconnect(Reconnector reconnect) { reconnect_ = std::move(reconnect); }
+
+bool TTableModel::Submit() {
     if (pendingRow_ < 0) return true;
     const int r = pendingRow_;
     QList<int> changed;
@@ -654,7 +710,7 @@ int TTableModel::AppendRow() {
     return r;
 }
 
-bool TTableModel::DeleteRow(int r) {
+bool TTableModel::Delete(int r) {
     if (r < 0 || r >= rowCount()) return false;
     if (r == pendingRow_ && pendingNew_) {
         RevertRow();

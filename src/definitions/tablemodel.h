@@ -43,9 +43,10 @@ public:
     explicit TTableModel(QObject* parent = nullptr);
     ~TTableModel() override;
 
-    // Reads the columns and keys of sourceTable and its first block of rows.
-    // False with LastErrorText() when the table cannot be read.
-    bool Open(const QSqlDatabase& db, const QString& sourceTable);
+    // Reads the columns and keys of sourceTable (of schema, when given) and
+    // its first block of rows. False with LastErrorText() when the table
+    // cannot be read.
+    bool Open(const QSqlDatabase& db, const QString& sourceTable, const QString& schema = QString());
     // Drops the rows, any unsaved change and the open query.
     void Close();
     bool IsOpen() const;
@@ -96,6 +97,12 @@ public:
 
     // Told when reading a further block fails (the rows read so far stay).
     void SetFetchErrorHandler(std::function<void(const QString&)> handler);
+    // Opens the database's connection again after it was lost (false with
+    // the reason when it cannot). With one, a save or delete that fails on a
+    // lost connection reconnects and is tried once more, so the first save
+    // after the server is back succeeds.
+    using Reconnector = std::function<bool(QString* error)>;
+    void SetReconnect(Reconnector reconnect);
 
 private:
     enum class KeyKind { None, Rowid, Primary };
@@ -104,6 +111,9 @@ private:
         QList<QVariant> Key;  // empty: the row cannot be found again
     };
 
+    bool Submit();
+    bool Delete(int row);
+    bool RetryAfterReconnect();
     bool ReadBlock();
     bool ReadBlockInto(std::vector<Row>& got);
     void InsertFetched(std::vector<Row> got);
@@ -148,6 +158,8 @@ private:
     QString lastErrorText_;
     QString readOnlyReason_;
     std::function<void(const QString&)> fetchErrorHandler_;
+    Reconnector reconnect_;
+    qsizetype cursorRows_ = 0;  // rows the open cursor has given
 };
 
 }  // namespace tavix

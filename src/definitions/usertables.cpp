@@ -16,11 +16,11 @@ QList<TUserTable> UserTables(const TDBConnection& db) {
     if (!db.IsUserDbOpen()) return tables;
     if (db.UsingDataSource()) {
         for (const TLinkedTable& t : db.LinkedTables())
-            if (!IsSystemTableName(t.Name)) tables.append(TUserTable{t.Name, t.SourceTableName});
+            if (!IsSystemTableName(t.Name)) tables.append(TUserTable{t.Name, t.SourceTableName, t.SourceSchema});
         return tables;
     }
     for (const QString& name : db.UserDb().tables(QSql::Tables))
-        if (!IsSystemTableName(name)) tables.append(TUserTable{name, name});
+        if (!IsSystemTableName(name)) tables.append(TUserTable{name, name, QString()});
     return tables;
 }
 

@@ -4,13 +4,19 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
+
 namespace tavix {
 
 class TDBConnection;
 
 struct TUserTable {
+    TUserTable() = default;
+    TUserTable(QString name, QString sourceTableName, QString sourceSchema = QString())
+        : Name(std::move(name)), SourceTableName(std::move(sourceTableName)), SourceSchema(std::move(sourceSchema)) {}
     QString Name;             // as listed to the user
     QString SourceTableName;  // as named in SQL: the table at the data source
+    QString SourceSchema;     // its schema there; empty for the default
 };
 
 // True for the database's own tables: names beginning with "MSys" (letter

@@ -75,4 +75,9 @@ public:
     virtual bool InPreviewMode() const { return false; }
 };
 
+// Undo (redo: false) or redo of the journal's newest group, in whichever of
+// the frame's windows it belongs to: the window of its newest entry comes to
+// the front first, as the user sees where the change is taken back.
+void ReplayJournal(DocumentFrame& frame, bool redo);
+
 }  // namespace tavix

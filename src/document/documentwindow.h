@@ -10,9 +10,11 @@ class QMenu;
 
 namespace tavix {
 
+struct AppContext;
 struct CommandRow;
 struct CommandState;
 struct Document;
+struct EditResult;
 
 class DocumentWindow : public QWidget {
     Q_OBJECT
@@ -40,6 +42,16 @@ public:
     }
     // True from the moment a close was accepted: commands no longer see it.
     virtual bool Closing() const { return false; }
+    // What the window reads from the application (the journal, the
+    // definitions); null for a window without records.
+    virtual const AppContext* Application() const { return nullptr; }
+    // The window's one refresh path for what an operation changed in its records.
+    virtual void ApplyResult(const EditResult& result) { (void)result; }
+    // An open cell editor commits and closes; the grid keeps the keys.
+    virtual void CloseCellEditor() {}
+    // Something that could end the program is coming (a report is built):
+    // a modified document's recovery copy is written now.
+    virtual void WriteRecoveryCopyNow() {}
 
 signals:
     // Emitted when the window has really closed (not when the close was cancelled).

@@ -22,6 +22,7 @@
 #include "definitions/views.h"
 #include "document/commands/commandtable.h"
 #include "document/docnames.h"
+#include "document/entrymark.h"
 #include "document/inputedit.h"
 #include "document/messagebox.h"
 #include "document/sheetgrid.h"
@@ -234,7 +235,10 @@ void TMDIChild::BuildControls() {
     connect(Outline1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (PopupMenu3) PopupMenu3->popup(Outline1->viewport()->mapToGlobal(pos));
     });
-    connect(Grid, &SheetGrid::CurrentChanged, this, [this] { UpdateCommands(); });
+    connect(Grid, &SheetGrid::CurrentChanged, this, [this] {
+        UpdateCommands();
+        SetStatus();
+    });
 }
 
 void TMDIChild::EditEnabled() { edtInp->move(-2 * edtInp->width(), edtInp->y()); }
@@ -459,7 +463,8 @@ void TMDIChild::FormDisplay() {
     const GridMetrics m = Grid->applyFontMetrics();
     std::vector<GridColumn> columns;
     for (const TViewItem& item : view->Items)
-        columns.push_back({QString::fromStdString(item.Title), item.Width * m.Unit, item.Column});
+        columns.push_back({QString::fromStdString(item.Title), item.Width * m.Unit, item.Column,
+                           Defs().ClassDef.IsNumeric(item.Column)});
     Grid->setColumns(columns);
 }
 
@@ -506,10 +511,7 @@ void TMDIChild::SetMenuItems() {
 
 void TMDIChild::RecalcForm() {
     auto show = [this](const std::vector<TFieldText*>& fields, const TData* record) {
-        for (TFieldText* f : fields) {
-            const int c = Defs().ColumnIndex(f->Tag->Field);
-            f->setText(QString::fromStdString(FormatValue(record->Formats(c), record->Values(c))));
-        }
+        for (TFieldText* f : fields) f->ShowCell(Defs().ClassDef, record, Defs().ColumnIndex(f->Tag->Field));
     };
     if (TData* summary = SummarySheet()) show(FormTexts, summary);
     if (TData* sheet = SelectedSheet()) show(TitleTexts, sheet);
@@ -519,10 +521,7 @@ void TMDIChild::ViewRefresh(QTreeWidgetItem* node) {
     auto* n = dynamic_cast<TSheetNode*>(node);
     TData* sheet = n ? n->Data() : nullptr;
     if (sheet) {
-        for (TFieldText* f : TitleTexts) {
-            const int c = Defs().ColumnIndex(f->Tag->Field);
-            f->setText(QString::fromStdString(FormatValue(sheet->Formats(c), sheet->Values(c))));
-        }
+        for (TFieldText* f : TitleTexts) f->ShowCell(Defs().ClassDef, sheet, Defs().ColumnIndex(f->Tag->Field));
     }
     if (Grid->sheet() != sheet) Grid->setSheet(sheet);
     else Grid->refresh();
@@ -577,9 +576,7 @@ void TMDIChild::UpdateCommands() {
     if (!closed_) frame_.Commands().UpdateState();
 }
 
-void TMDIChild::ApplyResult(const EditResult& r) { ApplyResult(r, MsgIcon::Information); }
-
-void TMDIChild::ApplyResult(const EditResult& r, MsgIcon messageIcon) {
+void TMDIChild::ApplyResult(const EditResult& r) {
     if (r.Modified) Modified = true;
     if (r.TreeChanged) Outline1->UpdateImages();
     if (r.Show && NodeOf(r.Show)) SelectSheet(r.Show);
@@ -594,7 +591,9 @@ void TMDIChild::ApplyResult(const EditResult& r, MsgIcon messageIcon) {
         if (v > totals && GridRowInBand(r.GridRow, Grid->topRow(), v, totals))
             Grid->setTopRow(r.GridRow - (v - totals) + 1);
     }
-    if (r.Recalculated) {
+    if (r.KeepFieldText) {
+        // The forms would put the stored values back over the editor's text.
+    } else if (r.Recalculated) {
         RefreshAfterCalc();
     } else if (!r.Changed.empty()) {
         // The forms show the summary sheet's and the selected sheet's cells.
@@ -607,8 +606,21 @@ void TMDIChild::ApplyResult(const EditResult& r, MsgIcon messageIcon) {
             }
     }
     if (rows || r.Recalculated || !r.Changed.empty()) Grid->repaintBody();
-    if (!r.Message.empty()) ShowMessage(this, QString::fromStdString(r.Message), messageIcon);
+    if (r.ShownSheetChanged) ViewRefresh(SelectedNode());
+    switch (r.Focus) {
+    case FocusBack::Keep: break;
+    case FocusBack::Grid:
+        Grid->setFocus(Qt::OtherFocusReason);
+        MouseState = 0;
+        break;
+    case FocusBack::SheetPage: FocusGrid(); break;
+    }
+    if (!r.Message.empty())
+        ShowMessage(this, QString::fromStdString(r.Message),
+                    r.Icon == MessageIcon::Error ? MsgIcon::Error : MsgIcon::Information);
     if (r.Beep) QApplication::beep();
+    // The message panel speaks of the current cell's value.
+    if (r.ChangedAnything()) SetStatus();
     UpdateCommands();
 }
 
@@ -626,9 +638,12 @@ void TMDIChild::FormActivate() {
         const int unit = FontHeight(Grid->font()) - 4;
         for (const TSmfPair& pair : Defs().SummaryMap.Pairs) p->AddPanel(unit * pair.Width, true);
         p->AddPanel(0, false);
-        p->SetPainter([this](QPainter& painter, int panel, const QRect& rect) {
-            StatusBarDrawPanel(painter, panel, rect);
-        });
+        p->SetPainter([this](QPainter& painter, int panel, const QRect& rect) { StatusBarDrawPanel(painter, panel, rect); },
+                      [this] {
+                          const QPoint at = Grid->currentCell();
+                          return NoNumberMessage(Defs().ClassDef, Grid->recordAt(at.y()).Record,
+                                                 Grid->catalogueColumn(at.x()));
+                      });
         boundPanels_ = p;
     }
     SetStatus();

@@ -83,6 +83,8 @@ public:
     void FormActivate() override;
     bool HoldsDocument(const Document* doc) const override { return doc == &Doc; }
     bool Closing() const override { return closed_; }
+    const AppContext* Application() const override { return &ctx_; }
+    void CloseCellEditor() override { GridEditorMode(false); }
 
     // What output and the frame's commands read of the document shown.
     const Document& Records() const { return Doc; }
@@ -103,6 +105,7 @@ public:
     // ReportSource: what the frame's preview and print commands report
     // (commands/reportsource.cpp).
     const Document& ReportDocument() const override { return Doc; }
+    void WriteRecoveryCopyNow() override { WriteRecoveryCopy(); }
     const TData* ReportNode() const override;
     void PreviewEntered() override;
     void PreviewLeft() override;
@@ -135,10 +138,9 @@ private:
 
     // Refresh.
     // Applies what an operation changed: the tree, the grid, the forms, the
-    // status bar, the sheet shown, Modified and the command states. A
-    // message is shown with messageIcon (information unless given).
+    // status bar, the sheet shown, Modified, the focus, the message and the
+    // command states. Nothing else refreshes after a result.
     void ApplyResult(const EditResult& result) override;
-    void ApplyResult(const EditResult& result, MsgIcon messageIcon);
     void RecalcForm();
     void ViewRefresh(QTreeWidgetItem* node);
     // The forms, editors and status bar after the records were recalculated.
@@ -225,11 +227,6 @@ private:
     void KUPClick();
     void KDOWNClick();
     void GridTopLeftChanged();
-    // Undo: the newest group of the journal, in whichever windows it belongs to.
-    void UndoClick();
-    // Redo: the newest undone group, the same way.
-    void RedoClick();
-    void ReplayJournal(bool redo);
 
     // Formatting commands (commands/formatcommands.cpp).
     // What the focused control makes the target of a formatting command.
@@ -247,7 +244,8 @@ private:
     // SearchWindow: what the search and replace dialogs act on (commands/searchcommands.cpp).
     EditContext SearchContext() override;
     SearchPlace SearchAt() const override;
-    void FocusGrid() override;
+    // The sheet page up, the window to the front, the grid focused.
+    void FocusGrid();
     QWidget* MessageParent() override;
 
     // Drop-down lists of the cell and summary field editors (commands/referencecommands.cpp).
@@ -296,8 +294,8 @@ private:
     // What was dragged, read from the window it started in as that window
     // is now; none when the window is gone.
     std::optional<DragSource> SourceOf(const DragPayload& payload);
-    // A drop's result: refusals in an error box; the mouse state idle.
-    void ApplyDrop(EditResult result);
+    // A drop's result, with the mouse state idle.
+    void ApplyDrop(const EditResult& result);
     // Marks the node under a drag (none: no mark).
     void SetDropTarget(TSheetNode* node);
 

@@ -237,13 +237,9 @@ void TMDIChild::SetDropTarget(TSheetNode* node) {
     }
 }
 
-void TMDIChild::ApplyDrop(EditResult result) {
-    const std::string refusal = std::move(result.Message);
-    result.Message.clear();
-    ApplyResult(result);
-    ViewRefresh(SelectedNode());
+void TMDIChild::ApplyDrop(const EditResult& result) {
     MouseState = 0;
-    if (!refusal.empty()) ShowMessage(this, QString::fromStdString(refusal), MsgIcon::Error);
+    ApplyResult(result);
 }
 
 }  // namespace tavix

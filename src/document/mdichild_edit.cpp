@@ -158,6 +158,7 @@ void TMDIChild::edtInpExit() {
     CloseInputMethod(edtInp);
     pnlRef->hide();
     EditEnabled();
+    EditResult committed;
     if (text != EditOrigText) {
         const TView* view = CurrentView();
         const int item = editCol_ - SheetGrid::FixedCols;
@@ -171,12 +172,12 @@ void TMDIChild::edtInpExit() {
             edit.Text = text.toStdString();
             edit.OrigText = EditOrigText.toStdString();
             edit.DefaultTemplate = RowItems.empty() ? 0 : RowItems.front();
-            ApplyResult(CommitCell(Edit(), edit));
+            committed = CommitCell(Edit(), edit);
         }
     }
     EditOrigText = text;
-    Grid->repaintBody();
-    UpdateCommands();
+    // Nothing committed still moves the command states: the editor is closed.
+    ApplyResult(committed);
 }
 
 bool TMDIChild::CommKeyDown(QKeyEvent* e) {

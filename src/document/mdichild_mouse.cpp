@@ -213,11 +213,10 @@ void TMDIChild::Timer1Timer() {
 void TMDIChild::GridRowMoved(int from, int to) {
     MouseState = 0;
     const QPoint cur = Grid->currentCell();
-    TData* sheet = SelectedSheet();
-    if (sheet && to <= CountRows(sheet)) ApplyResult(MoveRows(Edit(), sheet, from, to, SelRect.height()));
+    const int count = SelRect.height();
     Grid->setSelection(QRect(cur, cur));
     SelRect = Grid->selection();
-    ViewRefresh(SelectedNode());
+    ApplyResult(MoveRows(Edit(), SelectedSheet(), from, to, count));
 }
 
 }  // namespace tavix

@@ -18,7 +18,7 @@ void TMDIChild::Outline1Changing(TSheetNode* node) {
     SelRect = QRect(Grid->leftCol(), 1, 1, 1);
     Grid->setSelection(SelRect);
     // An empty breakdown stops being a sheet once it is left.
-    if (DissolveEmptySheet(Edit(), node ? node->Data() : nullptr)) Grid->viewport()->update();
+    ApplyResult(DissolveEmptySheet(Edit(), node ? node->Data() : nullptr));
 }
 
 void TMDIChild::Outline1Change(TSheetNode* node) {

@@ -24,6 +24,7 @@ struct GridColumn {
     QString Title;
     int Width = 0;   // pixels; a column set with width 0 shows no header text
     int Column = 0;  // catalogue index of the values shown
+    bool Numeric = false;  // a numeric catalogue column: values formulas cannot read are marked
 };
 
 // Sizes the window derives from the grid font: the column unit w = |font

@@ -7,7 +7,9 @@
 #include <QPainterPath>
 #include <QPaintEvent>
 
+#include "document/entrymark.h"
 #include "document/wincolor.h"
+#include "engine/entry.h"
 #include "engine/numbertext.h"
 #include "engine/record.h"
 
@@ -146,6 +148,9 @@ void SheetGrid::GridDrawCell(QPainter& p, int col, int row, const QRect& rect, c
         p.fillRect(rect, Qt::white);
         p.restore();
     }
+    // Over the focus frame and the selection, so that the current cell shows it too.
+    if (row > 0 && col > 0 && rec && f >= 0 && columns_[col - 1].Numeric && ReadsAsNoNumber(rec->Values(f)))
+        PaintNoNumberMark(p, rect);
 }
 
 void SheetGrid::paintEvent(QPaintEvent* e) {

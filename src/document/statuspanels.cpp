@@ -27,8 +27,9 @@ QRect StatusPanels::PanelRect(int i) const {
     return QRect(x, 0, w, height());
 }
 
-void StatusPanels::SetPainter(Painter painter) {
+void StatusPanels::SetPainter(Painter painter, MessageSource message) {
     painter_ = std::move(painter);
+    message_ = std::move(message);
     update();
 }
 
@@ -46,6 +47,9 @@ void StatusPanels::paintEvent(QPaintEvent*) {
             p.setClipRect(r.adjusted(1, 1, -1, -1));
             painter_(p, i, r.adjusted(2, 1, -2, -1));
             p.restore();
+        } else if (i == PanelCount() - 1 && message_) {
+            p.setPen(palette().color(QPalette::WindowText));
+            p.drawText(r.adjusted(4, 1, -2, -1), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, message_());
         }
     }
 }

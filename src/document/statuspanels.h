@@ -11,6 +11,8 @@ class StatusPanels : public QWidget {
     Q_OBJECT
 public:
     using Painter = std::function<void(QPainter&, int panel, const QRect&)>;
+    // The text of the last, plain panel: a message about the current cell.
+    using MessageSource = std::function<QString()>;
 
     explicit StatusPanels(QWidget* parent = nullptr);
 
@@ -20,8 +22,11 @@ public:
     int PanelWidth(int i) const { return panels_.at(i).width; }
     bool PanelOwnerDrawn(int i) const { return panels_.at(i).ownerDrawn; }
     QRect PanelRect(int i) const;
-    // Binds the draw handler of the owner-drawn panels; empty unbinds.
-    void SetPainter(Painter painter);
+    // Binds the draw handler of the owner-drawn panels and the source of the
+    // plain panel's text; empty unbinds.
+    void SetPainter(Painter painter, MessageSource message = {});
+    // What the plain panel shows now.
+    QString MessageText() const { return message_ ? message_() : QString(); }
     bool HasPainter() const { return static_cast<bool>(painter_); }
     // Repaints every panel (an update of the panels begun and ended).
     void Refresh() { update(); }
@@ -38,6 +43,7 @@ private:
     };
     std::vector<Panel> panels_;
     Painter painter_;
+    MessageSource message_;
 };
 
 }  // namespace tavix

@@ -1,9 +1,14 @@
 #include "document/summaryform.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 
 #include "definitions/layout.h"
+#include "document/entrymark.h"
 #include "document/wincolor.h"
+#include "engine/entry.h"
+#include "engine/numbertext.h"
+#include "engine/record.h"
 
 namespace tavix {
 
@@ -12,6 +17,22 @@ TFieldText::TFieldText(const TCtrl* tag, QWidget* parent) : QLabel(parent), Tag(
 void TFieldText::mousePressEvent(QMouseEvent* event) {
     QLabel::mousePressEvent(event);
     emit Pressed(this);
+}
+
+void TFieldText::ShowCell(const TClassDef& classDef, const TData* record, int column) {
+    setText(QString::fromStdString(FormatValue(record->Formats(column), record->Values(column))));
+    const bool mark = IsNonNumericValue(classDef, column, record->Values(column));
+    if (mark != noNumber_) {
+        noNumber_ = mark;
+        update();
+    }
+}
+
+void TFieldText::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    if (!noNumber_) return;
+    QPainter p(this);
+    PaintNoNumberMark(p, contentsRect());
 }
 
 Qt::Alignment LayoutAlignment(char align) {

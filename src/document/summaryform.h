@@ -10,6 +10,8 @@
 namespace tavix {
 
 struct TCtrl;
+struct TClassDef;
+struct TData;
 
 inline constexpr int MaxFormTexts = 64;
 inline constexpr int MaxTitleTexts = 8;
@@ -21,12 +23,21 @@ public:
     TFieldText(const TCtrl* tag, QWidget* parent);
     const TCtrl* Tag;
 
+    // Shows the cell of record in catalogue column, formatted, marked when
+    // a numeric column holds what formulas cannot read.
+    void ShowCell(const TClassDef& classDef, const TData* record, int column);
+    bool MarkedNoNumber() const { return noNumber_; }
+
 signals:
     // A mouse press on the field (the editors move to it).
     void Pressed(tavix::TFieldText* field);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool noNumber_ = false;
 };
 
 // Smallest top and largest bottom edge of the controls shown.

@@ -1,5 +1,6 @@
 #include "engine/celledit.h"
 
+#include "engine/entry.h"
 #include "engine/gridrows.h"
 
 namespace tavix {
@@ -35,10 +36,11 @@ CellCommit CommitCell(const EditContext& ctx, const CellEdit& edit) {
     }
     res.Record = record;
     const int column = ctx.Defs.ColumnIndex(edit.Column);
-    if (record && record->Values(column) != edit.Text) {
+    const std::string text = ColumnEntry(ctx.Defs.ClassDef, column, edit.Text);
+    if (record && record->Values(column) != text) {
         if (res.Appended == 0)
             ctx.Undo.RecordUndo(record, record, undokind::Changed, ctx.Undo.NewGroup(), true, &ctx.Doc, ctx.Tree);
-        SetCellByName(ctx.Defs, record, edit.Column, edit.Text);
+        SetCellByName(ctx.Defs, record, edit.Column, text);
         res.Stored = true;
         res.Changed.push_back(record);
         // A caption column renames the sheet's node.
@@ -54,9 +56,11 @@ FieldCommit CommitField(const EditContext& ctx, TData* record, const std::string
     if (!record) return res;
     res.Recorded =
         ctx.Undo.RecordUndo(record, record, undokind::Changed, ctx.Undo.NewGroup(), false, &ctx.Doc, ctx.Tree);
-    res.ValueChanged = record->Values(ctx.Defs.ColumnIndex(column)) != text;
+    const int index = ctx.Defs.ColumnIndex(column);
+    std::string stored = ColumnEntry(ctx.Defs.ClassDef, index, text);
+    res.ValueChanged = record->Values(index) != stored;
     // Through SetCellByName, so that a caption column renames the sheet's node.
-    SetCellByName(ctx.Defs, record, column, text);
+    SetCellByName(ctx.Defs, record, column, std::move(stored));
     res.Doc = &ctx.Doc;
     if (res.ValueChanged) {
         res.Changed.push_back(record);

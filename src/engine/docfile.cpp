@@ -472,7 +472,7 @@ void ProduceLines(const Document& doc, const TRecordData& header, const TClassDe
 // The kept bytes of a text, in order.
 std::string EscapedBytesOf(std::string_view text) {
     std::string out;
-    for (size_t at = FindEscapedByte(text, 0); at != std::string_view::npos; at = FindEscapedByte(text, at + 3))
+    for (size_t at = FindEscapedByte(text, 0); at != std::string_view::npos; at = FindEscapedByte(text, at + EscapedByteLength))
         out.push_back(static_cast<char>(EscapedByteAt(text, at)));
     return out;
 }

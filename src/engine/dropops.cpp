@@ -20,6 +20,7 @@ bool IsCatalogueColumn(const Definitions& defs, const std::string& name) {
 EditResult Refusal(const Definitions& defs, const TData* dragged, const char* text) {
     EditResult res;
     res.Message = TreeCaption(defs, dragged) + text;
+    res.Icon = MessageIcon::Error;
     return res;
 }
 
@@ -113,8 +114,8 @@ std::vector<TData*> DraggedRows(const TData* sheet, int top, int bottom) {
     return rows;
 }
 
-EditResult DropOnTree(const EditContext& ctx, const DragSource& source, TData* target, bool ctrl,
-                      TData* selectedSheet, int defaultTemplate) {
+static EditResult DropOnTreeRecords(const EditContext& ctx, const DragSource& source, TData* target, bool ctrl,
+                                    TData* selectedSheet, int defaultTemplate) {
     EditResult res;
     if (!target) return res;
     const bool own = source.Doc == &ctx.Doc;
@@ -161,7 +162,8 @@ EditResult DropOnTree(const EditContext& ctx, const DragSource& source, TData* t
     return res;
 }
 
-EditResult DropOnGrid(const EditContext& ctx, const DragSource& source, TData* sheet, int row, int defaultTemplate) {
+static EditResult DropOnGridRecords(const EditContext& ctx, const DragSource& source, TData* sheet, int row,
+                             int defaultTemplate) {
     EditResult res;
     ctx.Undo.Selection.Clear();
     if (!sheet || row < 1) return res;
@@ -208,6 +210,21 @@ EditResult DropOnGrid(const EditContext& ctx, const DragSource& source, TData* s
     }
     if (row <= rows && source.Kind == DragKind::Grid) res.GridRow = row + inserted;
     FinishAdded(ctx, sheet, made, res);
+    return res;
+}
+
+// A drop may move rows of the sheet shown or of its tree, accepted or not:
+// the window reads the shown sheet anew either way.
+EditResult DropOnTree(const EditContext& ctx, const DragSource& source, TData* target, bool ctrl,
+                      TData* selectedSheet, int defaultTemplate) {
+    EditResult res = DropOnTreeRecords(ctx, source, target, ctrl, selectedSheet, defaultTemplate);
+    res.ShownSheetChanged = true;
+    return res;
+}
+
+EditResult DropOnGrid(const EditContext& ctx, const DragSource& source, TData* sheet, int row, int defaultTemplate) {
+    EditResult res = DropOnGridRecords(ctx, source, sheet, row, defaultTemplate);
+    res.ShownSheetChanged = true;
     return res;
 }
 

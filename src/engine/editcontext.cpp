@@ -10,7 +10,6 @@ void EditContext::CalcExecute(TData* sheet) const {
 }
 
 void EditContext::SetModified() const {
-    if (Modified) *Modified = true;
     // Every change ends what could be redone, journaled or not (a new sheet,
     // new total rows): a redo must find the document as its undo left it.
     Undo.ClearRedo();
@@ -38,8 +37,14 @@ void EditResult::Merge(const EditResult& later) {
     Recalculated = Recalculated || later.Recalculated;
     Modified = Modified || later.Modified;
     Beep = Beep || later.Beep;
-    if (!later.Message.empty()) Message = later.Message;
+    if (!later.Message.empty()) {
+        Message = later.Message;
+        Icon = later.Icon;
+    }
     if (later.GridRow) GridRow = later.GridRow;
+    ShownSheetChanged = ShownSheetChanged || later.ShownSheetChanged;
+    KeepFieldText = KeepFieldText || later.KeepFieldText;
+    if (later.Focus != FocusBack::Keep) Focus = later.Focus;
 }
 
 }  // namespace tavix

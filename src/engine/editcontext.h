@@ -25,9 +25,9 @@ struct EditContext {
     ParameterPrompt& Prompt;
     SheetNodes* Tree = nullptr;  // null: no tree to keep in step
     Recalc* Calc = nullptr;      // null: the caller recalculates
-    bool* Modified = nullptr;    // the window's flag; null: not tracked
 
-    // Marks the window modified and ends the journal's redo list.
+    // Ends the journal's redo list: the document changed (the result says
+    // so to the window, which keeps the flag).
     void SetModified() const;
     // What the window's CalcExecute does to the records.
     void CalcExecute(TData* sheet) const;
@@ -35,6 +35,16 @@ struct EditContext {
     // The same, noted in the operation's result.
     void SetModified(struct EditResult& result) const;
     void CalcExecute(TData* sheet, struct EditResult& result) const;
+};
+
+// How a result's message is shown.
+enum class MessageIcon { Information, Error };
+
+// Where the keys go once a result is applied.
+enum class FocusBack {
+    Keep,      // where they are
+    Grid,      // the grid, as it is shown
+    SheetPage  // the sheet page comes up, its window to the front, the grid focused
 };
 
 // What a record-changing operation did. Empty lists and false flags mean
@@ -49,8 +59,14 @@ struct EditResult {
     bool Recalculated = false;      // totals and the summary may have moved
     bool Modified = false;          // the document is modified by this operation
     bool Beep = false;              // the operation refused quietly
-    std::string Message;            // an information message to show, empty for none
+    std::string Message;            // a message to show, empty for none
+    MessageIcon Icon = MessageIcon::Information;  // the message's icon
     int GridRow = 0;                // grid row to make current (0: keep)
+    bool ShownSheetChanged = false; // the shown sheet's rows or title changed: grid and title read anew
+    // A form editor keeps the text it holds until its own commit: the forms
+    // are not refreshed over it, whatever was recalculated.
+    bool KeepFieldText = false;
+    FocusBack Focus = FocusBack::Keep;
 
     bool ChangedAnything() const {
         return Modified || TreeChanged || Recalculated || !Changed.empty() || !Added.empty() || !Removed.empty();

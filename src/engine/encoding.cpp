@@ -2,15 +2,16 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <iconv.h>
+#include <algorithm>
+#include <cstring>
+
+#include "engine/cp932tables.h"
 
 namespace tavix {
 
 namespace {
 
 constexpr std::string_view Replacement = "\xEF\xBF\xBD";
-
-iconv_t Handle(void* p) { return static_cast<iconv_t>(p); }
 
 // Length of the valid UTF-8 sequence at s[i], or 0 when it is not one.
 size_t Utf8SequenceLength(std::string_view s, size_t i) {
@@ -35,42 +36,54 @@ size_t Utf8SequenceLength(std::string_view s, size_t i) {
     return n;
 }
 
-// Runs in through cd, appending to out. At a sequence cd cannot convert
-// (EILSEQ, or EINVAL for one cut off at the end), onInvalid(out, byte) gets
-// its first byte and decides: true when it appended a replacement and that
-// byte is to be skipped, false to stop. Returns false when it stopped.
-template <class OnInvalid>
-bool Convert(void* handle, std::string_view in, std::string& out, size_t estimate, OnInvalid onInvalid) {
-    iconv_t cd = Handle(handle);
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char* src = const_cast<char*>(in.data());
-    size_t srcLeft = in.size();
-    size_t used = out.size();
-    out.resize(used + estimate + 16);
-    bool ok = true;
-    while (srcLeft > 0) {
-        char* dst = out.data() + used;
-        size_t dstLeft = out.size() - used;
-        size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-        used = dst - out.data();
-        if (r != static_cast<size_t>(-1)) break;
-        if (errno == E2BIG) {
-            out.resize(out.size() * 2);
-            continue;
-        }
-        out.resize(used);
-        if (!onInvalid(out, static_cast<unsigned char>(*src))) {
-            ok = false;
-            break;
-        }
-        used = out.size();
-        out.resize(used + srcLeft * 2 + 16);
-        ++src;
-        --srcLeft;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+// Flat views of the generated tables, built on first use: a pair of bytes
+// (lead << 8 | trail) to its character, a character to its bytes.
+struct Lookup {
+    uint16_t decode[65536] = {};
+    uint16_t encode[65536] = {};
+
+    Lookup() {
+        for (int i = 0; i < cp932::LeadCount; ++i)
+            for (int t = 0; t < 256; ++t) decode[cp932::Leads[i] << 8 | t] = cp932::Pairs[i * 256 + t];
+        for (unsigned i = 0; i < cp932::WritableCount; ++i)
+            encode[cp932::WritableCharacters[i]] = cp932::WrittenBytes[i];
     }
-    if (out.size() > used) out.resize(used);
-    return ok;
+};
+
+const Lookup& Tables() {
+    static const Lookup* lookup = new Lookup;
+    return *lookup;
+}
+
+// Writes the UTF-8 form of a BMP code point at p; returns the end.
+inline char* PutUtf8(char* p, unsigned cp) {
+    if (cp < 0x80) {
+        *p++ = static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        *p++ = static_cast<char>(0xC0 | (cp >> 6));
+        *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        *p++ = static_cast<char>(0xE0 | (cp >> 12));
+        *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return p;
+}
+
+char* PutEscapedByte(char* p, unsigned char byte) {
+    return PutUtf8(p, EscapedByteBase + byte);
+}
+
+// Eight bytes at a time while they are all ASCII, copied as they are.
+inline void CopyAscii(const unsigned char* s, size_t& i, size_t stop, char*& p) {
+    while (i + 8 <= stop) {
+        uint64_t w;
+        std::memcpy(&w, s + i, 8);
+        if (w & 0x8080808080808080ull) break;
+        std::memcpy(p, &w, 8);
+        p += 8;
+        i += 8;
+    }
 }
 
 size_t AsciiPrefix(std::string_view in) {
@@ -79,64 +92,107 @@ size_t AsciiPrefix(std::string_view in) {
     return i;
 }
 
-const auto NoHandle = reinterpret_cast<void*>(static_cast<intptr_t>(-1));
-
 }  // namespace
-
-Cp932Decoder::Cp932Decoder() : cd_(iconv_open("UTF-8", "CP932")) {}
-Cp932Decoder::~Cp932Decoder() {
-    if (cd_ != NoHandle) iconv_close(Handle(cd_));
-}
 
 bool Cp932Decoder::Decode(std::string_view in, std::string& out, bool keepBytes) {
     // Plain ASCII is the same in both; most of a document is.
-    const size_t i = AsciiPrefix(in);
-    out.append(in.data(), i);
-    if (i == in.size()) return true;
-    in.remove_prefix(i);
+    const size_t ascii = AsciiPrefix(in);
+    out.append(in.data(), ascii);
+    if (ascii == in.size()) return true;
+    const Lookup& t = Tables();
+    const auto* s = reinterpret_cast<const unsigned char*>(in.data());
+    const size_t n = in.size();
     bool clean = true;
-    auto bad = [keepBytes](std::string& o, unsigned char b) {
-        if (keepBytes) AppendEscapedByte(o, b);
-        else o += Replacement;
-    };
-    if (cd_ == NoHandle) {
-        // No converter: keep ASCII, replace the rest, report it.
-        for (char c : in) {
-            if (static_cast<unsigned char>(c) < 0x80) out.push_back(c);
-            else bad(out, static_cast<unsigned char>(c));
+    // Every byte gives at most three bytes of UTF-8; filled a block at a time.
+    constexpr size_t Block = 1 << 15;
+    out.reserve(out.size() + n + n / 2);
+    size_t used = out.size();
+    for (size_t i = ascii; i < n;) {
+        const size_t stop = std::min(n, i + Block);
+        out.resize(used + (stop - i) * 3 + 3);
+        char* p = out.data() + used;
+        while (i < stop) {
+            const unsigned char c = s[i];
+            if (c < 0x80) {
+                *p++ = static_cast<char>(c);
+                ++i;
+                CopyAscii(s, i, stop, p);
+                continue;
+            }
+            const unsigned u = cp932::Single[c];
+            if (u < cp932::NotCharacter) {
+                p = PutUtf8(p, u);
+                ++i;
+                continue;
+            }
+            if (u == cp932::LeadByte && i + 1 < n) {
+                if (const unsigned v = t.decode[c << 8 | s[i + 1]]) {
+                    p = PutUtf8(p, v);
+                    i += 2;
+                    continue;
+                }
+            }
+            // Not a character (or a lead byte cut off at the end): this one
+            // byte is replaced or kept, and the next is read afresh.
+            clean = false;
+            if (keepBytes) {
+                p = PutEscapedByte(p, c);
+            } else {
+                std::memcpy(p, Replacement.data(), Replacement.size());
+                p += Replacement.size();
+            }
+            ++i;
         }
-        return false;
+        used = p - out.data();
     }
-    Convert(cd_, in, out, in.size() * 2, [&](std::string& o, unsigned char b) {
-        clean = false;
-        bad(o, b);
-        return true;
-    });
+    out.resize(used);
     return clean;
 }
 
-Cp932Encoder::Cp932Encoder() : cd_(iconv_open("CP932", "UTF-8")) {}
-Cp932Encoder::~Cp932Encoder() {
-    if (cd_ != NoHandle) iconv_close(Handle(cd_));
-}
-
 bool Cp932Encoder::Encode(std::string_view in, std::string& out) {
-    const size_t i = AsciiPrefix(in);
-    out.append(in.data(), i);
-    if (i == in.size()) return true;
-    in.remove_prefix(i);
-    // Bytes kept from reading go back as they were; the text between them is converted.
-    for (;;) {
-        const size_t next = FindEscapedByte(in, 0);
-        const std::string_view text = in.substr(0, next);
-        if (!text.empty()) {
-            if (cd_ == NoHandle) return false;
-            if (!Convert(cd_, text, out, text.size(), [](std::string&, unsigned char) { return false; })) return false;
+    const size_t ascii = AsciiPrefix(in);
+    out.append(in.data(), ascii);
+    if (ascii == in.size()) return true;
+    const Lookup& t = Tables();
+    const auto* s = reinterpret_cast<const unsigned char*>(in.data());
+    const size_t n = in.size();
+    // CP932 is never longer than the UTF-8 it comes from.
+    size_t used = out.size();
+    out.resize(used + n - ascii);
+    char* p = out.data() + used;
+    bool ok = true;
+    for (size_t i = ascii; i < n;) {
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            *p++ = static_cast<char>(c);
+            ++i;
+            CopyAscii(s, i, n, p);
+            continue;
         }
-        if (next == std::string_view::npos) return true;
-        out.push_back(static_cast<char>(EscapedByteAt(in, next)));
-        in.remove_prefix(next + 3);
+        // Bytes kept from reading go back as they were.
+        if (IsEscapedByteAt(in, i)) {
+            *p++ = static_cast<char>(EscapedByteAt(in, i));
+            i += EscapedByteLength;
+            continue;
+        }
+        const size_t len = Utf8SequenceLength(in, i);
+        if (len == 0 || len == 4) {
+            ok = false;  // not UTF-8, or beyond what CP932 holds
+            break;
+        }
+        const unsigned cp = len == 2 ? (c & 0x1F) << 6 | (s[i + 1] & 0x3F)
+                                     : (c & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F);
+        const unsigned b = t.encode[cp];
+        if (b == 0) {
+            ok = false;
+            break;
+        }
+        if (b > 0xFF) *p++ = static_cast<char>(b >> 8);
+        *p++ = static_cast<char>(b & 0xFF);
+        i += len;
     }
+    out.resize(p - out.data());
+    return ok;
 }
 
 std::string Cp932ToUtf8(std::string_view in, bool* clean) {
@@ -171,20 +227,22 @@ bool SanitizeUtf8(std::string_view in, std::string& out, bool keepBytes) {
     return clean;
 }
 
+bool IsEscapedByteAt(std::string_view text, size_t at) {
+    // U+F780-U+F7FF: EF 9E/9F and a continuation byte.
+    if (at + EscapedByteLength > text.size() || static_cast<unsigned char>(text[at]) != 0xEF) return false;
+    const unsigned char b1 = static_cast<unsigned char>(text[at + 1]), b2 = static_cast<unsigned char>(text[at + 2]);
+    return (b1 == 0x9E || b1 == 0x9F) && (b2 & 0xC0) == 0x80;
+}
+
 void AppendEscapedByte(std::string& out, unsigned char byte) {
-    // U+F780 + (byte - 0x80): EF 9E/9F and a continuation byte.
-    const unsigned cp = EscapedByteBase + byte;
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    char b[EscapedByteLength];
+    PutEscapedByte(b, byte);
+    out.append(b, EscapedByteLength);
 }
 
 size_t FindEscapedByte(std::string_view text, size_t from) {
-    for (size_t i = text.find('\xEF', from); i != std::string_view::npos; i = text.find('\xEF', i + 1)) {
-        if (i + 2 >= text.size()) return std::string_view::npos;
-        const unsigned char b1 = static_cast<unsigned char>(text[i + 1]), b2 = static_cast<unsigned char>(text[i + 2]);
-        if ((b1 == 0x9E || b1 == 0x9F) && (b2 & 0xC0) == 0x80) return i;
-    }
+    for (size_t i = text.find('\xEF', from); i != std::string_view::npos; i = text.find('\xEF', i + 1))
+        if (IsEscapedByteAt(text, i)) return i;
     return std::string_view::npos;
 }
 
@@ -200,7 +258,7 @@ std::string RestoreEscapedBytes(std::string_view text) {
     for (size_t at = FindEscapedByte(text, 0); at != std::string_view::npos; at = FindEscapedByte(text, pos)) {
         out.append(text.substr(pos, at - pos));
         out.push_back(static_cast<char>(EscapedByteAt(text, at)));
-        pos = at + 3;
+        pos = at + EscapedByteLength;
     }
     out.append(text.substr(pos));
     return out;

@@ -6,35 +6,22 @@
 
 namespace tavix {
 
-// Reusable iconv converters; each keeps one iconv handle.
+// CP932 through tables generated from iconv: every code iconv maps reads and
+// writes as iconv would; the rest is handled as said below.
 class Cp932Decoder {
 public:
-    Cp932Decoder();
-    ~Cp932Decoder();
-    Cp932Decoder(const Cp932Decoder&) = delete;
-    Cp932Decoder& operator=(const Cp932Decoder&) = delete;
     // Appends the UTF-8 form of in to out. Bytes that are not CP932 become
     // U+FFFD, or with keepBytes escaped bytes (below); the result is false
     // when that happened.
     bool Decode(std::string_view in, std::string& out, bool keepBytes = false);
-
-private:
-    void* cd_;
 };
 
 class Cp932Encoder {
 public:
-    Cp932Encoder();
-    ~Cp932Encoder();
-    Cp932Encoder(const Cp932Encoder&) = delete;
-    Cp932Encoder& operator=(const Cp932Encoder&) = delete;
     // Appends the CP932 form of the UTF-8 text in to out, escaped bytes as
     // the bytes they stand for; false (out partly written) when a character
     // has no CP932 form or in is not UTF-8.
     bool Encode(std::string_view in, std::string& out);
-
-private:
-    void* cd_;
 };
 
 // One-shot helpers.
@@ -50,7 +37,9 @@ bool SanitizeUtf8(std::string_view in, std::string& out, bool keepBytes = false)
 // U+F780 + (byte - 0x80) (all such bytes are 0x80 or above), so that writing
 // the text back gives the same byte. CP932 decodes to none of these.
 inline constexpr unsigned EscapedByteBase = 0xF700;
+inline constexpr size_t EscapedByteLength = 3;  // bytes of one escape in UTF-8 text
 void AppendEscapedByte(std::string& out, unsigned char byte);
+bool IsEscapedByteAt(std::string_view text, size_t at);
 // Offset of the first escaped byte at or after from in UTF-8 text, or npos.
 size_t FindEscapedByte(std::string_view text, size_t from);
 unsigned char EscapedByteAt(std::string_view text, size_t at);

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/asciitext.h"
+#include "engine/entry.h"
 #include "engine/formula.h"
 #include "engine/gridrows.h"
 #include "engine/undo.h"
@@ -160,6 +161,7 @@ EditResult StepDecimals(const EditContext& ctx, const FormatTarget& target, bool
         const std::string& v = record->Values(column);
         if ((v.empty() && emptyIsError) || (!v.empty() && !IsDecimalNumber(v))) {
             res.Message = NotANumberMessage(v);
+            res.Icon = MessageIcon::Error;
             return;
         }
         record->SetFormats(column, v.empty() ? std::string() : StepFormat(v, record->Formats(column), increase));
@@ -338,19 +340,24 @@ EditResult ReplaceColumnCommand(const EditContext& ctx, const FormatTarget& targ
     if (!text) return res;
     const BlockCells cells = ReachBlock(block, BlockRows::RowsOnly);
     const int group = ctx.Undo.NewGroup();
+    // A numeric column stores the number the text stands for.
+    const std::string asNumber = NumberEntry(*text);
+    auto stored = [&](int column) -> const std::string& {
+        return ctx.Defs.ClassDef.IsNumeric(column) ? asNumber : *text;
+    };
     // Cells come row by row: each record is journaled once, before its first change.
     for (size_t i = 0; i < cells.Cells.size();) {
         TData* record = cells.Cells[i].Record;
         size_t end = i;
         bool differs = false, caption = false;
         for (; end < cells.Cells.size() && cells.Cells[end].Record == record; ++end)
-            differs = differs || record->Values(cells.Cells[end].Column) != *text;
+            differs = differs || record->Values(cells.Cells[end].Column) != stored(cells.Cells[end].Column);
         if (differs) {
             ctx.Undo.RecordUndo(record, record, undokind::Changed, group, true, &ctx.Doc, ctx.Tree);
             for (size_t k = i; k < end; ++k) {
                 const int column = cells.Cells[k].Column;
-                if (record->Values(column) == *text) continue;
-                record->AssignValues(column, *text);
+                if (record->Values(column) == stored(column)) continue;
+                record->AssignValues(column, stored(column));
                 caption = caption || (record->TreeNode && IsCaptionColumn(ctx.Defs, record, column));
             }
             if (caption) {

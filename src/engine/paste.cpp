@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/entry.h"
 #include "engine/rowblock.h"
 #include "engine/rowops.h"
 #include "engine/undo.h"
@@ -49,7 +50,11 @@ bool Write(const Definitions& defs, TData* record, const PasteWrite& w, const st
         const int c = w.Columns[k];
         // A cell past the record's cells already reads empty.
         if (fields[k].empty() && c >= record->CellCount()) continue;
-        record->AssignValues(c, fields[k]);
+        if (defs.ClassDef.IsNumeric(c)) {
+            record->SetValues(c, NumberEntry(fields[k]));
+        } else {
+            record->AssignValues(c, fields[k]);
+        }
         if (!caption && record->TreeNode) caption = IsCaptionColumn(defs, record, c);
     }
     if (!caption || !record->TreeNode) return false;
@@ -169,9 +174,10 @@ EditResult Paste(const EditContext& ctx, const GridTarget& target, std::string_v
     return res;
 }
 
-EditResult EditorPasted(const EditContext& ctx, TData* sheet) {
+EditResult EditorPasted(const EditContext& ctx, TData* sheet, bool fieldEditor) {
     EditResult res;
     res.Doc = &ctx.Doc;
+    res.KeepFieldText = fieldEditor;
     Finish(ctx, sheet, res);
     return res;
 }

@@ -58,7 +58,8 @@ EditResult Paste(const EditContext& ctx, const GridTarget& target, std::string_v
 
 // After the focused editor pasted into its own text (the editor's text is
 // committed later, by its own commit): Modified and the sheet recalculated.
-EditResult EditorPasted(const EditContext& ctx, TData* sheet);
+// A field editor (summary form, title panel) keeps its text over the refresh.
+EditResult EditorPasted(const EditContext& ctx, TData* sheet, bool fieldEditor = false);
 
 struct CutResult {
     std::string Text;  // what goes on the clipboard, as CopyText writes it

@@ -1,15 +1,16 @@
 #include "engine/recovery.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <fstream>
+#include <fcntl.h>
+#include <random>
 #include <sstream>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,18 +48,103 @@ std::string Unescape(const std::string& s) {
     return out;
 }
 
-bool MakeFolders(const std::string& path) {
-    std::string at;
-    size_t pos = 0;
-    while (pos != std::string::npos) {
-        pos = path.find('/', pos + 1);
-        at = path.substr(0, pos);
-        if (at.empty()) continue;
-        if (mkdir(at.c_str(), 0700) != 0 && errno != EEXIST) return false;
+// The parents are made as needed; the folder itself must end up a real
+// folder of this user that nobody else can enter.
+bool CheckFolder(const std::string& path, bool make, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = "復元用の保存先 「" + path + "」 は使えません: " + why;
+        return false;
+    };
+    if (path.empty() || path[0] != '/') return fail("絶対パスではありません。");
+    if (make) {
+        size_t pos = 0;
+        while ((pos = path.find('/', pos + 1)) != std::string::npos) {
+            const std::string at = path.substr(0, pos);
+            if (mkdir(at.c_str(), 0700) != 0 && errno != EEXIST) return fail(std::string("作れません: ") + std::strerror(errno));
+        }
+        if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return fail(std::string("作れません: ") + std::strerror(errno));
     }
     struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (lstat(path.c_str(), &st) != 0) return fail(std::string("開けません: ") + std::strerror(errno));
+    if (S_ISLNK(st.st_mode)) return fail("シンボリックリンクです。");
+    if (!S_ISDIR(st.st_mode)) return fail("フォルダではありません。");
+    if (st.st_uid != geteuid())
+        return fail("他のユーザー (uid " + std::to_string(st.st_uid) + ") のフォルダです。");
+    if ((st.st_mode & 07777) != 0700) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        return fail(std::string("アクセス権が ") + mode + " です (0700 でなければなりません)。");
+    }
+    return true;
 }
+
+// A regular file (never through a link, never a FIFO or device) of at most
+// cap bytes, read without reading past the cap.
+bool ReadCapped(const std::string& path, long long cap, std::string& out, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = "復元用コピー 「" + path + "」 を読めません: " + why;
+        return false;
+    };
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(std::strerror(errno));
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return fail("通常のファイルではありません。");
+    }
+    if (st.st_size > cap) {
+        close(fd);
+        return fail("大きすぎます (" + std::to_string(st.st_size) + " バイト)。");
+    }
+    out.assign(static_cast<size_t>(st.st_size) + 1, '\0');
+    size_t got = 0;
+    for (;;) {
+        // The file may grow after fstat: one byte more than the cap tells.
+        if (got == out.size()) {
+            if (static_cast<long long>(out.size()) > cap) break;
+            out.resize(std::min<size_t>(out.size() * 2, static_cast<size_t>(cap) + 1));
+        }
+        const ssize_t n = read(fd, out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            close(fd);
+            return fail(std::strerror(err));
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    if (static_cast<long long>(got) > cap) return fail("大きすぎます。");
+    out.resize(got);
+    return true;
+}
+
+std::string RandomHex(size_t bytes) {
+    std::string raw(bytes, '\0');
+    size_t got = 0;
+    while (got < bytes) {
+        const ssize_t n = getrandom(raw.data() + got, bytes - got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    if (got < bytes) {  // no getrandom: the library's source of randomness
+        std::random_device rd;
+        for (; got < bytes; ++got) raw[got] = static_cast<char>(rd());
+    }
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : raw) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+// Files being written: ".part-<pid>-<start>-<random>", hidden from the
+// listing, removed at the next start once their process is gone.
+constexpr const char* PartPrefix = ".part-";
 
 bool ParseIndex(const std::string& text, RecoveryEntry& e) {
     std::istringstream in(text);
@@ -78,43 +164,98 @@ bool ParseIndex(const std::string& text, RecoveryEntry& e) {
     return true;
 }
 
-std::string ReadSmallFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str().substr(0, 1 << 16);
-}
-
 }  // namespace
 
 std::string RecoveryStore::DefaultFolder() {
     const char* state = std::getenv("XDG_STATE_HOME");
     std::string base;
-    if (state && state[0] == '/') {
-        base = state;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && home[0] ? home : "/tmp") + "/.local/state";
-    }
+    const char* home = std::getenv("HOME");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (state && state[0] == '/') base = state;
+    else if (home && home[0] == '/') base = std::string(home) + "/.local/state";
+    else if (runtime && runtime[0] == '/') base = runtime;
+    else return {};
     return base + "/tavix/recovery";
 }
 
 RecoveryStore::RecoveryStore(std::string folder) : folder_(std::move(folder)) {}
 
 std::string RecoveryStore::NewId() {
-    // Unique in the process, whichever store asks.
-    static std::atomic<unsigned> counter{0};
-    const long pid = static_cast<long>(getpid());
-    return std::to_string(pid) + "-" + std::to_string(ProcessStartTime(pid)) + "-" + std::to_string(++counter);
+    // The process id only helps a person reading the folder; the rest makes
+    // the name of the next copy impossible to plant a link under.
+    return std::to_string(static_cast<long>(getpid())) + "-" + RandomHex(16);
 }
 
 std::string RecoveryStore::IndexPath(const std::string& id) const { return folder_ + "/" + id + ".idx"; }
 std::string RecoveryStore::CopyPath(const std::string& id) const { return folder_ + "/" + id + ".rsf"; }
 
 bool RecoveryStore::EnsureFolder(std::string* error) const {
-    if (MakeFolders(folder_)) return true;
-    if (error) *error = "復元用の保存先 「" + folder_ + "」 を作れません: " + std::strerror(errno);
+    if (!folder_.empty()) return CheckFolder(folder_, true, error);
+    if (error) *error = "復元用の保存先がありません (HOME も XDG_RUNTIME_DIR も設定されていません)。";
     return false;
+}
+
+bool RecoveryStore::FolderIsPrivate() const { return !folder_.empty() && CheckFolder(folder_, false, nullptr); }
+
+bool RecoveryStore::Prepare(std::string* problem) const {
+    std::string error;
+    if (EnsureFolder(&error)) return true;
+    if (problem) *problem = error + "\n自動保存は行いません。";
+    return false;
+}
+
+bool RecoveryStore::WriteFile(const std::string& path, const std::string& bytes, std::string* error) const {
+    auto fail = [&](int err) {
+        if (error) *error = "「" + path + "」 を書けません: " + std::strerror(err);
+        return false;
+    };
+    const long pid = static_cast<long>(getpid());
+    const std::string part = folder_ + "/" + PartPrefix + std::to_string(pid) + "-" +
+                             std::to_string(ProcessStartTime(pid)) + "-" + RandomHex(8);
+    const int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return fail(errno);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int err = n < 0 ? errno : EIO;
+            close(fd);
+            unlink(part.c_str());
+            return fail(err);
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (fsync(fd) != 0 || close(fd) != 0) {
+        const int err = errno;
+        unlink(part.c_str());
+        return fail(err);
+    }
+    // rename replaces whatever has the name, a link included, and never
+    // writes through it.
+    if (rename(part.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        unlink(part.c_str());
+        return fail(err);
+    }
+    return true;
+}
+
+void RecoveryStore::RemoveStaleParts() const {
+    DIR* d = opendir(folder_.c_str());
+    if (!d) return;
+    std::vector<std::string> stale;
+    const size_t prefix = std::strlen(PartPrefix);
+    while (const dirent* e = readdir(d)) {
+        if (std::strncmp(e->d_name, PartPrefix, prefix) != 0) continue;
+        char* end = nullptr;
+        const long pid = std::strtol(e->d_name + prefix, &end, 10);
+        if (*end != '-') continue;
+        const unsigned long long start = std::strtoull(end + 1, nullptr, 10);
+        if (!ProcessAlive(pid, start)) stale.emplace_back(e->d_name);
+    }
+    closedir(d);
+    for (const std::string& name : stale) unlink((folder_ + "/" + name).c_str());
 }
 
 bool RecoveryStore::WriteIndex(const std::string& id, const RecoveryInfo& info, std::time_t time,
@@ -127,9 +268,7 @@ bool RecoveryStore::WriteIndex(const std::string& id, const RecoveryInfo& info, 
     text += "time=" + std::to_string(static_cast<long long>(time)) + "\n";
     text += "pid=" + std::to_string(pid) + "\n";
     text += "start=" + std::to_string(ProcessStartTime(pid)) + "\n";
-    const SafeWriteResult w = SafeWriteBytes(IndexPath(id), text);
-    if (!w.ok && error) *error = w.error;
-    return w.ok;
+    return WriteFile(IndexPath(id), text, error);
 }
 
 WriteResult RecoveryStore::Save(const std::string& id, const Document& doc, const TRecordData& header,
@@ -137,7 +276,11 @@ WriteResult RecoveryStore::Save(const std::string& id, const Document& doc, cons
     WriteResult r;
     if (!EnsureFolder(&r.error)) return r;
     if (!WriteIndex(id, info, std::time(nullptr), &r.error)) return r;
-    return WriteDocument(doc, header, classDef, CopyPath(id));
+    const std::string bytes = DocumentBytes(doc, header, classDef, &r.utf8);
+    if (!WriteFile(CopyPath(id), bytes, &r.error)) return r;
+    r.ok = true;
+    r.target = CopyPath(id);
+    return r;
 }
 
 bool RecoveryStore::Remove(const std::string& id) {
@@ -148,6 +291,8 @@ bool RecoveryStore::Remove(const std::string& id) {
 
 std::vector<RecoveryEntry> RecoveryStore::All() const {
     std::vector<RecoveryEntry> out;
+    // What a folder that others can write holds is not the user's work.
+    if (!FolderIsPrivate()) return out;
     DIR* d = opendir(folder_.c_str());
     if (!d) return out;
     std::vector<std::string> ids;
@@ -164,9 +309,11 @@ std::vector<RecoveryEntry> RecoveryStore::All() const {
         e.Id = id;
         e.CopyPath = CopyPath(id);
         struct stat st {}, ix {};
-        if (stat(e.CopyPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;  // index without its copy
-        if (stat(IndexPath(id).c_str(), &ix) != 0) continue;
-        if (!ParseIndex(ReadSmallFile(IndexPath(id)), e)) continue;
+        // An index without its copy, or a copy that cannot be read back, is not offered.
+        if (lstat(e.CopyPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxCopyBytes) continue;
+        if (lstat(IndexPath(id).c_str(), &ix) != 0) continue;
+        std::string index;
+        if (!ReadCapped(IndexPath(id), MaxIndexBytes, index, nullptr) || !ParseIndex(index, e)) continue;
         found.emplace_back(static_cast<long long>(ix.st_mtim.tv_sec) * 1000000000LL + ix.st_mtim.tv_nsec, std::move(e));
     }
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
@@ -179,6 +326,7 @@ std::vector<RecoveryEntry> RecoveryStore::All() const {
 
 std::vector<RecoveryEntry> RecoveryStore::Left() const {
     std::vector<RecoveryEntry> out;
+    if (FolderIsPrivate()) RemoveStaleParts();
     for (RecoveryEntry& e : All())
         if (!ProcessAlive(e.Pid, e.Start)) out.push_back(std::move(e));
     return out;
@@ -186,7 +334,10 @@ std::vector<RecoveryEntry> RecoveryStore::Left() const {
 
 ReadResult RecoveryStore::Restore(const RecoveryEntry& entry, Document& doc, TRecordData& header,
                                   const TClassDef& classDef) const {
-    return ReadDocument(entry.CopyPath, doc, header, classDef);
+    std::string bytes;
+    ReadResult r;
+    if (!ReadCapped(entry.CopyPath, MaxCopyBytes, bytes, &r.error)) return r;
+    return ReadDocumentText(bytes, doc, header, classDef);
 }
 
 std::string RecoveryStore::Adopt(const RecoveryEntry& entry) {

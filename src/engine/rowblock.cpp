@@ -19,7 +19,7 @@ TData* MakeRow(const EditContext& ctx, const TData* source) {
     made->Seq = ctx.Doc.MaxSeq;
     TData* n = ctx.Doc.Append(std::move(made));
     if (source) {
-        if (!CopyFromTemplate(*n, *source, ctx.Prompt)) {
+        if (!CopyFromTemplate(*n, *source, ctx.Prompt, &ctx.Defs.ClassDef)) {
             ctx.Doc.DataList.pop_back();
             return nullptr;
         }

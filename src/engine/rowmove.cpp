@@ -7,6 +7,8 @@ namespace tavix {
 EditResult MoveRows(const EditContext& ctx, TData* sheet, int from, int to, int count) {
     EditResult res;
     res.Doc = &ctx.Doc;
+    // The grid drops its row selection: the sheet is read anew, moved or not.
+    res.ShownSheetChanged = true;
     if (!sheet || from < 1 || to < 1 || from == to || count < 1) return res;
     const int rows = CountRows(sheet);
     if (to > rows) return res;

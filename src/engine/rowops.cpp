@@ -87,6 +87,8 @@ std::vector<SharedRowItem> SharedRowItems(const Document& doc, const Definitions
 
 DeleteResult DataDelete(const EditContext& ctx, TData* sheet, const RowSelection& sel) {
     DeleteResult res;
+    // The keys go back to the grid, whatever menu ran the command.
+    res.Focus = FocusBack::Grid;
     res.NewRow = sel.CurrentRow;
     res.GridRow = sel.CurrentRow;
     ctx.SetModified(res);

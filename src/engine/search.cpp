@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/entry.h"
 #include "engine/undo.h"
 
 namespace tavix {
@@ -179,11 +180,12 @@ void ShowFound(EditResult& res, TData* row) {
 // renamed through SetCellByName.
 void ReplaceInRow(const EditContext& ctx, EditResult& res, TData* row, const ReplaceRequest& request, int group) {
     const int column = ctx.Defs.ColumnIndex(request.ReplaceColumn);
-    if (row->Values(column) == request.ReplaceText) return;
+    std::string text = ColumnEntry(ctx.Defs.ClassDef, column, request.ReplaceText);
+    if (row->Values(column) == text) return;
     ctx.Undo.RecordUndo(row, row, undokind::Changed, group, true, &ctx.Doc, ctx.Tree);
     res.TreeChanged = res.TreeChanged || (row->TreeNode && IsCaptionColumn(ctx.Defs, row, column));
     res.Changed.push_back(row);
-    SetCellByName(ctx.Defs, row, request.ReplaceColumn, request.ReplaceText);
+    SetCellByName(ctx.Defs, row, request.ReplaceColumn, std::move(text));
     ctx.SetModified();
     res.Modified = true;
 }
@@ -271,6 +273,7 @@ std::string ReplaceQuestion(const std::string& value) { return "'" + value + "' 
 
 EditResult SearchStep(const SearchPlace& place, const SearchRequest& request, int mode) {
     EditResult res;
+    res.Focus = FocusBack::SheetPage;
     TData* row = FindFor(place, request, place.Anchor, mode);
     if (row) ShowFound(res, row);
     else res.Message = NotFoundMessage(request.Text);
@@ -281,6 +284,7 @@ EditResult ReplaceStep(const EditContext& ctx, const SearchPlace& place, const R
                        const ReplaceDialogue& dialogue) {
     EditResult res;
     res.Doc = &ctx.Doc;
+    res.Focus = FocusBack::SheetPage;
     TData* row = FindFor(place, request.Search, place.Anchor, mode);
     if (!row) {
         res.Message = NotFoundMessage(request.Search.Text);
@@ -299,6 +303,7 @@ EditResult ReplaceAll(const EditContext& ctx, const SearchPlace& place, const Re
                       const ReplaceDialogue& dialogue) {
     EditResult res;
     res.Doc = &ctx.Doc;
+    res.Focus = FocusBack::SheetPage;
     const int column = ctx.Defs.ColumnIndex(request.ReplaceColumn);
     const int group = ctx.Undo.NewGroup();
     TData* row = FindFor(place, request.Search, nullptr, searchmode::First);

@@ -58,7 +58,7 @@ bool FotterCreate(const EditContext& ctx, TData* record, int templateIndex) {
     for (const auto& templ : def.Templates) {
         if (!templ) continue;
         std::unique_ptr<TData> t = NewRecord(ctx.Defs.ColumnCount());
-        if (!t || !CopyFromTemplate(*t, *templ, ctx.Prompt)) return false;
+        if (!t || !CopyFromTemplate(*t, *templ, ctx.Prompt, &ctx.Defs.ClassDef)) return false;
         t->Kind = 1;
         t->Seq = ++seq;
         t->ParentSeq = record->Seq;
@@ -85,6 +85,8 @@ bool FotterCreate(const EditContext& ctx, TData* record, int templateIndex) {
 
 SheetEditResult FotterCreateClick(const EditContext& ctx, TData* selectedSheet, int templateIndex) {
     SheetEditResult res;
+    // New total rows stand in the sheet shown.
+    res.ShownSheetChanged = true;
     const TData* before = selectedSheet ? selectedSheet->TotalRows : nullptr;
     res.Applied = FotterCreate(ctx, selectedSheet, templateIndex);
     if (!res.Applied) return res;
@@ -110,6 +112,8 @@ bool SheetDelete(const EditContext& ctx, TData* firstRow, const std::unordered_s
 
 SheetEditResult SheetDeleteClick(const EditContext& ctx, TData* current) {
     SheetEditResult res;
+    // The row's mark of a lower sheet is on the sheet shown.
+    res.ShownSheetChanged = true;
     if (!current || current->Kind != 0) return res;
     const bool owned = current->Rows || current->TreeNode;
     TData* rows = current->Rows;

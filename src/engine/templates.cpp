@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/encoding.h"
+#include "engine/entry.h"
 #include "engine/tokenizer.h"
 
 namespace tavix {
@@ -59,7 +60,7 @@ std::optional<std::string> FillParameters(const std::string& text, bool asFormul
     return out;
 }
 
-bool CopyFromTemplate(TData& target, const TData& templ, ParameterPrompt& prompt) {
+bool CopyFromTemplate(TData& target, const TData& templ, ParameterPrompt& prompt, const TClassDef* classDef) {
     TemplateParameters table;
     for (int i = 0; i < MaxColumns; ++i) {
         // Both read as a new record's cell: nothing to copy, and no cell to grow.
@@ -76,6 +77,7 @@ bool CopyFromTemplate(TData& target, const TData& templ, ParameterPrompt& prompt
         }
         std::optional<std::string> value = FillParameters(templ.Values(i), false, table, prompt);
         if (!value) return false;
+        if (classDef && classDef->IsNumeric(i) && *value != templ.Values(i)) *value = NumberEntry(*value);
         target.SetValues(i, std::move(*value));
     }
     return true;

@@ -24,8 +24,10 @@ public:
 // into target, filling parameter markers (":" followed by a token) through
 // prompt; each parameter is asked once per call. Header fields are left to
 // the caller. False when the prompt abandoned the copy; the columns before
-// the abandoned one are copied by then.
-bool CopyFromTemplate(TData& target, const TData& templ, ParameterPrompt& prompt);
+// the abandoned one are copied by then. With a catalogue, a value filled in
+// from the prompt is stored in a numeric column as a typed entry would be.
+bool CopyFromTemplate(TData& target, const TData& templ, ParameterPrompt& prompt,
+                      const TClassDef* classDef = nullptr);
 
 // The text of a template formula (asFormula) or value with its parameters
 // filled in; what CopyFromTemplate stores. Uses and extends the table.

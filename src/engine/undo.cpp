@@ -276,6 +276,7 @@ UndoResult UndoStack::Replay(Entries& from, Entries& to, const Definitions& defs
         r.Show = t.select;
         r.Modified = true;
         r.TreeChanged = true;
+        r.ShownSheetChanged = true;
         if (calc) {
             if (t.select && std::find(t.sheets.begin(), t.sheets.end(), t.select) == t.sheets.end())
                 t.sheets.push_back(t.select);

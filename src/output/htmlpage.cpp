@@ -53,7 +53,7 @@ public:
     }
 };
 
-// ASCII is the same in CP932; other texts go through iconv once each, as an
+// ASCII is the same in CP932; other texts are encoded once each, as an
 // estimate repeats its names, units and standards on row after row.
 class Cp932Encoding : public PageEncoding {
 public:

@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <new>
+#include <stdexcept>
+
 #include "output/safefile.h"
 
 namespace tavix {
@@ -25,10 +28,12 @@ QString Refusal(const ReportRequest& request, const QString& why) {
     return QStringLiteral("ﾚﾎﾟｰﾄ ﾌｧｲﾙ \"%1\": %2").arg(QFileInfo(request.TemplatePath).fileName(), why);
 }
 
-}  // namespace
+QString OutOfMemory(const ReportRequest& request) {
+    return Refusal(request, QStringLiteral("帳票を作るためのメモリーが足りません。"));
+}
 
-bool PrepareReport(const ReportRequest& request, ReportRenderer& renderer, const QString& cacheFolder,
-                   PreparedReport& prepared, QString* error) {
+bool Prepare(const ReportRequest& request, ReportRenderer& renderer, const QString& cacheFolder,
+             PreparedReport& prepared, QString* error) {
     auto fail = [&](const QString& why) {
         if (error) *error = Refusal(request, why);
         return false;
@@ -58,8 +63,8 @@ bool PrepareReport(const ReportRequest& request, ReportRenderer& renderer, const
     return true;
 }
 
-bool FillReport(const ReportRequest& request, const PreparedReport& prepared, BuiltReport& report, QString* error,
-                const ReportProgress& progress) {
+bool Fill(const ReportRequest& request, const PreparedReport& prepared, BuiltReport& report, QString* error,
+          const ReportProgress& progress) {
     XlsxReportWriter writer(prepared.Template);
     report.Counts = BuildReport(*request.Defs, *request.Doc, request.Node, prepared.Scan, request.Company,
                                 request.Options, writer, progress);
@@ -76,6 +81,32 @@ bool FillReport(const ReportRequest& request, const PreparedReport& prepared, Bu
     return true;
 }
 
+}  // namespace
+
+// A template or a document too big for memory fails the report, never the program.
+bool PrepareReport(const ReportRequest& request, ReportRenderer& renderer, const QString& cacheFolder,
+                   PreparedReport& prepared, QString* error) {
+    try {
+        return Prepare(request, renderer, cacheFolder, prepared, error);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    if (error) *error = OutOfMemory(request);
+    return false;
+}
+
+bool FillReport(const ReportRequest& request, const PreparedReport& prepared, BuiltReport& report, QString* error,
+                const ReportProgress& progress) {
+    try {
+        return Fill(request, prepared, report, error, progress);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    report = {};
+    if (error) *error = OutOfMemory(request);
+    return false;
+}
+
 bool BuildReportWorkbook(const ReportRequest& request, ReportRenderer& renderer, const QString& cacheFolder,
                          BuiltReport& report, QString* error, const ReportProgress& progress) {
     PreparedReport prepared;
@@ -83,7 +114,9 @@ bool BuildReportWorkbook(const ReportRequest& request, ReportRenderer& renderer,
            FillReport(request, prepared, report, error, progress);
 }
 
-bool RenderReportPdf(const BuiltReport& report, ReportRenderer& renderer, const QString& pdfPath, QString* error) {
+namespace {
+
+bool RenderPdf(const BuiltReport& report, ReportRenderer& renderer, const QString& pdfPath, QString* error) {
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/tavix-report-XXXXXX"));
     if (!work.isValid()) {
         if (error) *error = QStringLiteral("一時フォルダを作れません: ") + work.errorString();
@@ -92,6 +125,18 @@ bool RenderReportPdf(const BuiltReport& report, ReportRenderer& renderer, const 
     const QString book = work.filePath(QStringLiteral("report.xlsx"));
     if (!SaveFileSafely(book, report.Workbook, error)) return false;
     return renderer.Convert(book, pdfPath, RenderFormat::Pdf, error);
+}
+
+}  // namespace
+
+bool RenderReportPdf(const BuiltReport& report, ReportRenderer& renderer, const QString& pdfPath, QString* error) {
+    try {
+        return RenderPdf(report, renderer, pdfPath, error);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    if (error) *error = QStringLiteral("帳票を作るためのメモリーが足りません。");
+    return false;
 }
 
 }  // namespace tavix

@@ -5,6 +5,7 @@
 #include "engine/formula.h"
 #include "engine/numbertext.h"
 #include "engine/sheetops.h"
+#include "output/xmltext.h"
 
 namespace tavix {
 
@@ -120,6 +121,11 @@ public:
         counts.PageCount = pageCount_ - 1;
         counts.CoverCount = scan_.CoverCount;
         counts.BodyPageCount = bodyPageCount_;
+        counts.ReplacedCharacters = replaced_;
+        counts.Warnings = std::move(warnings_);
+        if (replacedValues_ > counts.Warnings.size())
+            counts.Warnings.push_back("ほかに " + std::to_string(replacedValues_ - counts.Warnings.size()) +
+                                      " 個の値で帳票に書けない文字を置き換えました");
         return counts;
     }
 
@@ -138,24 +144,58 @@ private:
     bool pageOpen_ = false;
     bool deeperLevel_ = false;
     CellValue value_;
+    int replaced_ = 0;
+    size_t replacedValues_ = 0;
+    std::vector<std::string> warnings_;
 
     const PageLayout& LayoutOf(const TData* n) const {
         const int count = static_cast<int>(scan_.PageLayouts.size());
         return scan_.PageLayouts[std::min(SheetLevel(n), count - 1)];
     }
 
-    void Write(const std::string& marker, int c, const std::string& value) {
-        if (ColumnCellValue(cat_, c, value, value_)) sink_.SetValue(marker, value_);
+    // Column c of record rec.
+    void Write(const std::string& marker, int c, const TData* rec) {
+        if (!ColumnCellValue(cat_, c, rec->Values(c), value_)) return;
+        if (value_.Kind == CellValue::Type::Text)
+            if (const size_t n = MakeXmlSafe(value_.Text)) Replaced(n, Where(rec, c));
+        sink_.SetValue(marker, value_);
     }
 
     void WriteCompany() {
-        for (const auto& [cls, value] : company_)
-            if (!value.empty()) sink_.SetValue(Marker(cls), CellValue::OfText(value));
+        for (const auto& [cls, value] : company_) {
+            if (value.empty()) continue;
+            CellValue v = CellValue::OfText(value);
+            if (const size_t n = MakeXmlSafe(v.Text)) Replaced(n, "会社情報 \"" + cls + "\"");
+            sink_.SetValue(Marker(cls), v);
+        }
+    }
+
+    // Sheet, row and column of a record's value; the record's own sheet for
+    // a top sheet's header.
+    std::string Where(const TData* rec, int c) const {
+        const std::string column = "列 \"" + cat_.Columns[c].FieldName + "\"";
+        const TData* sheet = rec->Owner;
+        if (!sheet) return "シート \"" + TreeCaption(defs_, rec) + "\" の見出し、" + column;
+        int row = 1;
+        for (const TData* r = sheet->Rows; r; r = r->Next, ++row)
+            if (r == rec) return "シート \"" + TreeCaption(defs_, sheet) + "\" の " + std::to_string(row) + " 行目、" + column;
+        row = 1;
+        for (const TData* r = sheet->TotalRows; r; r = r->Next, ++row)
+            if (r == rec) return "シート \"" + TreeCaption(defs_, sheet) + "\" の合計行 " + std::to_string(row) + "、" + column;
+        return "シート \"" + TreeCaption(defs_, sheet) + "\"、" + column;
+    }
+
+    void Replaced(size_t n, const std::string& where) {
+        constexpr size_t Named = 20;
+        replaced_ += static_cast<int>(n);
+        ++replacedValues_;
+        if (replacedValues_ <= Named)
+            warnings_.push_back(where + ": 帳票に書けない文字 " + std::to_string(n) + " 個を U+FFFD に置き換えました");
     }
 
     void WriteHeaderValues(const TData* n) {
         if (!n->Rows) return;
-        for (int c = 0; c < cat_.ColumnCount(); ++c) Write(Marker(cat_.Columns[c].FieldName), c, n->Values(c));
+        for (int c = 0; c < cat_.ColumnCount(); ++c) Write(Marker(cat_.Columns[c].FieldName), c, n);
         WriteCompany();
     }
 
@@ -164,7 +204,7 @@ private:
             const std::string& v = row->Values(c);
             if (v.empty()) continue;
             if (masked_[c] && engine_.ConditionHolds(row, cat_.Columns[c].FieldName)) continue;
-            Write(Marker(cat_.Columns[c].FieldName, slot), c, v);
+            Write(Marker(cat_.Columns[c].FieldName, slot), c, row);
         }
     }
 
@@ -208,7 +248,7 @@ private:
         sink_.StartPage(layout.Worksheet, PageKind::Body);
         ++part;
         if (headerValues)
-            for (int c : layout.RowFields) Write(Marker(cat_.Columns[c].FieldName), c, n->Values(c));
+            for (int c : layout.RowFields) Write(Marker(cat_.Columns[c].FieldName), c, n);
     }
 
     void PrintSheet(const TData* n) {
@@ -218,7 +258,7 @@ private:
         const int T = CountList(n->TotalRows);
         sink_.StartPage(layout.Worksheet, PageKind::Body);
         WriteCompany();
-        for (int c : layout.HeadFields) Write(Marker(cat_.Columns[c].FieldName), c, n->Values(c));
+        for (int c : layout.HeadFields) Write(Marker(cat_.Columns[c].FieldName), c, n);
         int part = 1, s = 0;
         for (const TData* row = n->Rows; row; row = row->Next) {
             if (s == R) {
@@ -227,8 +267,9 @@ private:
             }
             WriteRow(layout, row, ++s);
         }
-        if (s == R) {
-            // Exactly full: the total rows start the next page from its top.
+        if (s == R && T > 0) {
+            // Exactly full: the total rows start the next page from its top;
+            // without total rows the sheet simply ends on this page.
             BreakPage(layout, n, part, false);
             s = 0;
         } else if (T <= R) {
@@ -282,7 +323,7 @@ private:
                 const int c = defs_.ColumnIndex(e.Parent);
                 if (std::find(layout.RowFields.begin(), layout.RowFields.end(), c) == layout.RowFields.end())
                     continue;
-                Write(Marker(e.Child, s), c, n->Values(c));
+                Write(Marker(e.Child, s), c, n);
             }
         }
         for (const TData* list : {n->Rows, n->TotalRows}) {

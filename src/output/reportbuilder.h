@@ -92,6 +92,11 @@ struct ReportCounts {
     int PageCount = 0;  // pages of the report, covers included
     int CoverCount = 0;
     int BodyPageCount = 0;
+    // Characters no workbook can hold (see MakeXmlSafe), written as U+FFFD:
+    // how many, and a warning naming sheet, row and column of each value
+    // (the first few; the last line counts the rest).
+    int ReplacedCharacters = 0;
+    std::vector<std::string> Warnings;
 };
 
 // The sheet tree of a document: a node for every top sheet and every record

@@ -6,10 +6,13 @@
 #include <charconv>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <set>
 
 #include "engine/asciitext.h"
+#include "output/xmltext.h"
 
 namespace tavix {
 
@@ -61,6 +64,14 @@ std::string BaseOf(const std::string& part) {
 }
 
 std::string RelsPartOf(const std::string& part) { return DirOf(part) + "_rels/" + BaseOf(part) + ".rels"; }
+
+bool IsXmlPart(const std::string& part) {
+    for (const char* tail : {".xml", ".rels", ".vml"})
+        if (part.size() >= std::strlen(tail) &&
+            EqualsIgnoringAsciiCase(part.substr(part.size() - std::strlen(tail)), tail))
+            return true;
+    return false;
+}
 
 // The package part a relationship target names, relative to the source part.
 std::string ResolveTarget(const std::string& sourcePart, const std::string& target) {
@@ -144,18 +155,6 @@ std::vector<Relationship> ReadRels(const pugi::xml_document& doc) {
     return rels;
 }
 
-// XML 1.0 has no place for most control characters.
-std::string XmlSafe(const std::string& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (char ch : s) {
-        const unsigned char u = static_cast<unsigned char>(ch);
-        if (u < 0x20 && u != '\t' && u != '\n' && u != '\r') continue;
-        out += ch;
-    }
-    return out;
-}
-
 std::string NumberText(double x) {
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, x);
@@ -197,6 +196,104 @@ std::string ReplaceSheetRefs(const std::string& formula, const std::string& oldN
     return out;
 }
 
+// ---------------------------------------------------------------- namespaces
+
+constexpr char RelationshipsNs[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr char CompatibilityNs[] = "http://schemas.openxmlformats.org/markup-compatibility/2006";
+
+// Every prefix a part declares anywhere, bound to the first namespace it is
+// declared with ("" is the default namespace). Producers declare where they
+// like: on the root, on each element that uses a prefix, or both.
+using Declarations = std::map<std::string, std::string>;
+
+void CollectDeclarations(const pugi::xml_node& root, Declarations& out) {
+    for (pugi::xml_node n = root; n;) {
+        if (n.type() == pugi::node_element)
+            for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+                const char* name = a.name();
+                if (std::strcmp(name, "xmlns") == 0) out.emplace("", a.value());
+                else if (std::strncmp(name, "xmlns:", 6) == 0) out.emplace(name + 6, a.value());
+            }
+        if (n.first_child()) n = n.first_child();
+        else {
+            while (n && n != root && !n.next_sibling()) n = n.parent();
+            if (!n || n == root) break;
+            n = n.next_sibling();
+        }
+    }
+}
+
+// The namespace prefix is bound to at n; null when it is not bound there.
+const char* BoundAt(pugi::xml_node n, const std::string& prefix) {
+    if (prefix == "xml") return "http://www.w3.org/XML/1998/namespace";
+    const std::string attr = prefix.empty() ? std::string("xmlns") : "xmlns:" + prefix;
+    for (; n && n.type() == pugi::node_element; n = n.parent())
+        if (pugi::xml_attribute a = n.attribute(attr.c_str())) return a.value();
+    return nullptr;
+}
+
+std::string PrefixOfName(const char* name) {
+    const char* colon = std::strchr(name, ':');
+    return colon ? std::string(name, colon) : std::string();
+}
+
+void Declare(pugi::xml_node n, const std::string& prefix, const std::string& uri) {
+    n.append_attribute(prefix.empty() ? "xmlns" : ("xmlns:" + prefix).c_str()).set_value(uri.c_str());
+}
+
+// Declares on each element of the tree below root (root included) the
+// prefixes its name and attributes use but its scope does not bind, from
+// what the original part declared; lists of ignorable prefixes keep only
+// prefixes bound where they stand. Parts the writer changes stay
+// namespace-well-formed however the producer placed its declarations.
+void MendNamespaces(pugi::xml_node root, const Declarations& known) {
+    for (pugi::xml_node n = root; n;) {
+        if (n.type() == pugi::node_element) {
+            std::vector<std::string> used{PrefixOfName(n.name())};
+            for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+                const std::string p = PrefixOfName(a.name());
+                if (!p.empty() && p != "xmlns") used.push_back(p);
+            }
+            for (const std::string& p : used) {
+                if (p.empty() || BoundAt(n, p)) continue;  // an unbound default namespace is no namespace
+                auto k = known.find(p);
+                if (k != known.end()) Declare(n, p, k->second);
+                else if (p == "r") Declare(n, p, RelationshipsNs);
+                else if (p == "mc") Declare(n, p, CompatibilityNs);
+            }
+            for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+                const std::string p = PrefixOfName(a.name());
+                const char* local = std::strchr(a.name(), ':');
+                if (p.empty() || p == "xmlns" || std::strcmp(local + 1, "Ignorable") != 0) continue;
+                const char* uri = BoundAt(n, p);
+                if (!uri || std::strcmp(uri, CompatibilityNs) != 0) continue;
+                std::string kept, word;
+                const std::string list = std::string(a.value()) + " ";
+                for (char ch : list) {
+                    if (ch != ' ' && ch != '\t' && ch != '\n' && ch != '\r') {
+                        word += ch;
+                        continue;
+                    }
+                    if (word.empty()) continue;
+                    if (!BoundAt(n, word)) {
+                        auto k = known.find(word);
+                        if (k != known.end()) Declare(n, word, k->second);
+                    }
+                    if (BoundAt(n, word)) kept += (kept.empty() ? "" : " ") + word;
+                    word.clear();
+                }
+                a.set_value(kept.c_str());
+            }
+        }
+        if (n.first_child()) n = n.first_child();
+        else {
+            while (n && n != root && !n.next_sibling()) n = n.parent();
+            if (!n || n == root) break;
+            n = n.next_sibling();
+        }
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- reading
@@ -219,6 +316,7 @@ bool XlsxWorkbook::LoadBytes(std::string_view bytes, std::string* error) {
 }
 
 bool XlsxWorkbook::Parse(std::string* error) {
+    if (!CheckParts(error)) return false;
     const std::string rootRels = parts_.Find(RootRelsPart);
     if (rootRels.empty()) {
         if (error) *error = "ブックではありません (_rels/.rels がありません)";
@@ -252,6 +350,16 @@ bool XlsxWorkbook::Parse(std::string* error) {
             if (si.type() == pugi::node_element && Is(si, "si")) sharedStrings_.push_back(StringItemText(si));
     }
     pugi::xml_node sheets = Child(wb.document_element(), "sheets");
+    size_t entries = 0;
+    for (pugi::xml_node s = sheets.first_child(); s; s = s.next_sibling())
+        if (s.type() == pugi::node_element && Is(s, "sheet")) ++entries;
+    if (entries > MaxTemplateSheets) {
+        if (error)
+            *error = workbookPart_ + ": シートが多すぎます (" + std::to_string(entries) + " 枚。使えるのは " +
+                     std::to_string(MaxTemplateSheets) + " 枚まで)";
+        return false;
+    }
+    std::map<std::string, std::shared_ptr<const SheetContent>> parsed;  // part -> content
     for (pugi::xml_node s = sheets.first_child(); s; s = s.next_sibling()) {
         if (s.type() != pugi::node_element || !Is(s, "sheet")) continue;
         std::string rid;
@@ -270,10 +378,46 @@ bool XlsxWorkbook::Parse(std::string* error) {
         Sheet sheet;
         sheet.Name = s.attribute("name").value();
         sheet.Part = part;
-        sheet.Xml = std::make_unique<pugi::xml_document>();
-        if (!ParseXml(*sheet.Xml, parts_.Bytes.at(part), part, error)) return false;
-        if (!IndexSheet(sheet, error)) return false;
+        std::shared_ptr<const SheetContent>& content = parsed[part];
+        if (!content) {
+            auto made = std::make_shared<SheetContent>();
+            made->Xml = std::make_unique<pugi::xml_document>();
+            if (!ParseXml(*made->Xml, parts_.Bytes.at(part), part, error)) return false;
+            IndexSheet(*made);
+            content = std::move(made);
+        }
+        sheet.Content = content;
         sheets_.push_back(std::move(sheet));
+    }
+    return true;
+}
+
+bool XlsxWorkbook::CheckParts(std::string* error) const {
+    unsigned long long total = 0, largest = 0;
+    std::string largestPart;
+    for (const std::string& name : parts_.Names) {
+        if (!IsXmlPart(name)) continue;
+        const std::string& bytes = parts_.Bytes.at(name);
+        // Entities and outside references have no place in a workbook; the
+        // office would follow them in the parts copied as they are.
+        if (bytes.find("<!DOCTYPE") != std::string::npos) {
+            if (error) *error = name + ": DOCTYPE (文書型宣言) を含む部品は使えません";
+            return false;
+        }
+        // A parsed node or attribute costs a few dozen bytes besides its text.
+        unsigned long long cost = bytes.size();
+        for (char ch : bytes) cost += ch == '<' ? 2 * 64 : ch == '=' ? 40 : 0;
+        total += cost;
+        if (cost > largest) {
+            largest = cost;
+            largestPart = name;
+        }
+    }
+    if (total > MaxParsedBytes) {
+        if (error)
+            *error = largestPart + ": 読み込むと約 " + std::to_string(largest >> 20) + " MB になり、ブック全体で上限 (" +
+                     std::to_string(MaxParsedBytes >> 20) + " MB) を超えます";
+        return false;
     }
     return true;
 }
@@ -289,7 +433,7 @@ std::string XlsxWorkbook::CellText(const void* node) const {
     return {};
 }
 
-bool XlsxWorkbook::IndexSheet(Sheet& sheet, std::string*) {
+void XlsxWorkbook::IndexSheet(SheetContent& sheet) const {
     pugi::xml_node data = Child(sheet.Xml->document_element(), "sheetData");
     for (pugi::xml_node row = data.first_child(); row; row = row.next_sibling()) {
         if (row.type() != pugi::node_element || !Is(row, "row")) continue;
@@ -305,7 +449,6 @@ bool XlsxWorkbook::IndexSheet(Sheet& sheet, std::string*) {
             sheet.Markers[text].push_back(index);
         }
     }
-    return true;
 }
 
 std::vector<std::string> XlsxWorkbook::SheetNames() const {
@@ -324,16 +467,17 @@ int XlsxWorkbook::SheetIndex(const std::string& name) const {
 
 bool XlsxWorkbook::HasMarker(const std::string& worksheet, const std::string& marker) const {
     const int i = SheetIndex(worksheet);
-    return i >= 0 && sheets_[i].Markers.count(marker) != 0;
+    return i >= 0 && sheets_[i].Content->Markers.count(marker) != 0;
 }
 
 std::vector<std::string> XlsxWorkbook::MarkerCells(const std::string& worksheet, const std::string& marker) const {
     std::vector<std::string> refs;
     const int i = SheetIndex(worksheet);
     if (i < 0) return refs;
-    auto it = sheets_[i].Markers.find(marker);
-    if (it == sheets_[i].Markers.end()) return refs;
-    for (int k : it->second) refs.push_back(sheets_[i].MarkerRefs[k]);
+    const SheetContent& content = *sheets_[i].Content;
+    auto it = content.Markers.find(marker);
+    if (it == content.Markers.end()) return refs;
+    for (int k : it->second) refs.push_back(content.MarkerRefs[k]);
     return refs;
 }
 
@@ -346,7 +490,7 @@ XlsxCell XlsxWorkbook::Cell(const std::string& worksheet, const std::string& ref
     XlsxCell cell;
     const int i = SheetIndex(worksheet);
     if (i < 0) return cell;
-    pugi::xml_node data = Child(sheets_[i].Xml->document_element(), "sheetData");
+    pugi::xml_node data = Child(sheets_[i].Content->Xml->document_element(), "sheetData");
     for (pugi::xml_node row = data.first_child(); row; row = row.next_sibling()) {
         for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
             if (c.type() != pugi::node_element || !Is(c, "c") || ref != c.attribute("r").value()) continue;
@@ -384,7 +528,7 @@ void XlsxReportWriter::StartPage(const std::string& worksheet, PageKind) {
 
 void XlsxReportWriter::SetValue(const std::string& marker, const CellValue& value) {
     if (!open_ || pages_.back().Sheet < 0) return;
-    const XlsxWorkbook::Sheet& s = tmpl_.sheets_[pages_.back().Sheet];
+    const XlsxWorkbook::SheetContent& s = *tmpl_.sheets_[pages_.back().Sheet].Content;
     auto it = s.Markers.find(marker);
     if (it == s.Markers.end()) return;
     for (int k : it->second) pages_.back().Fills[k] = value;
@@ -472,21 +616,100 @@ std::string ClonePart(Output& o, const std::string& part, int n, std::map<std::s
     return copy;
 }
 
-void FillCell(pugi::xml_node c, const CellValue* v) {
-    const std::string prefix = PrefixOf(c);
-    c.remove_attribute("t");
-    while (pugi::xml_node k = c.first_child()) c.remove_child(k);
-    if (!v) return;
-    if (v->Kind == CellValue::Type::Number && std::isfinite(v->Number)) {
-        c.append_child((prefix + "v").c_str()).text().set(NumberText(v->Number).c_str());
+// A page sheet serialized once for all its pages: the text between its
+// marker cells (twice: as the selected first page and as any other), and how
+// each marker cell starts. A page is these pieces with its cells between them.
+struct SheetPieces {
+    std::vector<std::string> Between[2];  // [1]: the first page, its tab selected
+    std::vector<std::string> Prefix;      // namespace prefix of each marker cell ("" or "x:")
+    std::vector<std::string> Attributes;  // ' r="B3" s="2"': the cell's attributes but t
+    std::vector<int> Marker;              // index into MarkerRefs
+};
+
+std::string PlaceholderName() {
+    // Not a name a template can hold by chance, nor one it could know.
+    std::random_device random;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "tavix%08x%08x", random(), random());
+    return buf;
+}
+
+bool MakePieces(const pugi::xml_document& sheet, const std::unordered_map<std::string, int>& markerIndex,
+                const std::string& part, SheetPieces& pieces, std::string* error) {
+    static const std::string placeholder = PlaceholderName();
+    pugi::xml_document doc;
+    doc.reset(sheet);
+    pugi::xml_node root = doc.document_element();
+    pugi::xml_node data = Child(root, "sheetData");
+    for (pugi::xml_node row = data.first_child(); row; row = row.next_sibling()) {
+        if (row.type() != pugi::node_element) continue;
+        for (pugi::xml_node c = row.first_child(); c;) {
+            pugi::xml_node next = c.next_sibling();
+            if (c.type() == pugi::node_element) {
+                auto m = markerIndex.find(c.attribute("r").value());
+                if (m != markerIndex.end()) {
+                    std::string attributes;
+                    for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
+                        if (std::strcmp(a.name(), "t") == 0) continue;
+                        attributes += ' ';
+                        attributes += a.name();
+                        attributes += "=\"";
+                        AppendXmlAttribute(attributes, a.value());
+                        attributes += '"';
+                    }
+                    pieces.Prefix.push_back(PrefixOf(c));
+                    pieces.Attributes.push_back(std::move(attributes));
+                    pieces.Marker.push_back(m->second);
+                    row.insert_child_before(placeholder.c_str(), c);
+                    row.remove_child(c);
+                }
+            }
+            c = next;
+        }
+    }
+    const std::string mark = "<" + placeholder + "/>";
+    for (int selected = 0; selected < 2; ++selected) {
+        for (pugi::xml_node v = Child(Child(root, "sheetViews"), "sheetView"); v; v = v.next_sibling()) {
+            if (v.type() != pugi::node_element) continue;
+            if (selected) (v.attribute("tabSelected") ? v.attribute("tabSelected") : v.append_attribute("tabSelected")).set_value("1");
+            else v.remove_attribute("tabSelected");
+        }
+        const std::string text = Serialize(doc);
+        std::vector<std::string>& between = pieces.Between[selected];
+        size_t from = 0;
+        for (size_t at; (at = text.find(mark, from)) != std::string::npos; from = at + mark.size())
+            between.push_back(text.substr(from, at - from));
+        between.push_back(text.substr(from));
+        if (between.size() != pieces.Marker.size() + 1) {
+            if (error) *error = part + ": シートを複製できません";
+            return false;
+        }
+    }
+    return true;
+}
+
+// A marker cell with its value; without one the cell is emptied.
+void AppendCell(std::string& out, const SheetPieces& pieces, size_t k, const CellValue* v) {
+    const std::string& prefix = pieces.Prefix[k];
+    out += '<';
+    out += prefix;
+    out += 'c';
+    out += pieces.Attributes[k];
+    if (!v) {
+        out += "/>";
         return;
     }
-    const std::string text = v->Kind == CellValue::Type::Number ? NumberText(v->Number) : XmlSafe(v->Text);
-    c.append_attribute("t").set_value("inlineStr");
-    pugi::xml_node t = c.append_child((prefix + "is").c_str()).append_child((prefix + "t").c_str());
+    if (v->Kind == CellValue::Type::Number && std::isfinite(v->Number)) {
+        out += "><" + prefix + "v>" + NumberText(v->Number) + "</" + prefix + "v></" + prefix + "c>";
+        return;
+    }
+    const std::string text = v->Kind == CellValue::Type::Number ? NumberText(v->Number) : v->Text;
+    out += " t=\"inlineStr\"><" + prefix + "is><" + prefix + "t";
     if (!text.empty() && (text.front() == ' ' || text.back() == ' ' || text.find_first_of("\t\r\n") != std::string::npos))
-        t.append_attribute("xml:space").set_value("preserve");
-    t.text().set(text.c_str());
+        out += " xml:space=\"preserve\"";
+    out += '>';
+    AppendXmlText(out, text);
+    out += "</" + prefix + "t></" + prefix + "is></" + prefix + "c>";
 }
 
 }  // namespace
@@ -547,7 +770,14 @@ bool XlsxReportWriter::Write(std::string& out, std::string* error) const {
     std::string idAttr = "r:id";
     for (pugi::xml_node s = sheetsNode.first_child(); s; s = s.next_sibling())
         for (pugi::xml_attribute a = s.first_attribute(); a; a = a.next_attribute())
-            if (const char* colon = std::strchr(a.name(), ':'); colon && std::strcmp(colon + 1, "id") == 0) idAttr = a.name();
+            if (const char* colon = std::strchr(a.name(), ':'); colon && std::strcmp(colon + 1, "id") == 0) {
+                const char* uri = BoundAt(s, PrefixOfName(a.name()));
+                if (uri && EndsWith(uri, "relationships")) idAttr = a.name();
+            }
+    Declarations wbDecls, wbRelsDecls, typesDecls;
+    CollectDeclarations(wbRoot, wbDecls);
+    CollectDeclarations(wbRels.document_element(), wbRelsDecls);
+    CollectDeclarations(types.document_element(), typesDecls);
     const std::string sheetElem = PrefixOf(wbRoot) + "sheet";
     while (pugi::xml_node k = sheetsNode.first_child()) sheetsNode.remove_child(k);
 
@@ -581,6 +811,8 @@ bool XlsxReportWriter::Write(std::string& out, std::string* error) const {
 
     std::string sheetType = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
     std::vector<std::string> pageParts;
+    std::map<const XlsxWorkbook::SheetContent*, SheetPieces> pieces;
+    unsigned long long made = 0;
     for (size_t i = 0; i < pages_.size(); ++i) {
         const Page& page = pages_[i];
         if (page.Sheet < 0) continue;
@@ -588,24 +820,28 @@ bool XlsxReportWriter::Write(std::string& out, std::string* error) const {
         const int n = static_cast<int>(i) + 1;
         const std::string name = PageSheetName(static_cast<int>(i));
 
-        pugi::xml_document doc;
-        doc.reset(*src.Xml);
-        pugi::xml_node root = doc.document_element();
-        pugi::xml_node data = Child(root, "sheetData");
-        for (pugi::xml_node row = data.first_child(); row; row = row.next_sibling()) {
-            if (row.type() != pugi::node_element) continue;
-            for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
-                if (c.type() != pugi::node_element) continue;
-                auto m = src.MarkerIndex.find(c.attribute("r").value());
-                if (m == src.MarkerIndex.end()) continue;
-                auto f = page.Fills.find(m->second);
-                FillCell(c, f == page.Fills.end() ? nullptr : &f->second);
-            }
+        const XlsxWorkbook::SheetContent* content = src.Content.get();
+        auto cached = pieces.find(content);
+        if (cached == pieces.end()) {
+            cached = pieces.emplace(content, SheetPieces()).first;
+            if (!MakePieces(*content->Xml, content->MarkerIndex, src.Part, cached->second, error)) return false;
         }
-        for (pugi::xml_node v = Child(Child(root, "sheetViews"), "sheetView"); v; v = v.next_sibling()) {
-            if (v.type() != pugi::node_element) continue;
-            if (i == 0) (v.attribute("tabSelected") ? v.attribute("tabSelected") : v.append_attribute("tabSelected")).set_value("1");
-            else v.remove_attribute("tabSelected");
+        const SheetPieces& sp = cached->second;
+        const std::vector<std::string>& between = sp.Between[i == 0 ? 1 : 0];
+        std::string xml;
+        xml.reserve(between.front().size() + between.back().size());
+        for (size_t k = 0; k < sp.Marker.size(); ++k) {
+            xml += between[k];
+            auto f = page.Fills.find(sp.Marker[k]);
+            AppendCell(xml, sp, k, f == page.Fills.end() ? nullptr : &f->second);
+        }
+        xml += between.back();
+        made += xml.size();
+        if (made > MaxReportBytes) {
+            if (error)
+                *error = "帳票が大きすぎます (" + std::to_string(n) + " ページで上限 " +
+                         std::to_string(MaxReportBytes >> 20) + " MB を超えます)";
+            return false;
         }
         std::map<std::string, std::string> done;
         const std::string part = o.Unique(DirOf(src.Part) + "tavix_page" + std::to_string(n) + ".xml");
@@ -627,7 +863,7 @@ bool XlsxReportWriter::Write(std::string& out, std::string* error) const {
             }
             o.Made[RelsPartOf(part)] = Serialize(rels);
         }
-        o.Made[part] = Serialize(doc);
+        o.Made[part] = std::move(xml);
         auto ct = o.ContentTypeOf.find(src.Part);
         if (ct != o.ContentTypeOf.end()) sheetType = ct->second;
         o.NewOverrides.emplace_back(part, sheetType);
@@ -679,6 +915,8 @@ bool XlsxReportWriter::Write(std::string& out, std::string* error) const {
     }
     (calc.attribute("fullCalcOnLoad") ? calc.attribute("fullCalcOnLoad") : calc.append_attribute("fullCalcOnLoad"))
         .set_value("1");
+    MendNamespaces(wbRoot, wbDecls);
+    MendNamespaces(wbRels.document_element(), wbRelsDecls);
     o.Made[wbPart] = Serialize(wb);
     o.Made[wbRelsPart] = Serialize(wbRels);
 
@@ -723,6 +961,7 @@ bool XlsxReportWriter::Write(std::string& out, std::string* error) const {
         ov.append_attribute("PartName").set_value(("/" + part).c_str());
         ov.append_attribute("ContentType").set_value(type.c_str());
     }
+    MendNamespaces(typesRoot, typesDecls);
     o.Made[typesPart] = Serialize(types);
 
     std::vector<std::pair<std::string, const std::string*>> entries;
@@ -731,6 +970,15 @@ bool XlsxReportWriter::Write(std::string& out, std::string* error) const {
         if (n != typesPart && reached.count(n)) entries.emplace_back(n, o.Bytes(n));
     for (const auto& [n, bytes] : o.Made)
         if (!in.Has(n) && reached.count(n)) entries.emplace_back(n, &bytes);
+    // Nothing malformed reaches the office, which would drop what it cannot read without a word.
+    for (const auto& [n, bytes] : entries) {
+        if (!IsXmlPart(n)) continue;
+        std::string why;
+        if (!CheckWellFormed(*bytes, &why)) {
+            if (error) *error = n + " が整形式の XML ではありません: " + why;
+            return false;
+        }
+    }
     return WriteZip(entries, out, error, 1);
 }
 

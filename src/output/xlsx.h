@@ -59,17 +59,24 @@ public:
 
 private:
     friend class XlsxReportWriter;
-    struct Sheet {
-        std::string Name;
-        std::string Part;
+    // A worksheet part, parsed once however many sheet entries name it.
+    struct SheetContent {
         std::unique_ptr<pugi::xml_document> Xml;
         // marker -> indexes into MarkerRefs
         std::unordered_map<std::string, std::vector<int>> Markers;
         std::vector<std::string> MarkerRefs;
         std::unordered_map<std::string, int> MarkerIndex;  // ref -> index into MarkerRefs
     };
+    struct Sheet {
+        std::string Name;
+        std::string Part;
+        std::shared_ptr<const SheetContent> Content;
+    };
     bool Parse(std::string* error);
-    bool IndexSheet(Sheet& sheet, std::string* error);
+    // Refuses parts that would take too much memory once parsed, and
+    // document type declarations (entities and outside references).
+    bool CheckParts(std::string* error) const;
+    void IndexSheet(SheetContent& sheet) const;
     std::string CellText(const void* cellNode) const;
 
     ZipParts parts_;
@@ -93,7 +100,7 @@ public:
     // The name of page i's sheet in the written workbook.
     static std::string PageSheetName(int i);
 
-    // The filled workbook.
+    // The filled workbook; every XML part in it is checked to be well-formed.
     bool Write(std::string& out, std::string* error) const;
 
 private:
@@ -106,5 +113,14 @@ private:
     std::vector<Page> pages_;
     bool open_ = false;
 };
+
+// Sheet entries a template may have: more than any report can use (covers
+// and a page sheet per tree level).
+inline constexpr size_t MaxTemplateSheets = 1000;
+// What the parsed XML parts of a template may take in memory, estimated from
+// their bytes and markup before any is parsed.
+inline constexpr unsigned long long MaxParsedBytes = 512ull << 20;
+// What a filled workbook's parts may add up to before it is packed.
+inline constexpr unsigned long long MaxReportBytes = 1ull << 30;
 
 }  // namespace tavix

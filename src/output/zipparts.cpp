@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "engine/asciitext.h"
 
@@ -32,9 +33,18 @@ bool ReadArchive(zip_t* za, ZipParts& parts, std::string* error) {
         }
         std::string name = st.name;
         if (name.empty() || name.back() == '/') continue;
+        // Sizes as the directory gives them: libzip reads no more than that and checks the sum.
+        if (st.size > MaxPartBytes) {
+            if (error)
+                *error = name + ": 展開後の大きさ (" + std::to_string(st.size >> 20) + " MB) が部品の上限 (" +
+                         std::to_string(MaxPartBytes >> 20) + " MB) を超えます";
+            return false;
+        }
         total += st.size;
         if (total > MaxPackageBytes) {
-            if (error) *error = "展開後の大きさが上限を超えます";
+            if (error)
+                *error = name + ": 展開後の大きさの合計が上限 (" + std::to_string(MaxPackageBytes >> 20) +
+                         " MB) を超えます";
             return false;
         }
         std::string bytes(st.size, '\0');

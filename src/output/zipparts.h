@@ -10,8 +10,10 @@
 
 namespace tavix {
 
-// Limits that keep a hostile file from exhausting memory.
-inline constexpr unsigned long long MaxPackageBytes = 512ull << 20;
+// Limits that keep a hostile file from exhausting memory, on the sizes the
+// entries unpack to (a part packs a thousandfold when it repeats itself).
+inline constexpr unsigned long long MaxPackageBytes = 256ull << 20;
+inline constexpr unsigned long long MaxPartBytes = 64ull << 20;
 inline constexpr size_t MaxPackageEntries = 20000;
 
 struct ZipParts {

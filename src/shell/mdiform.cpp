@@ -228,6 +228,12 @@ QList<DocumentWindow*> TMDIForm::DocumentWindows() const {
     return out;
 }
 
+void TMDIForm::WriteRecoveryCopies() {
+    // A template or a document too big for memory must not take what was typed with it.
+    for (DocumentWindow* w : DocumentWindows())
+        if (!w->Closing()) w->WriteRecoveryCopyNow();
+}
+
 int TMDIForm::DocumentWindowCount() const { return static_cast<int>(DocumentWindows().size()); }
 
 DocumentWindow* TMDIForm::ActiveDocument() const {
@@ -499,7 +505,8 @@ void TMDIForm::PreviewReport() {
     ReportSource* source = SourceOf(ActiveDocument());
     if (!source || !reportEnvironment_ || InPreviewMode()) return;
     previewWindow_ = mdi_->currentSubWindow();
-    const ReportEnvironment env = reportEnvironment_();
+    ReportEnvironment env = reportEnvironment_();
+    env.BeforeBuild = [this] { WriteRecoveryCopies(); };
     StartReportPreview(this, env, source->ReportDocument(), source->ReportNode(), [this, source](TReportPreview* preview) {
         toolBarBeforePreview_ = ToolBarVisible();
         source->PreviewEntered();
@@ -512,7 +519,8 @@ void TMDIForm::PreviewReport() {
 void TMDIForm::PrintReport() {
     ReportSource* source = SourceOf(ActiveDocument());
     if (!source || !reportEnvironment_ || InPreviewMode()) return;
-    const ReportEnvironment env = reportEnvironment_();
+    ReportEnvironment env = reportEnvironment_();
+    env.BeforeBuild = [this] { WriteRecoveryCopies(); };
     PrintReportNow(this, env, source->ReportDocument(), source->ReportNode());
 }
 

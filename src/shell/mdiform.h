@@ -156,6 +156,8 @@ private:
     // The preview and print commands on the active window's selected sheet.
     void PreviewReport();
     void PrintReport();
+    // Every modified document's recovery copy, written now.
+    void WriteRecoveryCopies();
     void PreviewLeft();
 
     TSettings& settings_;

@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "definitions/loader.h"
+#include "definitions/settings.h"
 #include "engine/recovery.h"
 #include "shell/recoverydialog.h"
 #include "shell/logindialog.h"
@@ -61,6 +62,13 @@ bool StartUp(TMDIForm& frame, TDM& dataModule, TSettings& settings, const QStrin
         ShowMessage(&frame, dataModule.Report().Warnings.join('\n'), MsgIcon::Warning);
     if (!ok) ShowMessage(&frame, dataModule.Report().ErrorText(), MsgIcon::Error);
     return ok;
+}
+
+bool PrepareRecovery(TMDIForm& frame, RecoveryStore& store, const TSettings& settings) {
+    std::string problem;
+    if (store.Prepare(&problem)) return true;
+    if (settings.AutosaveMinutes > 0) ShowMessage(&frame, QString::fromStdString(problem), MsgIcon::Warning);
+    return false;
 }
 
 int RestoreRecoveryCopies(TMDIForm& frame, RecoveryStore& store) {

@@ -1,6 +1,7 @@
 #include "tableeditor/frmmain.h"
 
 #include "definitions/settings.h"
+#include "definitions/tablemodel.h"
 #include "definitions/usertables.h"
 #include "tableeditor/frmlogin.h"
 #include "tableeditor/frmopen.h"
@@ -153,6 +154,10 @@ TfrmTable* TfrmMain::OpenTable(int index) {
         return nullptr;
     }
     connect(form, &TfrmTable::Unloaded, this, [this](int listIndex) { frmOpen_->SetOpen(listIndex, false); });
+    // A server that went away and came back is reached again on the next
+    // save, with a login asked again (the password is not kept).
+    if (db_.UsingDataSource())
+        form->Recordset()->SetReconnect([this](QString* error) { return db_.ReconnectUserDb(login_, error); });
     frmOpen_->SetOpen(index, true);
     QMdiSubWindow* window = mdiArea->addSubWindow(form);
     window->setAttribute(Qt::WA_DeleteOnClose);

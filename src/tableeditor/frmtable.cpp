@@ -60,7 +60,7 @@ bool TfrmTable::ShowTable(const QSqlDatabase& db, const TUserTable& table, int l
     table_ = table;
     listIndex_ = listIndex;
     TTableModel* rs = Recordset();
-    if (!rs->Open(db, table.SourceTableName)) {
+    if (!rs->Open(db, table.SourceTableName, table.SourceSchema)) {
         ShowMessage(this, rs->LastErrorText(), MsgIcon::Error);
         return false;
     }

@@ -258,6 +258,45 @@ std::unique_ptr<Loaded> ReadWithSample(const std::string& path) {
     return l;
 }
 
+// Numeric cells that formulas read as 0 are listed with where they stand;
+// they are warnings, so the exit status stays 0.
+TEST(CliCheck, DocumentCellsThatAreNoNumbersAreWarnings) {
+    auto l = ReadWithSample(SampleDoc);
+    ASSERT_TRUE(l);
+    TData* carpet = nullptr;
+    for (auto& rec : l->doc.DataList)
+        if (rec->Values(3) == "タイルカーペット") carpet = rec.get();
+    ASSERT_TRUE(carpet);
+    carpet->SetValues(7, "1２ab");   // 単価
+    carpet->SetValues(5, "1,650");   // 数量, as another program may have written it
+    carpet->SetValues(9, "1,650");   // 備考 is text: no warning
+    QTemporaryDir tmp;
+    const std::string doc = tmp.filePath("typed.rsf").toStdString();
+    Context ctx;
+    ctx.folder = SampleDir;
+    std::ostringstream err;
+    ctx.err = &err;
+    const TClassDef* cat = InstallationCatalogue(ctx);
+    ASSERT_TRUE(cat);
+    ASSERT_TRUE(WriteDocument(l->doc, BuildDefaultHeader(*cat), *cat, doc).ok);
+
+    Outcome r = Call(Check, SampleDir, {doc});
+    EXPECT_EQ(r.rc, 0) << r.out << r.err;
+    const std::string where = "警告: " + doc + ": シート「床仕上工事 事務室 320㎡」 2 行目 列 ";
+    EXPECT_NE(r.out.find(where + "数量: 数値ではありません: '1,650'\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(where + "単価: 数値ではありません: '1２ab'\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("備考"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("問題はありません\n"), std::string::npos) << r.out;
+
+    r = Call(Check, SampleDir, {SampleDoc});
+    EXPECT_EQ(r.rc, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("数値ではありません"), std::string::npos) << r.out;
+    // A document that cannot be read is a problem.
+    r = Call(Check, SampleDir, {tmp.filePath("none.rsf").toStdString()});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_NE(r.err.find("check: "), std::string::npos) << r.err;
+}
+
 TEST(CliNew, BuildsOneTopSheetPerTreeClassWithItsTotalRows) {
     QTemporaryDir tmp;
     const std::string out = tmp.filePath("new.rsf").toStdString();

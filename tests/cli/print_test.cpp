@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/installation.h"
+#include "engine/docfile.h"
 #include "output/xlsx.h"
+#include "output/zipparts.h"
 
 namespace tavix::cli {
 namespace {
@@ -86,6 +89,98 @@ TEST(CliPrint, RefusalsNameTheFileAndLeaveNoOutput) {
         EXPECT_NE(r.err.find(c.Says), std::string::npos) << r.err;
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0) << c.Says;
     }
+}
+
+// The sample template with one part replaced, written to path.
+void WriteTemplateWith(const std::string& path, const std::string& part, const std::string& bytes) {
+    ZipParts parts;
+    std::string error;
+    ASSERT_TRUE(parts.Read(SampleTemplate, &error)) << error;
+    ASSERT_TRUE(parts.Has(part)) << part;
+    parts.Bytes[part] = bytes;
+    std::vector<std::pair<std::string, const std::string*>> entries;
+    for (const std::string& n : parts.Names) entries.emplace_back(n, &parts.Bytes.at(n));
+    std::string zip;
+    ASSERT_TRUE(WriteZip(entries, zip, &error)) << error;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(zip.data(), 1, zip.size(), f);
+    std::fclose(f);
+}
+
+TEST(CliPrint, HostileTemplatesAreRefusedAndTheRunEndsInOrder) {
+    QTemporaryDir dir;
+    ZipParts sample;
+    std::string error;
+    ASSERT_TRUE(sample.Read(SampleTemplate, &error)) << error;
+    // 100,000 sheet entries, all naming the first entry's part.
+    const std::string& wb = sample.Bytes.at("xl/workbook.xml");
+    const size_t open = wb.find("<sheets>"), close = wb.find("</sheets>");
+    ASSERT_TRUE(open != std::string::npos && close != std::string::npos);
+    const std::string first = wb.substr(open + 8, wb.find("/>", open) + 2 - open - 8);
+    std::string many;
+    for (int i = 0; i < 100000; ++i) many += first;
+    const std::string manySheets = wb.substr(0, open + 8) + many + wb.substr(close);
+    const std::string styles = sample.Bytes.at("xl/styles.xml");
+    const size_t root = styles.find("<styleSheet");
+    ASSERT_NE(root, std::string::npos);
+    const std::string doctype = styles.substr(0, root) + "<!DOCTYPE styleSheet [<!ENTITY e \"x\">]>" + styles.substr(root);
+
+    const struct {
+        const char* name;
+        const char* part;
+        std::string bytes;
+        const char* says;
+    } cases[] = {
+        {"sheets.xlsx", "xl/workbook.xml", manySheets, "シートが多すぎます (100000 枚"},
+        {"doctype.xlsx", "xl/styles.xml", doctype, "xl/styles.xml: DOCTYPE"},
+    };
+    for (const auto& c : cases) {
+        const std::string tmpl = dir.filePath(c.name).toStdString();
+        WriteTemplateWith(tmpl, c.part, c.bytes);
+        const std::string out = dir.filePath("out.xlsx").toStdString();
+        Outcome r = RunPrint({SampleDoc, "--template", tmpl, "-o", out});
+        EXPECT_EQ(r.rc, 1) << c.name << "\n" << r.err;
+        EXPECT_NE(r.err.find(std::string("\"") + c.name + "\""), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(out))) << c.name;
+    }
+}
+
+TEST(CliPrint, AValueXmlCannotCarryIsReplacedWithAWarningNamingWhereItStands) {
+    EnsureQtApplication();
+    std::ostringstream quiet;
+    std::istringstream in;
+    Context ctx;
+    ctx.folder = SampleDir;
+    ctx.out = ctx.err = &quiet;
+    ctx.in = &in;
+    auto inst = LoadInstallation(ctx);
+    ASSERT_TRUE(inst) << quiet.str();
+    const TClassDef& cat = inst->Defs().Defs.ClassDef;
+    Document doc;
+    TRecordData header;
+    ASSERT_TRUE(ReadDocument(SampleDoc, doc, header, cat).ok);
+    LinkRecords(doc);
+    TData* top = doc.TopSheets().front();
+    // 品名 of the summary sheet's first row.
+    const int name = ColumnIndex(cat, "品名");
+    ASSERT_GT(name, 0);
+    top->Rows->SetValues(name, "仮設\xEF\xBF\xBF工事");
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("見積.rsf").toStdString();
+    ASSERT_TRUE(WriteDocument(doc, header, cat, path).ok);
+
+    const std::string out = dir.filePath("見積.xlsx").toStdString();
+    Outcome r = RunPrint({path, "--template", SampleTemplate, "-o", out});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_NE(r.err.find("print: 警告: シート \"" + TreeCaption(inst->Defs().Defs, top) + "\" の 1 行目、列 \"品名\": "
+                         "帳票に書けない文字 1 個を U+FFFD に置き換えました"),
+              std::string::npos)
+        << r.err;
+    XlsxWorkbook book;
+    std::string error;
+    ASSERT_TRUE(book.Load(out, &error)) << error;
 }
 
 }  // namespace

@@ -279,6 +279,67 @@ TEST(StripPassword, RemovesEveryPasswordItem) {
     for (const auto& [in, out] : cases) EXPECT_EQ(StripPassword(in), out) << in;
 }
 
+// A value goes into a connect text as one value and comes out as it went in.
+TEST(ConnectValues, QuotedOnlyWhenTheyHoldSeparatorsAndReadBackWhole) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"secret", "secret"},
+        {"pa;ss", "{pa;ss}"},
+        {"{pass", "{{pass}"},
+        {"pa}ss", "{pa}}ss}"},
+        {"a}};b", "{a}}}};b}"},
+        {"x;UID=admin", "{x;UID=admin}"},
+        {" padded ", "{ padded }"},
+        {"", ""},
+    };
+    for (const auto& [value, quoted] : cases) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(QuoteConnectValue(value), quoted);
+        const QString text = "DSN=a;" + ConnectItemText("PWD", value) + ";PORT=5";
+        EXPECT_EQ(ConnectValue(text, "pwd"), value);
+        EXPECT_EQ(ConnectValue(text, "PORT"), "5");
+        EXPECT_EQ(StripPassword(text), "DSN=a;PORT=5");
+    }
+    EXPECT_EQ(ConnectValue("DSN=a", "UID"), "");
+}
+
+// A link file keeps each table's schema; one written before schemas were
+// kept still reads, its tables in the source's default schema.
+TEST_F(DatabaseTest, LinkFileKeepsSchemasAndReadsFilesWithout) {
+    QString error;
+    ASSERT_TRUE(WriteConnectFile(File("CONNECT.DLK"),
+                                 TConnectFile{"ODBC;DSN=s", {{"材料.old", "材料.old", "public"}, {"old (材料)", "old", "材料"},
+                                                             {"t", "t"}}},
+                                 &error))
+        << error.toStdString();
+    TConnectFile read;
+    ASSERT_TRUE(ReadConnectFile(File("CONNECT.DLK"), read, &error)) << error.toStdString();
+    ASSERT_EQ(read.Tables.size(), 3);
+    EXPECT_EQ(read.Tables[0].SourceTableName, "材料.old");
+    EXPECT_EQ(read.Tables[0].SourceSchema, "public");
+    EXPECT_EQ(read.Tables[1].Name, "old (材料)");
+    EXPECT_EQ(read.Tables[1].SourceSchema, "材料");
+    EXPECT_EQ(read.Tables[2].SourceSchema, "");
+
+    const QString old = File("OLD.DLK");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "old-dlk");
+        db.setDatabaseName(old);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("CREATE TABLE connect (connect TEXT NOT NULL)"));
+        ASSERT_TRUE(q.exec("CREATE TABLE linked_tables (seq INTEGER PRIMARY KEY, name TEXT NOT NULL, "
+                           "source_table_name TEXT NOT NULL)"));
+        ASSERT_TRUE(q.exec("INSERT INTO connect VALUES ('ODBC;DSN=s')"));
+        ASSERT_TRUE(q.exec("INSERT INTO linked_tables VALUES (1, 'master', 'master')"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("old-dlk");
+    ASSERT_TRUE(ReadConnectFile(old, read, &error)) << error.toStdString();
+    ASSERT_EQ(read.Tables.size(), 1);
+    EXPECT_EQ(read.Tables[0].SourceTableName, "master");
+    EXPECT_TRUE(read.Tables[0].SourceSchema.isEmpty());
+}
+
 TEST(EnvironmentLogin, ReadsTheVariables) {
     const QByteArray oldPassword = qgetenv("TAVIX_DB_PASSWORD");
     const QByteArray oldUser = qgetenv("TAVIX_DB_USER");

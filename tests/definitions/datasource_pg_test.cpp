@@ -6,7 +6,9 @@
 // Without them the tests skip.
 #include "definitions/database.h"
 
+#include "definitions/datasource.h"
 #include "definitions/loader.h"
+#include "definitions/tablemodel.h"
 #include "definitions/settings.h"
 #include "definitions/sqlnames.h"
 
@@ -263,6 +265,169 @@ TEST_F(DataSourcePg, LinkedTableNameIsNeverSql) {
     EXPECT_TRUE(q.exec("SELECT count(*) FROM victim")) << q.lastError().text().toStdString();
     EXPECT_TRUE(q.exec("DROP TABLE victim"));
     q.finish();
+    db_.CloseUserDb();
+}
+
+// A login is handed to the driver as values, whatever it holds: a password
+// or a user name with ";", "{" or "}" logs in as typed, and adds no item.
+TEST_F(DataSourcePg, LoginValuesHoldingSeparatorsLogInAsTyped) {
+    Link(driverConnect_);
+    db_.SetLoginPrompt(EnvironmentLoginPrompt());
+    QString error;
+    ASSERT_TRUE(db_.OpenUserDb(settings_, &error)) << error.toStdString();
+    ASSERT_TRUE(db_.UsingDataSource()) << db_.LastDataSourceError().toStdString();
+    auto exec = [&](const QString& sql) {
+        QSqlQuery q(db_.UserDb());
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    };
+    const struct {
+        const char* user;
+        const char* password;
+    } cases[] = {
+        {"te_semicolon", "pa;ss"},
+        {"te_braces", "{pa}ss"},
+        {"te_mixed", "p}a{s;s}"},
+        {"te_item", "x;UID=tavix"},
+    };
+    for (const auto& c : cases) {
+        const QString user = QString::fromUtf8(c.user);
+        const QString quotedUser = QuoteIdentifier(db_.UserDb(), user);
+        exec("DROP ROLE IF EXISTS " + quotedUser);
+        exec("CREATE ROLE " + quotedUser + " LOGIN PASSWORD '" + QString::fromUtf8(c.password) + "'");
+        exec("GRANT SELECT ON master, sysfilter TO " + quotedUser);
+    }
+    db_.CloseUserDb();
+
+    for (const QString& connect : {dsnConnect_, driverConnect_}) {
+        Link(connect);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(connect.toStdString() + " " + c.user + " " + c.password);
+            messages_.clear();
+            TDBConnection login;
+            login.SetMessageSink([this](MsgIcon, const QString& text) { messages_.push_back(text); });
+            login.SetLoginPrompt([&](const QString&, const QString&, TLogin& typed) {
+                typed.User = QString::fromUtf8(c.user);
+                typed.Password = QString::fromUtf8(c.password);
+                return true;
+            });
+            ASSERT_TRUE(login.OpenUserDb(settings_, &error)) << error.toStdString();
+            EXPECT_TRUE(messages_.empty()) << login.LastDataSourceError().toStdString();
+            ASSERT_TRUE(login.UsingDataSource()) << login.LastDataSourceError().toStdString();
+            QSqlQuery q(login.UserDb());
+            ASSERT_TRUE(q.exec("SELECT current_user") && q.next()) << q.lastError().text().toStdString();
+            EXPECT_EQ(q.value(0).toString(), QString::fromUtf8(c.user));
+        }
+    }
+
+    // A user name adds no item: one naming another database (where a table
+    // of the link's name waits) does not reach it. (psqlODBC takes a braced
+    // user name with its braces, so such a name cannot log in at all.)
+    {
+        QString other = driverConnect_;
+        other.replace("DATABASE=tavixdata", "DATABASE=postgres");
+        ASSERT_TRUE(OpenOdbcDatabase("pg-other-database", other, EnvironmentLoginPrompt(), &error)) << error.toStdString();
+        {
+            QSqlQuery q(QSqlDatabase::database("pg-other-database", false));
+            EXPECT_TRUE(q.exec("CREATE TABLE IF NOT EXISTS master (code text)")) << q.lastError().text().toStdString();
+        }
+        QSqlDatabase::database("pg-other-database", false).close();
+        QSqlDatabase::removeDatabase("pg-other-database");
+        Link(driverConnect_);
+        TDBConnection login;
+        login.SetLoginPrompt([](const QString&, const QString&, TLogin& typed) {
+            typed.User = QStringLiteral("tavix;DATABASE=postgres");
+            typed.Password = qEnvironmentVariable("TAVIX_DB_PASSWORD");
+            return true;
+        });
+        ASSERT_TRUE(login.OpenUserDb(settings_, &error)) << error.toStdString();
+        EXPECT_FALSE(login.UsingDataSource());
+    }
+
+    ASSERT_TRUE(db_.OpenUserDb(settings_, &error)) << error.toStdString();
+    for (const auto& c : cases) {
+        const QString quotedUser = QuoteIdentifier(db_.UserDb(), QString::fromUtf8(c.user));
+        exec("REVOKE ALL ON master, sysfilter FROM " + quotedUser);
+        exec("DROP ROLE IF EXISTS " + quotedUser);
+    }
+}
+
+// Tables come from the catalogue with their schema: a table "材料.old" of
+// public, a schema 材料 with a table old and a public old are three tables,
+// each listed once and each opened and edited as itself.
+TEST_F(DataSourcePg, TablesKeepTheirSchemaAndDotsInNames) {
+    Link(driverConnect_);
+    db_.SetLoginPrompt(EnvironmentLoginPrompt());
+    QString error;
+    ASSERT_TRUE(db_.OpenUserDb(settings_, &error)) << error.toStdString();
+    ASSERT_TRUE(db_.UsingDataSource()) << db_.LastDataSourceError().toStdString();
+    auto exec = [&](const QString& sql) {
+        QSqlQuery q(db_.UserDb());
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    };
+    auto value = [&](const QString& sql) {
+        QSqlQuery q(db_.UserDb());
+        EXPECT_TRUE(q.exec(sql) && q.next()) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        return q.value(0).toString();
+    };
+    exec("DROP SCHEMA IF EXISTS \"材料\" CASCADE");
+    exec("DROP TABLE IF EXISTS public.\"材料.old\", public.old");
+    exec("CREATE SCHEMA \"材料\"");
+    exec("CREATE TABLE \"材料\".old (code text PRIMARY KEY, name text)");
+    exec("CREATE TABLE public.\"材料.old\" (id integer PRIMARY KEY, name text)");
+    exec("CREATE TABLE public.old (key text PRIMARY KEY, name text)");
+    exec("INSERT INTO \"材料\".old VALUES ('S', 'schema 材料')");
+    exec("INSERT INTO public.\"材料.old\" VALUES (1, 'public 材料.old')");
+    exec("INSERT INTO public.old VALUES ('P', 'public old')");
+
+    TLinkResult link;
+    ASSERT_TRUE(BuildConnectFile(QDir(dir_.path()).filePath("CONNECT.DLK"), driverConnect_, EnvironmentLoginPrompt(),
+                                 {}, &link))
+        << link.Error.toStdString();
+    EXPECT_EQ(link.Source, 2);
+    std::map<QString, std::pair<QString, QString>> listed;  // listed name -> (schema, table)
+    for (const TLinkedTable& t : link.Tables) {
+        EXPECT_EQ(listed.count(t.Name), 0u) << t.Name.toStdString();
+        listed[t.Name] = {t.SourceSchema, t.SourceTableName};
+    }
+    using Source = std::pair<QString, QString>;
+    EXPECT_EQ(listed["材料.old"], Source("public", "材料.old"));
+    EXPECT_EQ(listed["old"], Source("public", "old"));
+    EXPECT_EQ(listed["old (材料)"], Source("材料", "old"));
+    EXPECT_EQ(listed["master"], Source("public", "master"));
+    // The link file keeps them so.
+    TConnectFile read;
+    ASSERT_TRUE(ReadConnectFile(QDir(dir_.path()).filePath("CONNECT.DLK"), read, &error)) << error.toStdString();
+    ASSERT_EQ(read.Tables.size(), link.Tables.size());
+    for (qsizetype i = 0; i < read.Tables.size(); ++i) {
+        EXPECT_EQ(read.Tables[i].Name, link.Tables[i].Name);
+        EXPECT_EQ(read.Tables[i].SourceSchema, link.Tables[i].SourceSchema);
+        EXPECT_EQ(read.Tables[i].SourceTableName, link.Tables[i].SourceTableName);
+    }
+
+    const struct {
+        const char* listedName;
+        const char* firstCell;
+        const char* check;  // the edited row as the server has it
+    } cases[] = {
+        {"材料.old", "1", "SELECT name FROM public.\"材料.old\""},
+        {"old (材料)", "S", "SELECT name FROM \"材料\".old"},
+        {"old", "P", "SELECT name FROM public.old"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.listedName);
+        const auto& [schema, table] = listed[QString::fromUtf8(c.listedName)];
+        TTableModel model;
+        ASSERT_TRUE(model.Open(db_.UserDb(), table, schema)) << model.LastErrorText().toStdString();
+        EXPECT_TRUE(model.IsEditable()) << model.ReadOnlyReason().toStdString();
+        ASSERT_EQ(model.rowCount(), 1);
+        EXPECT_EQ(model.data(model.index(0, 0)).toString(), QString::fromUtf8(c.firstCell));
+        ASSERT_TRUE(model.setData(model.index(0, 1), QStringLiteral("edited ") + QString::fromUtf8(c.listedName)));
+        ASSERT_TRUE(model.SubmitRow()) << model.LastErrorText().toStdString();
+        EXPECT_EQ(value(QString::fromUtf8(c.check)), QStringLiteral("edited ") + QString::fromUtf8(c.listedName));
+    }
+    EXPECT_EQ(value("SELECT count(*) FROM \"材料\".old"), "1");
+    exec("DROP SCHEMA \"材料\" CASCADE");
+    exec("DROP TABLE public.\"材料.old\", public.old");
     db_.CloseUserDb();
 }
 

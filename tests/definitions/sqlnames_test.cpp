@@ -119,6 +119,26 @@ TEST_F(SqliteNames, AnyNameIsOneIdentifier) {
     EXPECT_FALSE(NameProblem(db_, QString("a") + QChar(u'\0')).isEmpty());
 }
 
+// A table of a schema is schema.name with each part quoted; dots inside a
+// name stay in that name.
+TEST_F(SqliteNames, SchemaAndNameAreQuotedApart) {
+    Exec("CREATE TABLE `材料.old` (v TEXT)");
+    Exec("INSERT INTO `材料.old` VALUES ('dotted')");
+    EXPECT_EQ(QuoteTableName(db_, "", "材料.old"), "`材料.old`");
+    EXPECT_EQ(QuoteTableName(db_, "main", "材料.old"), "`main`.`材料.old`");
+    EXPECT_EQ(QuoteIdentifier(db_, "材料.old", SqlNameKind::Table), "`材料.old`");
+    EXPECT_EQ(QuoteTableName(db_, QString("a") + QChar(u'\0'), "t"), "");
+    QSqlQuery q(db_);
+    ASSERT_TRUE(q.exec("SELECT v FROM " + QuoteTableName(db_, "main", "材料.old")) && q.next())
+        << q.lastError().text().toStdString();
+    EXPECT_EQ(q.value(0).toString(), "dotted");
+    EXPECT_EQ(PrimaryKeyColumns(db_, "", "材料.old"), QStringList());
+    Exec("CREATE TABLE keyed (a TEXT, b TEXT, c TEXT, PRIMARY KEY (b, a))");
+    QStringList key = PrimaryKeyColumns(db_, "", "keyed");
+    key.sort();
+    EXPECT_EQ(key, QStringList({"a", "b"}));
+}
+
 // A parameter's list is the table or view of that name: never SQL, never a
 // table-valued function, never a different table.
 TEST_F(SqliteNames, ParameterListsComeFromTheTableOrViewOfThatNameOnly) {

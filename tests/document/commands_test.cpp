@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QApplication>
 #include <QMenu>
+#include <QTest>
 
 #include "../qt_printers.h"
 #include "document/commands/command.h"
@@ -131,6 +132,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         SetMessageHandler([this](const MessageRequest& m) {
             messages << m.text;
+            icons.push_back(m.icon);
             return MsgAnswer::Ok;
         });
     }
@@ -155,6 +157,7 @@ protected:
     QTemporaryDir dir;
     FakeFrame frame;
     QStringList messages;
+    std::vector<MsgIcon> icons;
 };
 
 TEST_F(CommandWindowTest, EveryMenuShowsTheCommandsOneSharedAction) {
@@ -262,6 +265,74 @@ TEST_F(CommandWindowTest, TheRefreshPathAppliesWhatAResultSays) {
     EXPECT_FALSE(Inspect(w).Modified());
     EXPECT_EQ(Inspect(w).SelectedSheet(), kutai);
     EXPECT_EQ(messages.size(), 1);
+}
+
+TEST_F(CommandWindowTest, TheResultSaysWhatIsReadAnewWhereTheKeysGoAndTheMessagesIcon) {
+    Installation inst;
+    auto w = Open(inst);
+    ASSERT_TRUE(w);
+    const DocumentInspection in(*w);
+    QApplication::setActiveWindow(w.get());
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get(), 2000));
+
+    // The title of the shown sheet is read anew only when the result says it changed.
+    ASSERT_FALSE(in.TitleFields().empty());
+    TFieldText* title = in.TitleFields()[0];
+    TData* shown = in.SelectedSheet();
+    ASSERT_TRUE(shown);
+    const int titleColumn = inst.defs->Defs.ColumnIndex(title->Tag->Field);
+    const QString before = title->text();
+    shown->SetValues(titleColumn, "新しい表題");
+    in.Apply(EditResult());
+    EXPECT_EQ(title->text(), before);
+    EditResult retitled;
+    retitled.ShownSheetChanged = true;
+    in.Apply(retitled);
+    EXPECT_EQ(title->text(), QStringLiteral("新しい表題"));
+
+    // A field editor keeps what it holds over a recalculation that says so;
+    // otherwise the stored value comes back over it.
+    in.PageTabs()->setCurrentIndex(0);
+    QApplication::processEvents();
+    QTest::mouseClick(in.FormFields()[0], Qt::LeftButton);
+    ASSERT_TRUE(in.FormEditor()->hasFocus());
+    in.FormEditor()->setText(QStringLiteral("打ちかけ"));
+    EditResult pasted;
+    pasted.Recalculated = true;
+    pasted.KeepFieldText = true;
+    in.Apply(pasted);
+    EXPECT_EQ(in.FormEditor()->text(), QStringLiteral("打ちかけ"));
+    pasted.KeepFieldText = false;
+    in.Apply(pasted);
+    EXPECT_NE(in.FormEditor()->text(), QStringLiteral("打ちかけ"));
+
+    // The keys: to the sheet page's grid from the summary page; to the grid as shown.
+    EditResult found;
+    found.Focus = FocusBack::SheetPage;
+    in.Apply(found);
+    EXPECT_EQ(in.PageTabs()->currentIndex(), in.PageTabs()->count() - 1);
+    EXPECT_TRUE(in.Grid()->hasFocus());
+    in.Tree()->setFocus();
+    ASSERT_TRUE(in.Tree()->hasFocus());
+    EditResult deleted;
+    deleted.Focus = FocusBack::Grid;
+    in.Apply(deleted);
+    EXPECT_TRUE(in.Grid()->hasFocus());
+    in.Tree()->setFocus();
+    in.Apply(EditResult());
+    EXPECT_TRUE(in.Tree()->hasFocus());
+
+    // The message with the icon the result names.
+    EditResult refused;
+    refused.Message = "拒否";
+    refused.Icon = MessageIcon::Error;
+    EditResult told;
+    told.Message = "お知らせ";
+    in.Apply(refused);
+    in.Apply(told);
+    EXPECT_EQ(messages, (QStringList{"拒否", "お知らせ"}));
+    EXPECT_EQ(icons, (std::vector<MsgIcon>{MsgIcon::Error, MsgIcon::Information}));
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ public:
         return r;
     }
 
-    EditContext SearchContext() override { return EditContext{doc, defs, undo, prompt, nullptr, &calc, &modified}; }
+    EditContext SearchContext() override { return EditContext{doc, defs, undo, prompt, nullptr, &calc}; }
     SearchPlace SearchAt() const override {
         SearchPlace p;
         p.SummarySheet = T;
@@ -75,14 +75,18 @@ public:
         p.Anchor = RowAt(sheet, row - 1);
         return p;
     }
+    // As the window applies a result: the found row shown, the grid
+    // focused, then the message over it.
     void ApplyResult(const EditResult& r) override {
-        EXPECT_TRUE(r.Message.empty());
         if (r.Show) sheet = r.Show;
         if (r.GridRow) row = r.GridRow;
         if (r.Recalculated) ++refreshed;
+        if (r.Modified) modified = true;
         for (TData* p : r.Changed) repainted.push_back(p);
+        if (r.Focus == FocusBack::SheetPage) ++focused;
+        EXPECT_EQ(r.Icon, MessageIcon::Information);
+        if (!r.Message.empty()) ShowMessage(nullptr, QString::fromStdString(r.Message), MsgIcon::Information);
     }
-    void FocusGrid() override { ++focused; }
     QWidget* MessageParent() override { return nullptr; }
 
     std::string Shown() const { return RowAt(sheet, row - 1) ? RowAt(sheet, row - 1)->Values(0) : "blank"; }

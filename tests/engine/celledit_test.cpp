@@ -49,7 +49,7 @@ TEST_F(CellEditTest, TypingOnTheThirdBlankLineMakesThreeRows) {
         EXPECT_EQ(b.Get(RowAt(T, i), "区分"), "標準");  // the default row template
     }
     EXPECT_EQ(Serials(T).back(), 13);
-    EXPECT_TRUE(modified);
+    EXPECT_TRUE(c.Modified);
     // Appended rows are the whole step: no separate change entry.
     ASSERT_EQ(undo.Count(), 1);
     EXPECT_EQ(undo.Newest().EntryKind, undokind::Added);
@@ -63,14 +63,16 @@ TEST_F(CellEditTest, TypingOnTheThirdBlankLineMakesThreeRows) {
 
 TEST_F(CellEditTest, UnchangedTextChangesNothing) {
     const std::string before = Picture();
-    // Left without typing: on a blank line and on a row.
-    EXPECT_EQ(CommitCell(ctx, Edit(T, 15, "数量", "", "")).Appended, 0);
-    EXPECT_FALSE(CommitCell(ctx, Edit(T, 1, "金額", "1", "1")).Stored);
-    // Typed and typed back; and a text equal to what the cell holds.
-    EXPECT_FALSE(CommitCell(ctx, Edit(T, 1, "金額", "1", "2")).Stored);
-    EXPECT_FALSE(CommitCell(ctx, Edit(nullptr, 1, "金額", "x")).Stored);
+    // Left without typing: on a blank line and on a row; typed and typed
+    // back; a text equal to what the cell holds; no sheet.
+    for (const CellEdit& e : {Edit(T, 15, "数量", "", ""), Edit(T, 1, "金額", "1", "1"), Edit(T, 1, "金額", "1", "2"),
+                              Edit(nullptr, 1, "金額", "x")}) {
+        const CellCommit c = CommitCell(ctx, e);
+        EXPECT_EQ(c.Appended, 0);
+        EXPECT_FALSE(c.Stored);
+        EXPECT_FALSE(c.Modified);
+    }
     EXPECT_TRUE(undo.Empty());
-    EXPECT_FALSE(modified);
     EXPECT_EQ(Picture(), before);
 }
 
@@ -82,7 +84,7 @@ TEST_F(CellEditTest, ChangedCellIsJournaledStoredAndRecalculated) {
     EXPECT_EQ(b.Get(B->Rows, "金額"), "6");
     EXPECT_EQ(b.Get(B, "金額"), "6");                // rolled up into the owning row
     EXPECT_EQ(b.Get(T->TotalRows, "金額"), "15");   // and on to the summary sheet
-    EXPECT_TRUE(modified);
+    EXPECT_TRUE(c.Modified);
     ASSERT_EQ(undo.Count(), 1);
     EXPECT_EQ(undo.Newest().EntryKind, undokind::Changed);
     EXPECT_EQ(undo.Newest().First, B->Rows);
@@ -149,9 +151,9 @@ TEST_F(CellEditTest, EveryFieldVisitIsAnUndoStep) {
         FieldCommit f = CommitField(ctx, T, col, T->Values(Col(col)));
         EXPECT_TRUE(f.Recorded);
         EXPECT_FALSE(f.ValueChanged);
+        EXPECT_FALSE(f.Modified);
     }
     EXPECT_EQ(undo.Count(), 3);
-    EXPECT_FALSE(modified);
     EXPECT_FALSE(undo.Newest().SelectOwner);
     for (int i = 0; i < 3; ++i) {
         UndoResult u = undo.UndoLast(defs);
@@ -163,7 +165,7 @@ TEST_F(CellEditTest, EveryFieldVisitIsAnUndoStep) {
     // A change: stored without recalculation, Modified, the node renamed.
     FieldCommit f = CommitField(ctx, B, "品名", "表題");
     EXPECT_TRUE(f.ValueChanged);
-    EXPECT_TRUE(modified);
+    EXPECT_TRUE(f.Modified);
     EXPECT_EQ(tree.Of(B)->Caption, "表題");
     b.Set(B->Rows, "金額", "100");
     CommitField(ctx, B, "備考", "x");

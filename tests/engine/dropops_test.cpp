@@ -143,7 +143,8 @@ TEST_F(DropTest, RefusalsAndDropsThatDoNothing) {
         const EditResult r = DropOnTree(ctx, c.source, c.target, c.ctrl, T, 0);
         EXPECT_EQ(r.Message, c.message);
         EXPECT_FALSE(r.ChangedAnything());
-        EXPECT_FALSE(modified);
+        EXPECT_FALSE(r.Modified);
+        EXPECT_EQ(r.Icon, r.Message.empty() ? MessageIcon::Information : MessageIcon::Error);
         EXPECT_TRUE(undo.Empty());
         EXPECT_EQ(Picture(), before);
     }
@@ -170,7 +171,7 @@ TEST_F(DropTest, SheetMovesInsideTheTreeWithItsBreakdown) {
     // Totals of both sheets follow at once.
     EXPECT_EQ(Amount(A), "100");
     EXPECT_EQ(Amount(C), "1015");
-    EXPECT_TRUE(r.Recalculated && r.Modified && r.TreeChanged && modified);
+    EXPECT_TRUE(r.Recalculated && r.Modified && r.TreeChanged && r.ShownSheetChanged);
     // The selected sheet was inside the moved one: its new record is shown.
     ASSERT_NE(r.Show, nullptr);
     EXPECT_EQ(Names(r.Show), "b2-1");
@@ -178,8 +179,7 @@ TEST_F(DropTest, SheetMovesInsideTheTreeWithItsBreakdown) {
     UndoAndCompare(before);
 
     // Into another top sheet's tree: both trees are recalculated.
-    modified = false;
-    DropOnTree(ctx, FromTree(b.doc, B), S, false, T, 0);
+    EXPECT_TRUE(DropOnTree(ctx, FromTree(b.doc, B), S, false, T, 0).Modified);
     EXPECT_EQ(Names(S), "B");
     EXPECT_EQ(tree.Shape(), "総括(A,C);共有(B(b2))");
     EXPECT_EQ(Amount(A), "100");
@@ -201,7 +201,7 @@ TEST_F(DropTest, OwnRowsOnANodeAreLinkedOrWithCtrlCopied) {
     EXPECT_EQ(Amount(lb), "15");   // the mirrored roll-up
     EXPECT_EQ(Amount(C), "1015");
     EXPECT_EQ(linked.Added.size(), 2u);
-    EXPECT_TRUE(modified);
+    EXPECT_TRUE(linked.Modified);
     UndoAndCompare(before);
 
     const EditResult copied = DropOnTree(ctx, FromGrid(b.doc, A, 2, 3), C, true, A, 0);
@@ -281,14 +281,14 @@ TEST_F(DropTest, OtherWindowsRowsOnTheGrid) {
 TEST_F(DropTest, MasterRecordFillsOneNewRow) {
     const std::string before = Picture();
     // Grid row 12 of a 5-row sheet: appended as row 6, no gap.
-    DropOnGrid(ctx, FromMaster(), T, 12, 0);
+    const EditResult r = DropOnGrid(ctx, FromMaster(), T, 12, 0);
     EXPECT_EQ(Names(T), "A,C,D,E,F,鋼材");
     TData* m = RowAt(T, 5);
     EXPECT_EQ(b.Get(m, "単価"), "250");
     EXPECT_EQ(b.Get(m, "区分"), "材料");
     EXPECT_EQ(b.Get(m, "数量"), "");
     EXPECT_EQ(m->Formulas(Col("金額")), "数量*単価");  // from the default template
-    EXPECT_TRUE(modified);
+    EXPECT_TRUE(r.Modified && r.ShownSheetChanged);
     UndoAndCompare(before);
 
     DropOnGrid(ctx, FromMaster(), T, 3, 0);
@@ -315,7 +315,7 @@ TEST_F(DropTest, DeepBreakdownsNeedNoDeepStack) {
     TData* D = RowAt(T, 2);
     deepen(b, D);
     yBefore = YPicture();
-    EditContext flat{b.doc, defs, undo, prompt, nullptr, &calc, &modified};
+    EditContext flat{b.doc, defs, undo, prompt, nullptr, &calc};
     const size_t records = b.doc.DataList.size();
     ASSERT_TRUE(tavix::testing::RunWithSmallStack([&] {
         DropOnTree(flat, FromTree(y.doc, RowAt(Y, 2)), C, false, T, 0);

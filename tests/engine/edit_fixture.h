@@ -192,8 +192,7 @@ protected:
     UndoStack undo;
     ScriptPrompt prompt;
     FakeTree tree;
-    bool modified = false;
-    EditContext ctx{b.doc, defs, undo, prompt, &tree, &calc, &modified};
+    EditContext ctx{b.doc, defs, undo, prompt, &tree, &calc};
 
     int Col(const char* n) const { return defs.ColumnIndex(n); }
 

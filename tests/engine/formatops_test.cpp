@@ -148,20 +148,19 @@ TEST_F(FormatOpsTest, DecimalsOfOneCell) {
     EXPECT_EQ(R(1)->Formats(q), "#,##0.00");
     EXPECT_EQ(r.Changed, std::vector<TData*>{R(1)});
     EXPECT_TRUE(r.Modified);
-    EXPECT_TRUE(modified);
     EXPECT_TRUE(undo.Empty());
     StepDecimals(ctx, Grid(2, 1, 2, 1), false);
     StepDecimals(ctx, Grid(2, 1, 2, 1), false);
     EXPECT_EQ(R(1)->Formats(q), "#,##0.");
 
     // A value that is no number stops the command and changes nothing.
-    modified = false;
     b.Set(R(2), "数量", "abc");
     R(2)->SetFormats(q, "#,##0");
     r = StepDecimals(ctx, Grid(2, 2, 2, 2), true);
     EXPECT_EQ(r.Message, "'abc' は数値ではありません。");
+    EXPECT_EQ(r.Icon, MessageIcon::Error);
     EXPECT_EQ(R(2)->Formats(q), "#,##0");
-    EXPECT_FALSE(modified);
+    EXPECT_FALSE(r.Modified);
     EXPECT_TRUE(r.Changed.empty());
 
     // An empty cell loses its format, both ways.
@@ -197,14 +196,12 @@ TEST_F(FormatOpsTest, DecimalsOfABlockFollowTheFirstNumber) {
     EXPECT_EQ(R(5)->Formats(q), "#,##0.00");      // whatever its own format was
     EXPECT_EQ(r.Changed, (std::vector<TData*>{R(3), R(4), R(5)}));
     EXPECT_TRUE(r.Message.empty());
-    EXPECT_TRUE(modified);
+    EXPECT_TRUE(r.Modified);
 
     // A block without any number changes nothing, and still marks the document.
-    modified = false;
     const std::string before = Picture();
-    StepDecimals(ctx, Grid(2, 1, 2, 2), true);
+    EXPECT_TRUE(StepDecimals(ctx, Grid(2, 1, 2, 2), true).Modified);
     EXPECT_EQ(Picture(), before);
-    EXPECT_TRUE(modified);
 }
 
 TEST_F(FormatOpsTest, DecimalsOfTheSummaryFieldAndOtherEditors) {
@@ -224,15 +221,15 @@ TEST_F(FormatOpsTest, DecimalsOfTheSummaryFieldAndOtherEditors) {
 
     // The title editor, an open cell editor: nothing changes, the document is marked.
     for (FormatFocus f : {FormatFocus::TitleField, FormatFocus::Other}) {
-        modified = false;
         const std::string before = Picture();
         FormatTarget t = Grid(2, 1, 2, 1);
         t.Focus = f;
         t.Record = T;
-        EXPECT_TRUE(StepDecimals(ctx, t, true).Changed.empty());
-        EXPECT_TRUE(AlignChange(ctx, t, "1").Changed.empty());
+        for (const EditResult& r : {StepDecimals(ctx, t, true), AlignChange(ctx, t, "1")}) {
+            EXPECT_TRUE(r.Changed.empty());
+            EXPECT_TRUE(r.Modified);
+        }
         EXPECT_EQ(Picture(), before);
-        EXPECT_TRUE(modified);
     }
 }
 
@@ -243,7 +240,7 @@ TEST_F(FormatOpsTest, Alignment) {
     EXPECT_EQ(R(5)->Aligns(Col("単価")), "0");
     EXPECT_EQ(R(4)->Aligns(Col("品名")), "0");
     EXPECT_EQ(r.Changed, (std::vector<TData*>{R(5), TotalAt(1)}));
-    EXPECT_TRUE(modified);
+    EXPECT_TRUE(r.Modified);
     AlignChange(ctx, Field(FormatFocus::SummaryField, T, "備考"), "1");
     EXPECT_EQ(T->Aligns(Col("備考")), "1");
     const std::string before = Picture();
@@ -291,7 +288,7 @@ TEST_F(FormatOpsTest, RoundingOfABlockRecalculatesTheSheet) {
     EXPECT_EQ(b.Get(R(3), "金額"), "3703.5");
     EXPECT_EQ(b.Get(TotalAt(1), "金額"), NumberToText(1000 + 2000 + 3703.5 + 4938 + 6172.5));
     EXPECT_TRUE(r.Recalculated);
-    EXPECT_TRUE(modified);
+    EXPECT_TRUE(r.Modified);
     // "解除" on a value that is no number: every cell gets it, whatever it holds.
     b.Set(R(3), "品名", "abc");
     RoundChange(ctx, Grid(1, 3, 4, 3), [] { return std::optional<RoundSetting>(RoundingChoice(true, 0, 9)); });
@@ -300,15 +297,16 @@ TEST_F(FormatOpsTest, RoundingOfABlockRecalculatesTheSheet) {
     EXPECT_EQ(R(3)->Rounds(a), "0");
 
     // Cancelled, refused: nothing; the dialog is not shown for a refused block.
-    modified = false;
     const std::string before = Picture();
     asked = 0;
     EXPECT_FALSE(RoundChange(ctx, Grid(4, 1, 4, 2), [] { return std::optional<RoundSetting>(); }).ChangedAnything());
-    EXPECT_TRUE(RoundChange(ctx, Grid(0, 1, 4, 2), ask).Beep);
-    EXPECT_TRUE(RoundChange(ctx, Grid(4, 8, 4, 8), ask).Beep);
+    for (const FormatTarget& refused : {Grid(0, 1, 4, 2), Grid(4, 8, 4, 8)}) {
+        const EditResult no = RoundChange(ctx, refused, ask);
+        EXPECT_TRUE(no.Beep);
+        EXPECT_FALSE(no.Modified);
+    }
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(Picture(), before);
-    EXPECT_FALSE(modified);
 }
 
 TEST_F(FormatOpsTest, RoundingOfTheSummaryFieldIsOnlyStored) {
@@ -320,7 +318,7 @@ TEST_F(FormatOpsTest, RoundingOfTheSummaryFieldIsOnlyStored) {
     EXPECT_EQ(T->Decimals(a), 0);
     EXPECT_FALSE(r.Recalculated);
     EXPECT_EQ(T->Values(a), total);
-    EXPECT_TRUE(modified);
+    EXPECT_TRUE(r.Modified);
 }
 
 TEST_F(FormatOpsTest, FormulaOfOneCell) {
@@ -335,7 +333,7 @@ TEST_F(FormatOpsTest, FormulaOfOneCell) {
     EXPECT_EQ(R(2)->Formulas(a), "数量*100");
     EXPECT_EQ(b.Get(R(2), "金額"), "200");
     EXPECT_TRUE(r.Recalculated);
-    EXPECT_TRUE(modified);
+    EXPECT_TRUE(r.Modified);
     EXPECT_EQ(r.Changed, std::vector<TData*>{R(2)});
     ASSERT_EQ(undo.Count(), 1);
     EXPECT_EQ(undo.Newest().EntryKind, undokind::Changed);
@@ -410,7 +408,7 @@ TEST_F(FormatOpsTest, ColumnReplace) {
     for (int i = 1; i <= 5; ++i) sum += ToNumber(b.Get(R(i), "金額"));
     EXPECT_EQ(b.Get(TotalAt(1), "金額"), NumberToText(sum));
     EXPECT_TRUE(r.Recalculated);
-    EXPECT_TRUE(modified);
+    EXPECT_TRUE(r.Modified);
     EXPECT_EQ(r.Changed.size(), 4u);
     // One step for the command, one entry per row.
     ASSERT_EQ(undo.Count(), 4);
@@ -428,7 +426,6 @@ TEST_F(FormatOpsTest, ColumnReplaceReachesRowsOnly) {
     for (int i = 1; i <= 5; ++i) EXPECT_EQ(b.Get(R(i), "単価"), "9");
     EXPECT_EQ(b.Get(TotalAt(1), "単価"), "");
     undo.UndoLast(defs, &calc);
-    modified = false;
 
     const std::string before = Picture();
     int asked = 0;
@@ -441,7 +438,8 @@ TEST_F(FormatOpsTest, ColumnReplaceReachesRowsOnly) {
     EXPECT_FALSE(ReplaceColumnCommand(ctx, Grid(1, 8, 1, 8), counted).ChangedAnything());
     EXPECT_EQ(asked, 2);
     // Row numbers beep before asking; without the grid focused nothing is asked.
-    EXPECT_TRUE(ReplaceColumnCommand(ctx, Grid(0, 1, 2, 2), counted).Beep);
+    const EditResult beeped = ReplaceColumnCommand(ctx, Grid(0, 1, 2, 2), counted);
+    EXPECT_TRUE(beeped.Beep && !beeped.Modified);
     FormatTarget other = Grid(1, 1, 1, 1);
     other.Focus = FormatFocus::Other;
     EXPECT_FALSE(ReplaceColumnCommand(ctx, other, counted).ChangedAnything());
@@ -450,9 +448,9 @@ TEST_F(FormatOpsTest, ColumnReplaceReachesRowsOnly) {
     b.Set(R(1), "備考", "x");
     FormatTarget same = Grid(1, 1, 1, 1);
     same.Block.Columns = {{Col("備考"), "備考"}};
-    ReplaceColumnCommand(ctx, same, [](const std::string&) { return std::optional<std::string>("x"); });
+    EXPECT_FALSE(
+        ReplaceColumnCommand(ctx, same, [](const std::string&) { return std::optional<std::string>("x"); }).Modified);
     EXPECT_TRUE(undo.Empty());
-    EXPECT_FALSE(modified);
     b.Set(R(1), "備考", "");
     EXPECT_EQ(Picture(), before);
 }

@@ -133,7 +133,6 @@ TEST_F(PasteTest, SpreadsheetBlockOnTheLastRowIsOneUndoStep) {
     EXPECT_EQ(Column(T, "金額"), "100,7,300,400,500,12,30");
     EXPECT_EQ(Sum(), "1349");
     EXPECT_EQ(Serials(T), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
-    EXPECT_TRUE(modified);
     EXPECT_TRUE(r.Modified && r.Recalculated);
     EXPECT_EQ(r.Added.size(), 2u);
     ASSERT_EQ(r.Changed.size(), 1u);
@@ -199,9 +198,8 @@ TEST_F(PasteTest, WholeRowLinesOnACellInsertRows) {
 TEST_F(PasteTest, OneRowBlockOfWholeRowLinesAndEmptyTextStillMarkModified) {
     const std::string before = Picture();
     for (const std::string& text : {WholeRowLine("x") + WholeRowLine("y"), std::string()}) {
-        modified = false;
         const EditResult r = Paste(ctx, text.empty() ? Cell(2, 2) : At(1, 2, 5, 2), text);
-        EXPECT_TRUE(modified);
+        EXPECT_TRUE(r.Modified);
         EXPECT_TRUE(r.Recalculated);
         EXPECT_TRUE(r.Changed.empty() && r.Added.empty());
         EXPECT_TRUE(undo.Empty());
@@ -263,11 +261,13 @@ TEST_F(PasteTest, PasteOverMoreRowsThanTheJournalHoldsIsStillOneStep) {
 
 TEST_F(PasteTest, EditorPasteMarksModifiedAndRecalculates) {
     RowAt(T, 0)->SetValues(Col("金額"), "1");
-    modified = false;
     const EditResult r = EditorPasted(ctx, T);
-    EXPECT_TRUE(modified && r.Modified && r.Recalculated);
+    EXPECT_TRUE(r.Modified && r.Recalculated);
     EXPECT_EQ(Sum(), "1208");
     EXPECT_TRUE(undo.Empty());
+    // Only a field editor keeps its text over the forms' refresh.
+    EXPECT_FALSE(r.KeepFieldText);
+    EXPECT_TRUE(EditorPasted(ctx, T, true).KeepFieldText);
 }
 
 TEST_F(PasteTest, CutClearsWhatItCopiesAsOneUndoStep) {
@@ -288,7 +288,6 @@ TEST_F(PasteTest, CutClearsWhatItCopiesAsOneUndoStep) {
     const std::string before = Picture();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.names);
-        modified = false;
         const std::string copied = CopyText(T, c.target.Sel, view);
         const CutResult r = Cut(ctx, c.target);
         if (!c.text.empty()) {
@@ -299,7 +298,7 @@ TEST_F(PasteTest, CutClearsWhatItCopiesAsOneUndoStep) {
         EXPECT_EQ(Column(T, "金額"), c.amounts);
         EXPECT_EQ(tree.Of(R2)->Caption, c.caption);
         EXPECT_EQ(undo.Count(), c.entries);
-        EXPECT_EQ(modified, c.entries > 0);
+        EXPECT_EQ(r.Edit.Modified, c.entries > 0);
         EXPECT_EQ(r.Edit.Recalculated, c.entries > 0);
         if (c.entries) {
             // Totals follow at once.

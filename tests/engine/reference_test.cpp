@@ -71,7 +71,6 @@ TEST_F(MasterInsertTest, AppendsOneRowFilledRecalculatedAndUndoneInOneStep) {
     EXPECT_EQ(b.Get(row, "金額"), "12600");
     EXPECT_EQ(b.Get(T->TotalRows, "金額"), "12700");  // the sheet was recalculated
     EXPECT_TRUE(r.Modified);
-    EXPECT_TRUE(modified);
     EXPECT_TRUE(r.Recalculated);
     EXPECT_EQ(r.Doc, &b.doc);
 
@@ -105,7 +104,6 @@ TEST_F(MasterInsertTest, SeveralRecordsAreOneUndoStepInTheirOrder) {
 TEST_F(MasterInsertTest, NothingWithoutASheetOrRecords) {
     EXPECT_FALSE(InsertMasterRecords(ctx, nullptr, {{Field("品名", "a")}}, 0).ChangedAnything());
     EXPECT_FALSE(InsertMasterRecords(ctx, T, {}, 0).ChangedAnything());
-    EXPECT_FALSE(modified);
     EXPECT_EQ(undo.Count(), 0);
     EXPECT_EQ(Picture(), before);
 }

@@ -69,12 +69,12 @@ TEST_F(RowMoveTest, BlockLandsByTheGridsMove) {
     const std::string names = Names(T);
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + "->" + std::to_string(c.to) + " x" + std::to_string(c.count));
-        modified = false;
         const EditResult r = MoveRows(ctx, T, c.from, c.to, c.count);
         const bool moves = *c.names != 0;
         EXPECT_EQ(Names(T), moves ? c.names : names);
         EXPECT_EQ(Serials(T), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
-        EXPECT_EQ(modified, moves);
+        EXPECT_EQ(r.Modified, moves);
+        EXPECT_TRUE(r.ShownSheetChanged);  // the grid's row selection goes, moved or not
         EXPECT_EQ(r.Recalculated, moves);
         if (moves) {
             EXPECT_EQ(undo.UndoLast(defs, &calc).EntriesUndone, 2);

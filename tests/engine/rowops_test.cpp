@@ -103,7 +103,6 @@ TEST_F(RowOpsTest, InsertsFillTheGapAndUndoAsOneStep) {
         TData* sheet = Row(T, "sheet");
         for (int i = 1; i <= c.rows; ++i) b.Set(DataAppend(ctx, sheet, RowTemplate(defs, 0)), "品名", "r" + std::to_string(i));
         const std::string before = Picture();
-        modified = false;
         TData* shared = RowAt(S, 1);
         InsertResult r = c.shared ? InsertShareClick(ctx, sheet, c.position, shared, 0)
                                   : InsertMenuClick(ctx, sheet, c.position, 1, 0);
@@ -116,7 +115,7 @@ TEST_F(RowOpsTest, InsertsFillTheGapAndUndoAsOneStep) {
         EXPECT_EQ(Serials(sheet), serials);
         EXPECT_EQ(r.Created, std::max(1, c.position - c.rows));
         EXPECT_EQ(r.Last, RowAt(sheet, c.position - 1));
-        EXPECT_TRUE(modified);
+        EXPECT_TRUE(r.Modified);
         ASSERT_EQ(undo.Count(), 1);
         EXPECT_EQ(undo.Newest().EntryKind, undokind::Added);
         EXPECT_TRUE(undo.Newest().SelectOwner);
@@ -133,11 +132,11 @@ TEST_F(RowOpsTest, InsertedSharedRowIsCopiedAndRecalculated) {
     EXPECT_EQ(b.Get(T->TotalRows, "金額"), "1506");
     EXPECT_EQ(r.Last->LinkTarget, nullptr);
     // Nothing to do without a sheet or a source.
-    modified = false;
-    EXPECT_EQ(InsertShareClick(ctx, nullptr, 1, RowAt(S, 1), 0).Created, 0);
-    EXPECT_EQ(InsertShareClick(ctx, T, 1, nullptr, 0).Created, 0);
-    EXPECT_EQ(InsertMenuClick(ctx, T, 1, 9, 0).Created, 0);
-    EXPECT_FALSE(modified);
+    for (const InsertResult& none : {InsertShareClick(ctx, nullptr, 1, RowAt(S, 1), 0),
+                                     InsertShareClick(ctx, T, 1, nullptr, 0), InsertMenuClick(ctx, T, 1, 9, 0)}) {
+        EXPECT_EQ(none.Created, 0);
+        EXPECT_FALSE(none.Modified);
+    }
     EXPECT_EQ(undo.Count(), 1);
 }
 
@@ -154,12 +153,11 @@ TEST_F(RowOpsTest, AbandonedPromptKeepsWhatWasMadeUndoable) {
     EXPECT_EQ(Picture(), before);
     // Abandoned on the only row: nothing made, nothing journaled.
     prompt.Answers.push_back(std::nullopt);
-    modified = false;
     r = InsertMenuClick(ctx, T, 2, 2, 0);
     EXPECT_TRUE(r.Abandoned);
     EXPECT_EQ(r.Created, 0);
     EXPECT_TRUE(undo.Empty());
-    EXPECT_FALSE(modified);
+    EXPECT_FALSE(r.Modified);
     EXPECT_EQ(b.doc.DataList.size(), owned);
     // Answered: the name comes from the prompt.
     prompt.Answers.push_back("名");
@@ -174,7 +172,6 @@ TEST_F(RowOpsTest, DeletingRowsTwoAndThree) {
     tree.Log.clear();
     calc.RecalcAfterEdit(b.doc, T);
     const std::string before = Picture();
-    modified = false;
     DeleteResult d = DataDelete(ctx, T, Rows(2, 3, 2));
     EXPECT_EQ(d.Deleted, 2);
     EXPECT_EQ(d.First, r2);
@@ -189,7 +186,8 @@ TEST_F(RowOpsTest, DeletingRowsTwoAndThree) {
     EXPECT_FALSE(InDataList(r2));
     EXPECT_FALSE(InDataList(r3->Rows));
     EXPECT_EQ(b.Get(T->TotalRows, "金額"), "1000");
-    EXPECT_TRUE(modified);
+    EXPECT_TRUE(d.Modified);
+    EXPECT_EQ(d.Focus, FocusBack::Grid);
     const UndoEntry& e = undo.Newest();
     EXPECT_EQ(e.EntryKind, undokind::Deleted);
     EXPECT_EQ(e.First, r2);
@@ -225,11 +223,11 @@ TEST_F(RowOpsTest, NothingIsDeletedOutsideWholeRows) {
     RowSelection band = Rows(20, 20, 20);  // the last visible row holds the total row
     RowSelection blank = Rows(8, 9, 8);
     for (const RowSelection& sel : {cells, band, blank}) {
-        modified = false;
         DeleteResult d = DataDelete(ctx, T, sel);
         EXPECT_EQ(d.Deleted, 0);
         EXPECT_EQ(d.NewRow, sel.CurrentRow);
-        EXPECT_TRUE(modified);  // marked all the same
+        EXPECT_TRUE(d.Modified);  // marked all the same
+        EXPECT_EQ(d.Focus, FocusBack::Grid);
     }
     EXPECT_TRUE(undo.Empty());
     EXPECT_EQ(Picture(), before);

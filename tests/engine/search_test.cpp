@@ -277,7 +277,8 @@ TEST_F(ReplaceTest, AllAnsweredYesNoYes) {
     EXPECT_EQ(r.Changed, (std::vector<TData*>{a1, b2}));
     EXPECT_EQ(r.Show, a2);  // the last row shown
     EXPECT_EQ(r.GridRow, 2);
-    EXPECT_TRUE(modified);
+    EXPECT_TRUE(r.Modified);
+    EXPECT_EQ(r.Focus, FocusBack::SheetPage);
     // Recalculated: b2's sheet rolls up into a2 and the summary's total.
     EXPECT_TRUE(r.Recalculated);
     EXPECT_EQ(b.Get(a2, "金額"), "37");
@@ -302,12 +303,12 @@ TEST_F(ReplaceTest, CancelEndsTheRunWithoutMessage) {
     ReplaceRequest none = Replace("金額", "7");
     none.Search.Text = "鉄骨";
     undo.UndoLast(defs, &calc);
-    modified = false;
     r = ReplaceAll(ctx, place, none, Answers({}));
     EXPECT_TRUE(asked.empty());
     EXPECT_EQ(r.Message, "検索文字列 '鉄骨' は見つかりませんでした。");
+    EXPECT_EQ(r.Icon, MessageIcon::Information);
     EXPECT_TRUE(undo.Empty());
-    EXPECT_FALSE(modified);
+    EXPECT_FALSE(r.Modified);
 }
 
 TEST_F(ReplaceTest, ReplacingTheSearchedColumnGoesOn) {
@@ -327,7 +328,7 @@ TEST_F(ReplaceTest, OneStep) {
     EXPECT_TRUE(r.TreeChanged);
     EXPECT_EQ(r.Show, T);
     EXPECT_EQ(r.GridRow, 2);
-    EXPECT_TRUE(modified);
+    EXPECT_TRUE(r.Modified);
     EXPECT_EQ(undo.Count(), 1);
 
     // No leaves the row; a search that finds nothing asks nothing.

@@ -251,7 +251,7 @@ TEST_F(SheetOpsTest, MovingUpAndDown) {
     // No template offered: nothing.
     Definitions bare = tavix::testing::EditDefinitions();
     bare.SheetDefs.clear();
-    EditContext none{b.doc, bare, undo, prompt, &tree, &calc, &modified};
+    EditContext none{b.doc, bare, undo, prompt, &tree, &calc};
     EXPECT_EQ(LowerSheet(none, T, R(4)).Result, SheetResult::Nothing);
     EXPECT_EQ(R(4)->TreeNode, nullptr);
 }

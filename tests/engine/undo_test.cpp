@@ -253,9 +253,8 @@ TEST_F(UndoTest, SequenceOfActionsUndoesToTheStart) {
     ASSERT_TRUE(SheetDeleteClick(ctx, B));
     DataDelete(ctx, T, Rows(2, 3));  // the inserted row and B
     DataDelete(ctx, S, Rows(1, 2));
-    InsertMenuClick(ctx, S, 1, 0, 0);
+    EXPECT_TRUE(InsertMenuClick(ctx, S, 1, 0, 0).Modified);
     EXPECT_NE(Picture(), start);
-    EXPECT_TRUE(modified);
     int steps = 0;
     while (!undo.Empty()) {
         undo.UndoLast(defs, &calc);

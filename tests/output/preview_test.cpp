@@ -152,6 +152,21 @@ TEST_F(PreviewTest, CloseEndsTheReportAndTellsTheHost) {
     EXPECT_EQ(preview.CurrentPage(), 0);
 }
 
+TEST_F(PreviewTest, EscClosesAsTheCloseButtonDoesButNotWhileItIsDisabled) {
+    Show(2);
+    preview.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&preview));
+    QSignalSpy closed(&preview, &TReportPreview::closed);
+    preview.btnClose->setEnabled(false);
+    QTest::keyClick(preview.scrPage, Qt::Key_Escape);
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_EQ(preview.PageCount(), 2);
+    preview.btnClose->setEnabled(true);
+    QTest::keyClick(preview.scrPage, Qt::Key_Escape);
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(preview.PageCount(), 0);
+}
+
 TEST_F(PreviewTest, ProgressBarShowsWhileBuilding) {
     preview.SetProgress(0, 10);
     EXPECT_TRUE(preview.prgBuild->isVisible());
@@ -351,7 +366,15 @@ TEST(PreviewModeTest, EnteringHidesTheFramesBarsAndClosingBringsThemBack) {
         EXPECT_FALSE(frame.statusBar()->isVisible());
         EXPECT_FALSE(mdi->isVisible());
 
-        QTest::mouseClick(preview->btnClose, Qt::LeftButton);
+        if (wanted) {
+            QTest::mouseClick(preview->btnClose, Qt::LeftButton);
+        } else {
+            // Esc from wherever the focus is in the frame closes as the button does.
+            frame.activateWindow();
+            preview->scrPage->setFocus();
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : &frame, Qt::Key_Escape);
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(preview.isNull()) << "the preview is deleted";
         EXPECT_FALSE(mode.Active());

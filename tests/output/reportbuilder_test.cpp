@@ -200,6 +200,8 @@ TEST_F(ReportBuilderTest, NormalModeSplitsASheetIntoPartsAndPutsTheTotalRowsAtTh
         {9, 2, {{1, 9}, {0, 0}}, {9, 10}, 1, true},    // slot 10 alone cannot hold two totals
         {8, 2, {{1, 8}}, {9, 10}, 0, true},
         {3, 0, {{1, 3}}, {}, 0, true},
+        {10, 0, {{1, 10}}, {}, 0, true},  // exactly full without totals: no empty page after
+        {20, 0, {{1, 10}, {11, 20}}, {}, 0, true},
     };
     tmpl.Page("見積1", {"品名", "数量"}, {"品名", "数量", "単位"}, 10);
     options.SamePage = false;
@@ -264,6 +266,23 @@ TEST_F(ReportBuilderTest, LowerLevelsUseTheirPageSheetAndTheLastSheetServesDeepe
     std::vector<std::string> order;
     for (const RecordedPage& p : sink.Pages) order.push_back(p.Sheet + ":" + p.Text("**品名"));
     EXPECT_EQ(order, (std::vector<std::string>{"見積1:<none>", "見積2:A", "見積2:B", "見積2:A2"}));
+}
+
+TEST_F(ReportBuilderTest, AnExactlyFullSheetWithoutTotalRowsEndsOnItsPageAndTheNumbersCloseUp) {
+    tmpl.Page("見積1", {}, {"品名"}, 10);
+    tmpl.Page("見積2", {}, {"品名"}, 10);
+    options.SamePage = false;
+    TData* top = Top(0);
+    Fill(top, 9, 0);
+    TData* a = Row(top, "A");  // the tenth row
+    Fill(a, 2, 0, "a");
+    RecordingSink sink = Run(top);
+    ASSERT_EQ(sink.Pages.size(), 2u);
+    EXPECT_EQ(sink.Pages[0].SlotOf("A"), 10);
+    EXPECT_EQ(sink.Pages[0].Number("**PAGE"), 1);
+    EXPECT_EQ(sink.Pages[1].Sheet, "見積2");
+    EXPECT_EQ(sink.Pages[1].Number("**PAGE"), 2);
+    EXPECT_EQ(sink.Pages[1].SlotOf("aR2"), 2);
 }
 
 TEST_F(ReportBuilderTest, SamePageModeSharesPagesWithinALevelAndStartsEachLevelOnANewPage) {

@@ -14,11 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "definitions/loader.h"
 #include "document/filedialogs.h"
 #include "document/messagebox.h"
 #include "engine/docfile.h"
 #include "output/renderer.h"
+#include "output/report.h"
 #include "output/windows/reportcommands.h"
 #include "output/xlsx.h"
 #include "../qt_printers.h"
@@ -175,6 +178,80 @@ TEST_F(ReportCommandsTest, PrintNowPrintsEveryPageWithoutTheDialog) {
     ASSERT_EQ(printed.load(dir.filePath("printed.pdf")), QPdfDocument::Error::None);
     EXPECT_EQ(printed.pageCount(), 6);
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// The report built straight from the sample (no dialog).
+class ReportBuildTest : public ReportCommandsTest {
+protected:
+    void SetUp() override {
+        ReportCommandsTest::SetUp();
+        if (HasFatalFailure()) return;
+        request.Defs = env.Defs;
+        request.Doc = &doc;
+        request.Node = doc.TopSheets().front();
+        request.Options = ReportOptionsFrom(settings);
+        request.TemplatePath = settings.ProgramFolder + "/見積書.xlsx";
+        QString error;
+        ASSERT_TRUE(PrepareReport(request, renderer, env.CacheFolder, prepared, &error)) << error.toStdString();
+        // A text column that the summary sheet's page prints in its row slots.
+        const TClassDef& cat = env.Defs->ClassDef;
+        for (int c : prepared.Scan.PageLayouts.at(0).RowFields)
+            if (cat.Columns[c].ValueType == 0 && column < 0) column = c;
+        ASSERT_GE(column, 0);
+    }
+    ReportRequest request;
+    PreparedReport prepared;
+    int column = -1;
+};
+
+TEST_F(ReportBuildTest, AnAllocationFailureWhileBuildingFailsTheReportNotTheProgram) {
+    BuiltReport report;
+    QString error;
+    EXPECT_FALSE(FillReport(request, prepared, report, &error, [](int position, int) {
+        if (position > 0) throw std::bad_alloc();
+    }));
+    EXPECT_TRUE(error.contains(QStringLiteral("メモリーが足りません"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("見積書.xlsx"))) << error.toStdString();
+    EXPECT_TRUE(report.Workbook.empty());
+    // The same template and document build once memory is there.
+    EXPECT_TRUE(FillReport(request, prepared, report, &error)) << error.toStdString();
+}
+
+TEST_F(ReportBuildTest, ValuesXmlCannotCarryAreReplacedAndCountedWhereTheyStand) {
+    TData* top = doc.TopSheets().front();
+    TData* second = top->Rows->Next;
+    // A breakdown sheet: its value stands in row slot 2 of the summary page and heads its own page.
+    ASSERT_TRUE(second && second->Rows);
+    second->SetValues(column, "床\xEF\xBF\xBF仕上\xED\xB2\x80");
+    BuiltReport report;
+    QString error;
+    ASSERT_TRUE(FillReport(request, prepared, report, &error)) << error.toStdString();
+    EXPECT_EQ(report.Counts.ReplacedCharacters, 4);
+    ASSERT_EQ(report.Counts.Warnings.size(), 2u);
+    const std::string field = env.Defs->ClassDef.Columns[column].FieldName;
+    for (const std::string& w : report.Counts.Warnings) {
+        EXPECT_NE(w.find("シート \"" + TreeCaption(*env.Defs, top) + "\" の 2 行目、列 \"" + field + "\""),
+                  std::string::npos) << w;
+        EXPECT_NE(w.find("2 個を U+FFFD"), std::string::npos) << w;
+    }
+
+    XlsxWorkbook book;
+    std::string why;
+    ASSERT_TRUE(book.LoadBytes(report.Workbook, &why)) << why;
+    // On the summary page, in the slot the row was given.
+    const PageLayout& layout = prepared.Scan.PageLayouts[0];
+    const std::string page = XlsxReportWriter::PageSheetName(prepared.Scan.CoverCount);
+    int found = 0;
+    for (int slot = 1; slot <= layout.RowsPerPage; ++slot)
+        for (const std::string& ref : prepared.Template.MarkerCells(layout.Worksheet, "**" + field + std::to_string(slot)))
+            if (book.Cell(page, ref).Text == "床\xEF\xBF\xBD仕上\xEF\xBF\xBD") ++found;
+    EXPECT_EQ(found, 1);
+
+    // The editor tells the user, once, after the pages are shown.
+    answer = request.TemplatePath;
+    ASSERT_NE(Preview(), nullptr);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].toStdString(), report.Counts.Warnings[0] + "\n" + report.Counts.Warnings[1]);
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 // pages cloned and filled, and every other part of the template kept.
 #include <gtest/gtest.h>
 
+#include <QString>
+#include <QXmlStreamReader>
+
 #include <map>
 #include <string>
 #include <vector>
 
 #include "output/xlsx.h"
+#include "output/zipparts.h"
 
 namespace tavix {
 namespace {
@@ -157,7 +161,7 @@ TEST_F(XlsxTest, PagesAreFilledCopiesOfTheirSheetsAndEverythingElseIsKept) {
     EXPECT_EQ(book.SheetNames(), (std::vector<std::string>{"1", "2", "3"}));
     XlsxCell c = book.Cell("1", "B3");
     EXPECT_EQ(c.Kind, XlsxCell::Type::Text);
-    EXPECT_EQ(c.Text, "株式会社 <&> \"サンプル\"");
+    EXPECT_EQ(c.Text, "株式会社 <&> \"サンプル\"\xEF\xBF\xBD") << "a control character becomes U+FFFD";
     EXPECT_EQ(c.Style, "2");
     EXPECT_EQ(book.Cell("1", "C3").Kind, XlsxCell::Type::Empty) << "an unfilled marker is emptied";
     EXPECT_EQ(book.Cell("1", "A1").Text, "御見積書");
@@ -235,6 +239,136 @@ TEST_F(XlsxTest, PagesAreFilledCopiesOfTheirSheetsAndEverythingElseIsKept) {
               std::string::npos);
 }
 
+// What a namespace-aware reader finds wrong with a part: a prefix used where
+// it is not bound, an ignorable prefix that is not declared, no XML at all.
+std::string NamespaceProblem(const std::string& bytes) {
+    const QString mc = QStringLiteral("http://schemas.openxmlformats.org/markup-compatibility/2006");
+    QXmlStreamReader r(QByteArray::fromStdString(bytes));
+    std::vector<QXmlStreamNamespaceDeclarations> scope;
+    auto bound = [&](const QString& prefix) {
+        for (const auto& level : scope)
+            for (const QXmlStreamNamespaceDeclaration& d : level)
+                if (d.prefix() == prefix) return true;
+        return false;
+    };
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement()) {
+            scope.push_back(r.namespaceDeclarations());
+            for (const QXmlStreamAttribute& a : r.attributes())
+                if (a.namespaceUri() == mc && a.name() == QStringLiteral("Ignorable"))
+                    for (const QString& p : a.value().toString().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                        if (!bound(p)) return "ignorable prefix " + p.toStdString() + " is not declared";
+        } else if (r.isEndElement()) {
+            scope.pop_back();
+        }
+    }
+    return r.hasError() ? r.errorString().toStdString() : std::string();
+}
+
+// The relationship ids of the sheets list, read namespace-aware.
+std::vector<std::string> SheetRelationshipIds(const std::string& workbook) {
+    std::vector<std::string> ids;
+    QXmlStreamReader r(QByteArray::fromStdString(workbook));
+    while (!r.atEnd())
+        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == QStringLiteral("sheet"))
+            ids.push_back(r.attributes().value(QString::fromStdString(RelNs), QStringLiteral("id")).toString().toStdString());
+    return ids;
+}
+
+TEST(XlsxNamespacesTest, EveryChangedPartKeepsItsNamespacesWhereverTheTemplateDeclaredThem) {
+    const std::string ct = "http://schemas.openxmlformats.org/package/2006/content-types";
+    const std::string mc = "http://schemas.openxmlformats.org/markup-compatibility/2006";
+    const std::string x15 = "http://schemas.microsoft.com/office/spreadsheetml/2010/11/main";
+    const std::string xr = "http://schemas.microsoft.com/office/spreadsheetml/2014/revision";
+    struct Case {
+        const char* Producer;
+        std::string Workbook, WorkbookRels, ContentTypes;
+    };
+    auto rels = [&](const std::string& open, const std::string& elem, const std::string& close) {
+        return open + "<" + elem + " Id=\"rId1\" Type=\"" + RelNs + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>" +
+               "<" + elem + " Id=\"rId2\" Type=\"" + RelNs + "/worksheet\" Target=\"worksheets/sheet2.xml\"/>" + close;
+    };
+    auto types = [&](const std::string& open, const std::string& elem, const std::string& close) {
+        std::string t = open + "<" + elem.substr(0, elem.size() - 8) +
+                        "Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>";
+        t += "<" + elem + " PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>";
+        for (const char* sheet : {"sheet1", "sheet2"})
+            t += "<" + elem + " PartName=\"/xl/worksheets/" + sheet +
+                 ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+        return t + close;
+    };
+    const std::string plainRels = rels("<Relationships xmlns=\"" + PkgRel + "\">", "Relationship", "</Relationships>");
+    const std::string plainTypes = types("<Types xmlns=\"" + ct + "\">", "Override", "</Types>");
+    const std::vector<Case> cases = {
+        // The relationships namespace on each sheet element, none on the root.
+        {"per element", "<workbook xmlns=\"" + Main + "\"><sheets>"
+                        "<sheet xmlns:r=\"" + RelNs + "\" name=\"表紙1\" sheetId=\"1\" r:id=\"rId1\"/>"
+                        "<sheet xmlns:r=\"" + RelNs + "\" name=\"見積1\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>",
+         plainRels, plainTypes},
+        // Other prefixes, every one declared on the element that uses it; an
+        // ignorable prefix declared only on the sheets; an extension list.
+        {"prefixed", "<x:workbook xmlns:x=\"" + Main + "\" xmlns:mc=\"" + mc + "\" xmlns:x15=\"" + x15 +
+                     "\" mc:Ignorable=\"x15 xr\"><x:sheets>"
+                     "<x:sheet xmlns:rel=\"" + RelNs + "\" xmlns:xr=\"" + xr + "\" name=\"表紙1\" sheetId=\"1\" rel:id=\"rId1\" xr:uid=\"{1}\"/>"
+                     "<x:sheet xmlns:rel=\"" + RelNs + "\" name=\"見積1\" sheetId=\"2\" rel:id=\"rId2\"/></x:sheets>"
+                     "<x:extLst><x:ext xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\" uri=\"{1}\">"
+                     "<x14:workbookPr/></x:ext></x:extLst></x:workbook>",
+         rels("<p:Relationships xmlns:p=\"" + PkgRel + "\">", "p:Relationship", "</p:Relationships>"),
+         types("<t:Types xmlns:t=\"" + ct + "\">", "t:Override", "</t:Types>")},
+        // The usual way: everything on the root.
+        {"root", "<workbook xmlns=\"" + Main + "\" xmlns:r=\"" + RelNs + "\" xmlns:mc=\"" + mc + "\" xmlns:xr=\"" + xr +
+                 "\" mc:Ignorable=\"xr\"><sheets><sheet name=\"表紙1\" sheetId=\"1\" r:id=\"rId1\" xr:uid=\"{1}\"/>"
+                 "<sheet name=\"見積1\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>",
+         plainRels, plainTypes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Producer);
+        std::map<std::string, std::string> p;
+        p["[Content_Types].xml"] = Decl() + c.ContentTypes;
+        p["_rels/.rels"] = Decl() + "<Relationships xmlns=\"" + PkgRel + "\"><Relationship Id=\"rId1\" Type=\"" + RelNs +
+                           "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+        p["xl/workbook.xml"] = Decl() + c.Workbook;
+        p["xl/_rels/workbook.xml.rels"] = Decl() + c.WorkbookRels;
+        for (const char* sheet : {"sheet1", "sheet2"})
+            p[std::string("xl/worksheets/") + sheet + ".xml"] =
+                Decl() + "<worksheet xmlns=\"" + Main + "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>**品名" +
+                (std::string(sheet) == "sheet2" ? "1" : "") + "</t></is></c></row></sheetData></worksheet>";
+        XlsxWorkbook book;
+        std::string error;
+        ASSERT_TRUE(book.LoadBytes(Zip(p), &error)) << error;
+        XlsxReportWriter w(book);
+        w.StartPage("表紙1", PageKind::Cover);
+        w.SetValue("**品名", CellValue::OfText("総括"));
+        w.FinishPage();
+        for (int page = 0; page < 2; ++page) {
+            w.StartPage("見積1", PageKind::Body);
+            w.SetValue("**品名1", CellValue::OfText("床"));
+            w.FinishPage();
+        }
+        std::string out;
+        ASSERT_TRUE(w.Write(out, &error)) << error;
+        ZipParts written;
+        ASSERT_TRUE(written.ReadBytes(out, &error)) << error;
+        for (const std::string& name : written.Names)
+            EXPECT_EQ(NamespaceProblem(written.Bytes.at(name)), "") << name;
+        const std::string wb = written.Bytes.at("xl/workbook.xml");
+        const std::vector<std::string> ids = SheetRelationshipIds(wb);
+        ASSERT_EQ(ids.size(), 3u) << wb;
+        for (const std::string& id : ids) EXPECT_FALSE(id.empty()) << "a sheet without its relationship: " << wb;
+        for (const std::string& id : ids)
+            EXPECT_NE(written.Bytes.at("xl/_rels/workbook.xml.rels").find("Id=\"" + id + "\""), std::string::npos) << id;
+        if (std::string(c.Producer) == "prefixed") {
+            EXPECT_NE(wb.find("<x14:workbookPr/>"), std::string::npos) << "the extension list stays";
+        }
+        XlsxWorkbook again;
+        ASSERT_TRUE(again.LoadBytes(out, &error)) << error;
+        EXPECT_EQ(again.Cell("3", "A1").Text, "床");
+        // Parts the writer does not change are the template's bytes.
+        EXPECT_EQ(written.Bytes.at("_rels/.rels"), p["_rels/.rels"]);
+    }
+}
+
 TEST_F(XlsxTest, NoPagesAndBrokenPackagesAreRefused) {
     XlsxReportWriter w(tmpl);
     std::string out, error;
@@ -260,6 +394,137 @@ TEST_F(XlsxTest, NoPagesAndBrokenPackagesAreRefused) {
     error.clear();
     EXPECT_FALSE(book.LoadBytes(Zip(p), &error));
     EXPECT_NE(error.find("表紙1"), std::string::npos) << error;
+}
+
+// The template with one part changed.
+std::string ZipWith(const std::string& part, std::string bytes) {
+    auto p = TemplateParts();
+    p[part] = std::move(bytes);
+    return Zip(p);
+}
+
+std::string Worksheet(const std::string& rows) {
+    return Decl() + "<worksheet xmlns=\"" + Main + "\"><sheetData>" + rows + "</sheetData></worksheet>";
+}
+
+TEST(XlsxLimits, TemplatesThatWouldExhaustMemoryAreRefusedNamingWhy) {
+    // 100,000 entries naming one sheet part: 4 MB of workbook, packed to a few hundred KB.
+    std::string entries;
+    for (int i = 1; i <= 100000; ++i)
+        entries += "<sheet name=\"S" + std::to_string(i) + "\" sheetId=\"" + std::to_string(i) + "\" r:id=\"rId2\"/>";
+    const std::string manySheets = Decl() + "<workbook xmlns=\"" + Main + "\" xmlns:r=\"" + RelNs + "\"><sheets>" +
+                                   entries + "</sheets></workbook>";
+    // 380 MB of one repeated row; and 48 MB of tiny cells, under the part limit but costly once parsed.
+    std::string huge;
+    {
+        const std::string row = "<row><c><v>1</v></c></row>";
+        huge.reserve(380u << 20);
+        huge = Decl() + "<worksheet xmlns=\"" + Main + "\"><sheetData>";
+        while (huge.size() < (380u << 20)) huge += row;
+        huge += "</sheetData></worksheet>";
+    }
+    std::string dense = Decl() + "<worksheet xmlns=\"" + Main + "\"><sheetData><row>";
+    while (dense.size() < (48u << 20)) dense += "<c><v>1</v></c>";
+    dense += "</row></sheetData></worksheet>";
+
+    const struct {
+        const char* name;
+        std::string zip;
+        std::vector<std::string> says;
+    } cases[] = {
+        {"100,000 sheet entries", ZipWith("xl/workbook.xml", manySheets), {"xl/workbook.xml", "100000 枚", "1000 枚まで"}},
+        {"a 380 MB sheet packed small", ZipWith("xl/worksheets/sheet2.xml", std::move(huge)),
+         {"xl/worksheets/sheet2.xml", "展開後の大きさ (380 MB)", "上限 (64 MB)"}},
+        {"a dense 48 MB sheet", ZipWith("xl/worksheets/sheet1.xml", std::move(dense)),
+         {"xl/worksheets/sheet1.xml", "上限 (512 MB)"}},
+        {"a document type in a part copied unchanged",
+         ZipWith("xl/styles.xml", Decl() + "<!DOCTYPE s [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><styleSheet xmlns=\"" +
+                                      Main + "\">&x;</styleSheet>"),
+         {"xl/styles.xml", "DOCTYPE"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_LT(c.zip.size(), 8u << 20) << c.name << ": packs small";
+        XlsxWorkbook book;
+        std::string error;
+        EXPECT_FALSE(book.LoadBytes(c.zip, &error)) << c.name;
+        for (const std::string& s : c.says) EXPECT_NE(error.find(s), std::string::npos) << c.name << ": " << error;
+        EXPECT_TRUE(book.SheetNames().empty()) << c.name;
+    }
+}
+
+TEST(XlsxLimits, SheetEntriesSharingAPartShareItsMarkersAndPagesFillOnTheirOwn) {
+    // As many entries as allowed, all naming the page sheet's part.
+    std::string entries;
+    for (size_t i = 1; i <= MaxTemplateSheets; ++i)
+        entries += "<sheet name=\"見積" + std::to_string(i) + "\" sheetId=\"" + std::to_string(i) + "\" r:id=\"rId2\"/>";
+    auto p = TemplateParts();
+    p["xl/workbook.xml"] = Decl() + "<workbook xmlns=\"" + Main + "\" xmlns:r=\"" + RelNs + "\"><sheets>" + entries +
+                           "</sheets></workbook>";
+    XlsxWorkbook tmpl;
+    std::string error;
+    ASSERT_TRUE(tmpl.LoadBytes(Zip(p), &error)) << error;
+    ASSERT_EQ(tmpl.SheetNames().size(), MaxTemplateSheets);
+    EXPECT_EQ(tmpl.MarkerCells("見積1000", "**品名1"), (std::vector<std::string>{"C2"}));
+
+    XlsxReportWriter w(tmpl);
+    for (const char* sheet : {"見積1", "見積1000", "見積1"}) {
+        w.StartPage(sheet, PageKind::Body);
+        w.SetValue("**品名1", CellValue::OfText(sheet));
+        w.FinishPage();
+    }
+    std::string out;
+    ASSERT_TRUE(w.Write(out, &error)) << error;
+    XlsxWorkbook book;
+    ASSERT_TRUE(book.LoadBytes(out, &error)) << error;
+    EXPECT_EQ(book.Cell("1", "C2").Text, "見積1");
+    EXPECT_EQ(book.Cell("2", "C2").Text, "見積1000");
+    EXPECT_EQ(book.Cell("3", "C2").Text, "見積1");
+    EXPECT_EQ(book.Cell("2", "A1").Kind, XlsxCell::Type::Empty) << "a marker left unfilled on its page";
+}
+
+TEST(XlsxWriter, ValuesKeepTheirTextAndTheWorkbookStaysWellFormed) {
+    auto p = TemplateParts();
+    // A marker cell whose attributes need escaping when the page is written.
+    p["xl/worksheets/sheet2.xml"] = Worksheet(
+        "<row r=\"2\"><c r=\"C2\" s=\"1\" t=\"inlineStr\" cm=\"&quot;&amp;&lt;\"><is><t>**品名1</t></is></c>"
+        "<c r=\"D2\" t=\"inlineStr\"><is><t>**数量1</t></is></c></row>");
+    XlsxWorkbook tmpl;
+    std::string error;
+    ASSERT_TRUE(tmpl.LoadBytes(Zip(p), &error)) << error;
+    XlsxReportWriter w(tmpl);
+    w.StartPage("見積1", PageKind::Body);
+    w.SetValue("**品名1", CellValue::OfText(" A\xEF\xBF\xBF<B>\xED\xB2\x80\r\n "));
+    w.SetValue("**数量1", CellValue::OfNumber(-0.25));
+    w.FinishPage();
+    std::string out;
+    ASSERT_TRUE(w.Write(out, &error)) << error;
+    XlsxWorkbook book;
+    ASSERT_TRUE(book.LoadBytes(out, &error)) << error;
+    EXPECT_EQ(book.Cell("1", "C2").Text, " A\xEF\xBF\xBD<B>\xEF\xBF\xBD\r\n ");
+    EXPECT_EQ(book.Cell("1", "C2").Style, "1");
+    EXPECT_EQ(book.Cell("1", "D2").Kind, XlsxCell::Type::Number);
+    EXPECT_EQ(book.Cell("1", "D2").Text, "-0.25");
+    const std::string& page = book.Parts().Bytes.at(book.SheetPart("1"));
+    EXPECT_NE(page.find("cm=\"&quot;&amp;&lt;\""), std::string::npos) << page;
+}
+
+TEST(XlsxWriter, ATemplatePartThatWouldBeWrittenMalformedFailsTheWorkbook) {
+    // The parser that reads templates lets U+FFFF through; the check after writing does not.
+    XlsxWorkbook tmpl;
+    std::string error;
+    ASSERT_TRUE(tmpl.LoadBytes(ZipWith("xl/worksheets/sheet2.xml",
+                                       Worksheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>見\xEF\xBF\xBF</t></is></c>"
+                                                 "<c r=\"C2\" t=\"inlineStr\"><is><t>**品名1</t></is></c></row>")),
+                               &error))
+        << error;
+    XlsxReportWriter w(tmpl);
+    w.StartPage("見積1", PageKind::Body);
+    w.SetValue("**品名1", CellValue::OfText("x"));
+    w.FinishPage();
+    std::string out;
+    EXPECT_FALSE(w.Write(out, &error));
+    EXPECT_NE(error.find("tavix_page1.xml"), std::string::npos) << error;
+    EXPECT_NE(error.find("整形式"), std::string::npos) << error;
 }
 
 }  // namespace

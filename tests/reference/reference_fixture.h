@@ -85,8 +85,10 @@ public:
     }
     EditResult InsertReferenceRows(const std::vector<MasterRecord>& records) override {
         ++Calls;
-        EditContext ctx{Doc, defs_.Defs, Undo, prompt_, nullptr, &calc_, &Modified};
+        EditContext ctx{Doc, defs_.Defs, Undo, prompt_, nullptr, &calc_};
         Last = InsertMasterRecords(ctx, Sheet, records, 0);
+        // As a window keeps the flag from the results it applies.
+        Modified = Modified || Last.Modified;
         return Last;
     }
     std::string Bytes() const { return DocumentBytes(Doc, header_, defs_.Defs.ClassDef); }

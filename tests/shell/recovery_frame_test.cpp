@@ -15,12 +15,15 @@
 #include <QToolButton>
 
 #include <csignal>
+#include <set>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "../document/mdichild_fixture.h"
 #include "document/inspection.h"
 #include "document/mdichild.h"
+#include "document/filedialogs.h"
 #include "document/messagebox.h"
 #include "engine/recovery.h"
 #include "shell/mdiform.h"
@@ -138,6 +141,44 @@ TEST_F(RecoveryInFrame, TimerIntervalFollowsTheSettingAndNoneWithoutAStoreOrWhen
         Close(w);
         ASSERT_EQ(frame->DocumentWindowCount(), 0);
     }
+}
+
+// The folder is checked once at start-up: one that is not the user's alone
+// turns autosave off with one message (none when autosave is off anyway).
+TEST_F(RecoveryInFrame, AFolderOthersCanEnterTurnsAutosaveOffWithOneMessage) {
+    const std::string open = QFile::encodeName(Path("open")).toStdString();
+    ASSERT_EQ(mkdir(open.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(open.c_str(), 0755), 0);  // whatever the umask
+    const struct {
+        std::string folder;
+        int minutes;
+        bool usable;
+        int messages;
+    } cases[] = {
+        {open, 5, false, 1},
+        {open, 0, false, 0},
+        {"", 5, false, 1},  // no HOME and no XDG_RUNTIME_DIR
+        {store->Folder(), 5, true, 0},
+        {QFile::encodeName(Path("new/recovery")).toStdString(), 5, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        SCOPED_TRACE(c.minutes);
+        messages.clear();
+        inst.settings.AutosaveMinutes = c.minutes;
+        RecoveryStore s(c.folder);
+        EXPECT_EQ(PrepareRecovery(*frame, s, inst.settings), c.usable);
+        ASSERT_EQ(messages.size(), c.messages);
+        if (c.messages) {
+            EXPECT_TRUE(messages[0].endsWith(QStringLiteral("自動保存は行いません。"))) << messages[0].toStdString();
+        }
+        if (c.messages && !c.folder.empty()) {
+            EXPECT_TRUE(messages[0].contains(QFile::decodeName(QByteArray::fromStdString(c.folder))));
+        }
+    }
+    struct stat st {};
+    ASSERT_EQ(stat(open.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);  // refused, not changed behind the user's back
 }
 
 TEST_F(RecoveryInFrame, OnlyAModifiedDocumentIsCopiedAndSaveOrACleanCloseRemovesTheCopy) {
@@ -287,6 +328,49 @@ TEST_F(RecoveryInFrame, NothingLeftMeansNoDialogAndNoWindow) {
     EXPECT_EQ(RestoreRecoveryCopies(*frame, *store), 0);
     EXPECT_FALSE(dialog);
     EXPECT_EQ(frame->DocumentWindowCount(), 0);
+}
+
+// Building a report can take more memory than there is: whatever was typed
+// is in a recovery copy before any of it is read.
+TEST_F(RecoveryInFrame, EveryModifiedDocumentIsCopiedOnceTheTemplateIsChosen) {
+    QString answer;
+    SetFileDialogHandler([&](const FileDialogRequest&) { return FileDialogAnswer{!answer.isEmpty(), answer, 0}; });
+    frame->SetReportEnvironment([this] {
+        ReportEnvironment env;
+        env.Defs = &inst.defs->Defs;
+        env.Settings = &inst.settings;
+        env.CacheFolder = dir.filePath("cache");
+        return env;
+    });
+    TMDIChild* a = Open("a.rsf");
+    TMDIChild* b = Open("b.rsf");
+    ASSERT_TRUE(a && b && Open("c.rsf"));
+    for (TMDIChild* w : {a, b}) {
+        Rebar(w)->SetValues(Name, "鉄筋改");
+        Inspect(w).SetModified(true);
+    }
+    // Cancelled in the template dialog: nothing is built, nothing written.
+    frame->Commands().Run("Preview");
+    EXPECT_TRUE(store->All().empty());
+
+    answer = Path("ない.xlsx");
+    for (const char* command : {"Preview", "Print"}) {
+        SCOPED_TRACE(command);
+        for (const RecoveryEntry& e : store->All()) store->Remove(e.Id);
+        messages.clear();
+        frame->Commands().Run(command);
+        EXPECT_FALSE(frame->InPreviewMode());
+        EXPECT_EQ(messages.size(), 1) << "the report itself is refused";
+        std::vector<RecoveryEntry> copies = store->All();
+        ASSERT_EQ(copies.size(), 2u) << "a and b, not the unmodified c";
+        std::set<std::string> names;
+        for (const RecoveryEntry& e : copies) {
+            names.insert(e.Info.DocName);
+            EXPECT_EQ(RebarName(e.CopyPath), "鉄筋改");
+        }
+        EXPECT_EQ(names, (std::set<std::string>{"a", "b"}));
+    }
+    SetFileDialogHandler({});
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 #include "tableeditor_fixture.h"
 
 #include "definitions/database.h"
+#include "definitions/datasource.h"
 #include "definitions/profile.h"
 #include "definitions/settings.h"
 #include "tableeditor/datacontrol.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -143,6 +145,92 @@ TEST_F(TableEditorPg, AnUnreachableSourceIsReportedAndTheLocalDatabaseUsed) {
     EXPECT_FALSE(main.Db().UsingDataSource());
     ASSERT_EQ(main.frmOpen()->Count(), 1);
     EXPECT_EQ(main.frmOpen()->Entry(0).Name, "local_only");
+}
+
+// A server that went away and came back: the save made while it was gone
+// is refused with the row kept, and the next save reaches the server again
+// without a restart.
+TEST_F(TableEditorPg, TheNextSaveAfterALostConnectionReconnects) {
+    const QString stop = qEnvironmentVariable("TAVIX_PG_STOP");
+    const QString start = qEnvironmentVariable("TAVIX_PG_START");
+    ASSERT_FALSE(stop.isEmpty() || start.isEmpty()) << "scripts/pg-run gives the server's stop and start";
+    TfrmMain& main = Start();
+    TfrmTable* form = OpenByMenu(main, "master");
+    ASSERT_NE(form, nullptr);
+    TDataGrid* grid = form->dbgrdTable;
+    ASSERT_GE(form->Recordset()->rowCount(), 3);
+    // The server gives rows in no fixed order: the grid's own codes.
+    const auto nameOf = [&](int row) {
+        return Column("SELECT name FROM master WHERE code = '" + Cell(form, row, 0) + "'");
+    };
+    Key(grid, Qt::Key_Right);
+    Type(grid, "saved once");
+    Key(grid, Qt::Key_Return);
+    Key(grid, Qt::Key_Down);
+    EXPECT_EQ(nameOf(0), QStringList({"saved once"}));
+
+    ASSERT_EQ(QProcess::execute(stop, {}), 0);
+    Type(grid, "while away");
+    Key(grid, Qt::Key_Return);
+    Key(grid, Qt::Key_Down);
+    ASSERT_EQ(messages_.asked.size(), 1u) << messages_.Texts().join("|").toStdString();
+    EXPECT_EQ(form->Recordset()->PendingRow(), 1);
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    EXPECT_EQ(Cell(form, 1, 1), "while away");
+
+    ASSERT_EQ(QProcess::execute(start, {}), 0);
+    Key(grid, Qt::Key_Down);
+    EXPECT_EQ(messages_.asked.size(), 1u) << messages_.Texts().join("|").toStdString();
+    EXPECT_EQ(form->Recordset()->PendingRow(), -1);
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+    QString error;
+    ASSERT_TRUE(other_.ReconnectUserDb(EnvironmentLoginPrompt(), &error)) << error.toStdString();
+    EXPECT_EQ(nameOf(1), QStringList({"while away"}));
+    // Editing goes on on the new connection.
+    Type(grid, "after");
+    Key(grid, Qt::Key_Return);
+    Key(grid, Qt::Key_Up);
+    EXPECT_EQ(nameOf(2), QStringList({"after"}));
+}
+
+// The data source command's link file lists a public table "材料.old" and
+// schema 材料's table old apart; each opens and is edited as itself.
+TEST_F(TableEditorPg, ATableNameWithADotIsThatTable) {
+    auto exec = [&](const QString& sql) {
+        QSqlQuery q(other_.UserDb());
+        ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    };
+    exec("DROP SCHEMA IF EXISTS \"材料\" CASCADE");
+    exec("DROP TABLE IF EXISTS public.\"材料.old\"");
+    exec("CREATE SCHEMA \"材料\"");
+    exec("CREATE TABLE \"材料\".old (code text PRIMARY KEY, name text)");
+    exec("CREATE TABLE public.\"材料.old\" (code text PRIMARY KEY, name text)");
+    exec("INSERT INTO \"材料\".old VALUES ('M-1', 'schema')");
+    exec("INSERT INTO public.\"材料.old\" VALUES ('M-1', 'public')");
+    TLinkResult link;
+    ASSERT_TRUE(BuildConnectFile(File("CONNECT.DLK"), qEnvironmentVariable("TAVIX_PG_DSN_CONNECT"),
+                                 EnvironmentLoginPrompt(), {}, &link))
+        << link.Error.toStdString();
+
+    TfrmMain& main = Start();
+    for (const char* name : {"材料.old", "old"}) {
+        SCOPED_TRACE(name);
+        TfrmTable* form = OpenByMenu(main, QString::fromUtf8(name));
+        ASSERT_NE(form, nullptr);
+        EXPECT_TRUE(form->Recordset()->IsEditable());
+        ASSERT_EQ(form->Recordset()->rowCount(), 1);
+        EXPECT_EQ(Cell(form, 0, 1), name == std::string("old") ? "schema" : "public");
+        TDataGrid* grid = form->dbgrdTable;
+        Key(grid, Qt::Key_Right);
+        Type(grid, QStringLiteral("edited ") + QString::fromUtf8(name));
+        Key(grid, Qt::Key_Return);
+        Click(form->datTable->btnRefresh);
+    }
+    EXPECT_TRUE(messages_.asked.empty()) << messages_.Texts().join("|").toStdString();
+    EXPECT_EQ(Column("SELECT name FROM public.\"材料.old\""), QStringList({"edited 材料.old"}));
+    EXPECT_EQ(Column("SELECT name FROM \"材料\".old"), QStringList({"edited old"}));
+    exec("DROP SCHEMA \"材料\" CASCADE");
+    exec("DROP TABLE public.\"材料.old\"");
 }
 
 }  // namespace

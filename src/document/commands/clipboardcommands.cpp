@@ -119,12 +119,7 @@ void TMDIChild::KP2Click() {
     QLineEdit* editor = EditorOf(role, edtInp, edtFInp, edtTInp);
     if (editor->isReadOnly()) return;  // a locked field takes nothing
     if (route == ClipRoute::Editor) editor->paste();
-    EditResult r = EditorPasted(Edit(), SelectedSheet());
-    // A form editor keeps what it holds until its own commit: the refresh
-    // after a recalculation would put the stored value back over it.
-    if (*focus == ClipFocus::FieldEditor) r.Recalculated = false;
-    ApplyResult(r);
-    Grid->repaintBody();
+    ApplyResult(EditorPasted(Edit(), SelectedSheet(), *focus == ClipFocus::FieldEditor));
 }
 
 bool TMDIChild::ClipboardKey(QKeyEvent* e) {

@@ -49,6 +49,8 @@ struct CommandRow {
     void (*RunInFrame)(DocumentFrame& frame, int tag) = nullptr;
     // Neither: its work lives above the document window and the frame binds it.
     bool FrameBinds = false;
+    // An open cell editor commits and closes before the command runs.
+    bool CommitsEditor = false;
     bool Visible = true;
 };
 

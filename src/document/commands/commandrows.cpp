@@ -61,9 +61,9 @@ const std::vector<CommandRow>& TMDIChild::CommandTableRows() {
 
         // Edit
         {.Name = "Undo", .Caption = "元に戻す(&U)", .Items = "Undo1 Undo2 Undo3 Undo4", .Keys = "Ctrl+Z", .Enabled = InWindow,
-         .RunInWindow = [](W& w, int) { w.UndoClick(); }},
+         .RunInFrame = [](F& f, int) { ReplayJournal(f, false); }, .CommitsEditor = true},
         {.Name = "Redo", .Caption = "やり直し(&R)", .Items = "Redo1 Redo2 Redo3 Redo4", .Keys = "Ctrl+Y;Ctrl+Shift+Z",
-         .Enabled = Redoable, .RunInWindow = [](W& w, int) { w.RedoClick(); }},
+         .Enabled = Redoable, .RunInFrame = [](F& f, int) { ReplayJournal(f, true); }, .CommitsEditor = true},
         // The grid takes Ctrl+Insert, Shift+Insert and Shift+Delete as well (ClipboardKey).
         {.Name = "Cut", .Caption = "切り取り(&T)", .Items = "Cut1 Cut2 Cut3 Cut4", .Keys = "Ctrl+X", .Button = "Cut",
          .Hint = "切り取り", .Enabled = OnGridOrEditor, .RunInWindow = [](W& w, int) { w.KT1Click(); }},

@@ -83,6 +83,8 @@ void CommandTable::Run(const CommandRow& row, int tag) {
     QAction* a = Action(row.Name);
     if (!a || !a->isEnabled() || running_) return;
     running_ = true;
+    if (row.CommitsEditor)
+        if (DocumentWindow* w = frame_.ActiveDocumentWindow()) w->CloseCellEditor();
     const size_t index = static_cast<size_t>(&row - CommandRows().data());
     if (index < handlers_.size() && handlers_[index]) {
         handlers_[index](tag);

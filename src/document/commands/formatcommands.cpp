@@ -76,13 +76,12 @@ FormatTarget TMDIChild::FormatTargetNow() const {
     return t;
 }
 
-// A value that is no number is refused with the error icon.
-void TMDIChild::K3Click() { ApplyResult(StepDecimals(Edit(), FormatTargetNow(), true), MsgIcon::Error); }
+void TMDIChild::K3Click() { ApplyResult(StepDecimals(Edit(), FormatTargetNow(), true)); }
 
-void TMDIChild::KD2Click() { ApplyResult(StepDecimals(Edit(), FormatTargetNow(), false), MsgIcon::Error); }
+void TMDIChild::KD2Click() { ApplyResult(StepDecimals(Edit(), FormatTargetNow(), false)); }
 
 void TMDIChild::AlignChange(const char* code) {
-    ApplyResult(tavix::AlignChange(Edit(), FormatTargetNow(), code), MsgIcon::Error);
+    ApplyResult(tavix::AlignChange(Edit(), FormatTargetNow(), code));
 }
 
 void TMDIChild::K5Click() {
@@ -91,8 +90,7 @@ void TMDIChild::K5Click() {
                             [this] {
                                 TfrmFunc dialog(this);
                                 return dialog.Ask();
-                            }),
-                MsgIcon::Error);
+                            }));
 }
 
 void TMDIChild::N19Click() {
@@ -104,8 +102,7 @@ void TMDIChild::N19Click() {
                                        [engine](const std::string& s) { return engine && FormulaSyntaxOk(*engine, s); },
                                        this);
                                    return dialog.Ask(current);
-                               }),
-                MsgIcon::Error);
+                               }));
 }
 
 void TMDIChild::Replace2Click() {
@@ -113,8 +110,7 @@ void TMDIChild::Replace2Click() {
     ApplyResult(ReplaceColumnCommand(Edit(), target,
                                      [this](const std::string& caption) {
                                          return ColumnReplaceDialog(this).Ask(caption);
-                                     }),
-                MsgIcon::Error);
+                                     }));
 }
 
 void TMDIChild::KC2Click() {

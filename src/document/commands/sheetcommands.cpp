@@ -33,7 +33,7 @@ EditContext TMDIChild::Edit() {
         if (!noPrompt_) noPrompt_ = std::make_unique<EmptyPrompt>();
         prompt = noPrompt_.get();
     }
-    return EditContext{Doc, Defs(), Journal(), *prompt, Outline1, ctx_.Recalculation, &Modified};
+    return EditContext{Doc, Defs(), Journal(), *prompt, Outline1, ctx_.Recalculation};
 }
 
 void TMDIChild::InsertMenuClick(int templateIndex) {
@@ -64,8 +64,6 @@ void TMDIChild::DataDelete() {
     rows.TopRow = Grid->topRow();
     rows.Visible = Grid->visibleRowCount();
     ApplyResult(tavix::DataDelete(Edit(), sheet, rows));
-    Grid->setFocus(Qt::OtherFocusReason);
-    MouseState = 0;
 }
 
 void TMDIChild::RebuildShareMenus() {
@@ -107,14 +105,12 @@ void TMDIChild::FotterCreateClick(int templateIndex) {
     TData* selected = SelectedSheet();
     if (!selected) return;
     ApplyResult(tavix::FotterCreateClick(Edit(), selected, templateIndex));
-    ViewRefresh(SelectedNode());
 }
 
 void TMDIChild::K2Click() {
     GridEditorMode(false);
     const GridRowRef at = GetData(Grid->currentCell().y());
-    if (at.Record && !at.InBand) ApplyResult(tavix::SheetDeleteClick(Edit(), at.Record));
-    ViewRefresh(SelectedNode());
+    ApplyResult(tavix::SheetDeleteClick(Edit(), LowerSheetEnabled(at) ? at.Record : nullptr));
 }
 
 void TMDIChild::KUPClick() {
@@ -154,26 +150,21 @@ void TMDIChild::GridTopLeftChanged() {
     GridEditorMode(false);
 }
 
-void TMDIChild::UndoClick() { ReplayJournal(false); }
-
-void TMDIChild::RedoClick() { ReplayJournal(true); }
-
-void TMDIChild::ReplayJournal(bool redo) {
-    GridEditorMode(false);
-    UndoStack& journal = Journal();
+void ReplayJournal(DocumentFrame& frame, bool redo) {
+    DocumentWindow* active = frame.ActiveDocumentWindow();
+    const AppContext* app = active ? active->Application() : nullptr;
+    if (!app || !app->Undo || !app->Defs) return;
+    UndoStack& journal = *app->Undo;
     if (redo ? !journal.CanRedo() : journal.Empty()) return;
-    // The window of the newest entry comes to the front first, as the user
-    // sees where the change is taken back (or made again).
     const Document* newest = (redo ? journal.NewestRedo() : journal.Newest()).Window;
-    if (!HoldsDocument(newest)) frame_.BringDocumentToFront(newest);
-    const UndoResult r =
-        redo ? journal.RedoLast(Defs(), ctx_.Recalculation) : journal.UndoLast(Defs(), ctx_.Recalculation);
+    if (!active->HoldsDocument(newest)) frame.BringDocumentToFront(newest);
+    const Definitions& defs = app->Defs->Defs;
+    const UndoResult r = redo ? journal.RedoLast(defs, app->Recalculation) : journal.UndoLast(defs, app->Recalculation);
     for (const EditResult& done : r.Documents) {
-        auto* w = qobject_cast<TMDIChild*>(frame_.WindowOf(done.Doc));
+        DocumentWindow* w = frame.WindowOf(done.Doc);
         if (!w) continue;
-        w->GridEditorMode(false);
+        w->CloseCellEditor();
         w->ApplyResult(done);
-        w->ViewRefresh(w->SelectedNode());
     }
 }
 

@@ -6,18 +6,10 @@
 
 namespace tavix {
 
-void SearchControl::Finish(SearchWindow* window, EditResult result) const {
-    const std::string message = std::move(result.Message);
-    result.Message.clear();
-    window->ApplyResult(result);
-    window->FocusGrid();
-    if (!message.empty()) ShowMessage(window->MessageParent(), QString::fromStdString(message), MsgIcon::Information);
-}
-
 void SearchControl::Find(const SearchRequest& request, int mode) {
     SearchWindow* window = active_ ? active_() : nullptr;
     if (!window) return;
-    Finish(window, SearchStep(window->SearchAt(), request, mode));
+    window->ApplyResult(SearchStep(window->SearchAt(), request, mode));
 }
 
 ReplaceDialogue SearchControl::Dialogue(SearchWindow* window) const {
@@ -26,8 +18,8 @@ ReplaceDialogue SearchControl::Dialogue(SearchWindow* window) const {
         EditResult show;
         show.Show = row->Owner;
         show.GridRow = SearchGridRow(row);
+        show.Focus = FocusBack::SheetPage;
         window->ApplyResult(show);
-        window->FocusGrid();
         switch (ShowMessage(window->MessageParent(), QString::fromStdString(question), MsgIcon::Question,
                             MsgButtons::YesNoCancel)) {
         case MsgAnswer::Yes: return ReplaceAnswer::Yes;
@@ -48,14 +40,14 @@ void SearchControl::Replace(const ReplaceRequest& request, int mode) {
     SearchWindow* window = active_ ? active_() : nullptr;
     if (!window) return;
     const EditContext ctx = window->SearchContext();
-    Finish(window, ReplaceStep(ctx, window->SearchAt(), request, mode, Dialogue(window)));
+    window->ApplyResult(ReplaceStep(ctx, window->SearchAt(), request, mode, Dialogue(window)));
 }
 
 void SearchControl::ReplaceAll(const ReplaceRequest& request) {
     SearchWindow* window = active_ ? active_() : nullptr;
     if (!window) return;
     const EditContext ctx = window->SearchContext();
-    Finish(window, tavix::ReplaceAll(ctx, window->SearchAt(), request, Dialogue(window)));
+    window->ApplyResult(tavix::ReplaceAll(ctx, window->SearchAt(), request, Dialogue(window)));
 }
 
 }  // namespace tavix

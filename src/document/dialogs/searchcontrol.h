@@ -24,12 +24,10 @@ public:
     virtual SearchPlace SearchAt() const = 0;
     // The window's refresh path for a result: Show and GridRow select the
     // sheet and the row, Changed rows are repainted, Recalculated refreshes
-    // the forms and the status bar. Messages are shown by the caller, so
-    // Message is always empty here.
+    // the forms and the status bar, Focus brings the grid up, and Message is
+    // shown over the window.
     virtual void ApplyResult(const EditResult& result) = 0;
-    // Gives the grid the focus.
-    virtual void FocusGrid() = 0;
-    // The parent of the messages.
+    // The parent of the replace questions.
     virtual QWidget* MessageParent() = 0;
 };
 
@@ -45,8 +43,6 @@ public:
 
 private:
     ReplaceDialogue Dialogue(SearchWindow* window) const;
-    // Applies the result without its message and shows the message, if any.
-    void Finish(SearchWindow* window, EditResult result) const;
 
     std::function<SearchWindow*()> active_;
 };

@@ -33,6 +33,7 @@ bool Prepare(QWidget* frame, const ReportEnvironment& env, const Document& doc, 
     if (env.Renderer) env.Renderer->WarmUp();
     const QString path = AskReportTemplate(frame, env.Settings->ProgramFolder);
     if (path.isEmpty()) return false;
+    if (env.BeforeBuild) env.BeforeBuild();
     request.Defs = env.Defs;
     request.Doc = &doc;
     request.Node = node;
@@ -57,6 +58,14 @@ bool Prepare(QWidget* frame, const ReportEnvironment& env, const Document& doc, 
     }
     if (!ok) ShowMessage(frame, error, MsgIcon::Error);
     return ok;
+}
+
+// Values that lost characters on the way into the workbook.
+void ShowReportWarnings(QWidget* frame, const BuiltReport& report) {
+    if (report.Counts.Warnings.empty()) return;
+    QStringList lines;
+    for (const std::string& w : report.Counts.Warnings) lines << QString::fromStdString(w);
+    ShowMessage(frame, lines.join(QLatin1Char('\n')), MsgIcon::Warning);
 }
 
 }  // namespace
@@ -105,6 +114,7 @@ TReportPreview* StartReportPreview(QWidget* frame, const ReportEnvironment& env,
         emit preview->closed();
         return nullptr;
     }
+    ShowReportWarnings(frame, report);
     return preview;
 }
 
@@ -123,6 +133,7 @@ bool PrintReportNow(QWidget* frame, const ReportEnvironment& env, const Document
         const QString pdfPath = work.filePath(QStringLiteral("report.pdf"));
         ok = work.isValid() && FillReport(request, prepared, report, &error) &&
              RenderReportPdf(report, *renderer, pdfPath, &error);
+        if (ok) ShowReportWarnings(frame, report);
         if (ok) {
             QPdfDocument pdf;
             ok = pdf.load(pdfPath) == QPdfDocument::Error::None;

@@ -32,6 +32,9 @@ struct ReportEnvironment {
     ReportRenderer* Renderer = nullptr;   // null: LibreOffice
     QString CacheFolder;                  // null: TavixCacheFolder()
     TReportPreview::PrinterFactory MakePrinter;  // null: the default printer
+    // Called once the template is chosen, before anything of the report is
+    // read or built (the frame writes its recovery copies).
+    std::function<void()> BeforeBuild;
 };
 
 // The template dialog in ProgramFolder; the chosen path, empty on cancel.

@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -107,6 +108,10 @@ TReportPreview::TReportPreview(QWidget* parent) : QWidget(parent), pdf_(new QPdf
     connect(btnSaveBook, &QPushButton::clicked, this, &TReportPreview::btnSaveBookClick);
     for (QPushButton* b : {btnPrint, btnNext, btnPrev, btnZoomIn, btnZoomOut, btnSavePdf, btnSaveBook})
         b->setEnabled(false);
+    // Esc anywhere in the window closes as the button does (and not while it is disabled).
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, btnClose, &QPushButton::click);
 }
 
 TReportPreview::~TReportPreview() { pdf_->close(); }
