@@ -35,6 +35,7 @@ struct Run {
 // Runs argv in a child; its wall time and peak resident memory.
 Run Spawn(const std::vector<std::string>& argv, const std::string& out = {}) {
     Run r;
+    std::fflush(stdout);  // else the child writes this process's pending output again
     auto t0 = Clock::now();
     pid_t pid = fork();
     if (pid == 0) {
@@ -131,6 +132,7 @@ bool Measure(const std::string& dir, const std::string& folder, const std::vecto
     const std::string in = dir + "/cli-" + label + ".rsf", out = dir + "/cli-" + label + "-out.rsf",
                       utf8 = dir + "/cli-" + label + ".utf8", back = dir + "/cli-" + label + "-back.rsf";
     // Generated in a child, so that nothing of the generator stays in this process.
+    std::fflush(stdout);
     pid_t pid = fork();
     if (pid == 0) {
         bench::GenerateOptions o;
