@@ -46,9 +46,9 @@ void AddRowTemplate(bench::GeneratedEstimate& g) {
 }
 
 // Every catalogue column in order, as the standard view shows them.
-std::vector<int> AllColumns(const Definitions& defs) {
-    std::vector<int> v(defs.ColumnCount());
-    for (int i = 0; i < defs.ColumnCount(); ++i) v[i] = i;
+std::vector<BlockColumn> AllColumns(const Definitions& defs) {
+    std::vector<BlockColumn> v(defs.ColumnCount());
+    for (int i = 0; i < defs.ColumnCount(); ++i) v[i].Column = i;
     return v;
 }
 
@@ -71,17 +71,18 @@ int main() {
         o.fanout = {1, 10000};
         bench::GeneratedEstimate g = bench::GenerateEstimate(o);
         TData* sheet = g.doc.TopSheets().front()->Rows;
-        GridSelection sel;
+        CommandTarget sel;
+        sel.Sheet = sheet;
+        sel.Columns = AllColumns(g.defs);
         sel.Left = 0;
         sel.Top = 1;
         sel.Right = g.defs.ColumnCount();
         sel.Bottom = CountRows(sheet);
-        const std::vector<int> view = AllColumns(g.defs);
         std::vector<double> times;
         size_t bytes = 0;
         for (int i = 0; i < 7; ++i) {
             auto t0 = Clock::now();
-            const std::string text = CopyText(sheet, sel, view);
+            const std::string text = CopyText(sel);
             times.push_back(Ms(t0, Clock::now()));
             bytes = text.size();
         }
@@ -107,11 +108,12 @@ int main() {
         for (int i = 0; i < 5000; ++i)
             text += "軽量鉄骨下地 " + std::to_string(i) + "\t@300\t" + std::to_string(10 + i % 90) + ".5\t㎡\t" +
                     std::to_string(1200 + i % 700) + "\t\t\t搬入費別途\t材料\t" + std::to_string(300 + i) + "\r\n";
-        GridTarget target;
+        CommandTarget target;
+        target.Focus = FocusRole::Grid;
         target.Sheet = sheet;
-        target.ViewColumns = AllColumns(g.defs);
-        target.Sel.Left = target.Sel.Right = target.Sel.CurrentCol = g.defs.ColumnIndex("品名") + 1;
-        target.Sel.Top = target.Sel.Bottom = target.Sel.CurrentRow = rows + 1;
+        target.Columns = AllColumns(g.defs);
+        target.Left = target.Right = target.CurrentCol = g.defs.ColumnIndex("品名") + 1;
+        target.Top = target.Bottom = target.CurrentRow = rows + 1;
         target.DefaultTemplate = 0;
         std::vector<double> paste, back;
         for (int i = 0; i < 5; ++i) {

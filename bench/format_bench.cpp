@@ -45,15 +45,15 @@ std::vector<double> StepThrough(TData* summary, const std::string& text, int col
     return times;
 }
 
-FormatTarget WholeColumn(TData* sheet, int column) {
-    FormatTarget t;
-    t.Focus = FormatFocus::Grid;
-    t.Block.Sheet = sheet;
-    t.Block.Columns = {{column, "金額"}};
-    t.Block.Left = t.Block.Right = 1;
-    t.Block.Top = 0;
-    t.Block.Bottom = 99;
-    t.Block.Visible = 30;
+CommandTarget WholeColumn(TData* sheet, int column) {
+    CommandTarget t;
+    t.Focus = FocusRole::Grid;
+    t.Sheet = sheet;
+    t.Columns = {{column, "金額"}};
+    t.Left = t.Right = 1;
+    t.Top = 0;
+    t.Bottom = 99;
+    t.Visible = 30;
     return t;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 
+#include "document/accessibility.h"
 #include "document/appcontext.h"
 #include "document/commands/commandtable.h"
 #include "engine/formula.h"
@@ -60,12 +61,15 @@ void GrabAndQuit(TMDIForm& frame, const QString& prefix) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    JapaneseSystemLocale japanese;
     QApplication app(argc, argv);
+    japanese.Restore();
     app.setApplicationName("Tavix");
     if (const QtTranslations qt = InstallQtTranslations(app); !qt.Translator)
         std::fprintf(stderr, "tavix: %s\n", qPrintable(qt.Problem));
     ChooseIconTheme();
     SubstituteFonts();
+    InstallAccessibleFactories();
     QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
     font.setPixelSize(12);
     app.setFont(font);

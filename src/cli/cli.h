@@ -19,6 +19,8 @@ struct Context {
     std::ostream* out = nullptr;
     std::ostream* err = nullptr;
     std::istream* in = nullptr;
+    // Progress of long commands on err (when it is a terminal).
+    bool progress = false;
     // The catalogue of the installation in folder, or null when the folder holds
     // none. Set by the definitions layer when it is built in.
     std::function<const TClassDef*(Context&)> installationCatalogue;

@@ -1,6 +1,8 @@
 #include <cstring>
 #include <iostream>
 
+#include <unistd.h>
+
 #include "cli/cli.h"
 #include "cli/installation.h"
 
@@ -15,7 +17,7 @@ const CommandEntry Commands[] = {
     {"recalc", "recalc IN [-o OUT]", tavix::cli::RecalcFile},
     {"eval", "eval [--row NAME=VALUE]... FORMULA", tavix::cli::Eval},
     {"html", "html DOC [-o OUT] [--view NAME]", tavix::cli::Html},
-    {"print", "print DOC --template T [--tree N] -o OUT.pdf|OUT.xlsx", tavix::cli::Print},
+    {"print", "print DOC... --template T [--tree N] [--format pdf|xlsx] -o OUT.pdf|OUT.xlsx|FOLDER", tavix::cli::Print},
 };
 
 void Usage(std::ostream& os) {
@@ -30,6 +32,7 @@ int main(int argc, char** argv) {
     ctx.out = &std::cout;
     ctx.err = &std::cerr;
     ctx.in = &std::cin;
+    ctx.progress = isatty(STDERR_FILENO) == 1;
     ctx.installationCatalogue = tavix::cli::InstallationCatalogue;
     ctx.leaveDocumentsToExit = true;
     std::vector<std::string> args(argv + 1, argv + argc);

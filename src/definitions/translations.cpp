@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <clocale>
+
 namespace tavix {
 
 QtTranslations InstallQtTranslations(QCoreApplication& app, const QString& from) {
@@ -20,6 +22,24 @@ QtTranslations InstallQtTranslations(QCoreApplication& app, const QString& from)
     }
     result.Translator = translator;
     return result;
+}
+
+JapaneseSystemLocale::JapaneseSystemLocale()
+    : old_(qgetenv("LC_ALL")), had_(qEnvironmentVariableIsSet("LC_ALL")) {
+    qputenv("LC_ALL", "ja_JP.UTF-8");
+}
+
+JapaneseSystemLocale::~JapaneseSystemLocale() { Restore(); }
+
+void JapaneseSystemLocale::Restore() {
+    if (restored_) return;
+    restored_ = true;
+    (void)QLocale::system();  // taken now, while the environment says Japanese
+    if (had_) qputenv("LC_ALL", old_);
+    else qunsetenv("LC_ALL");
+    // The application object set the C library's locale from the changed
+    // environment (or failed to, where ja_JP is not installed).
+    std::setlocale(LC_ALL, "");
 }
 
 }  // namespace tavix

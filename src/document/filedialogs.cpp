@@ -1,4 +1,5 @@
 #include "document/filedialogs.h"
+#include "document/messagebox.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -208,7 +209,7 @@ FileDialogAnswer AskFile(QWidget* parent, const FileDialogRequest& request) {
         FitColumns(dialog);
     });
     FileDialogAnswer answer;
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return answer;
+    if (ExecDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return answer;
     answer.accepted = true;
     answer.path = dialog.selectedFiles().first();
     answer.filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));

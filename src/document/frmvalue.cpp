@@ -61,7 +61,7 @@ std::optional<std::string> TfrmValue::Ask(const std::string& name, bool wasPlain
     }
     QApplication::processEvents();
     cboValue_->setFocus();
-    exec();
+    ExecDialog(*this);
     // However the dialog was closed, the text is the value.
     return cboValue_->currentText().toStdString();
 }

@@ -170,6 +170,7 @@ void TMDIChild::BuildControls() {
     auto* treeLayout = new QVBoxLayout(pnlTree);
     treeLayout->setContentsMargins(0, 0, 0, 0);
     Outline1 = new TSheetTree(pnlTree);
+    Outline1->setAccessibleName(QStringLiteral("シート"));
     Outline1->setFont(WindowFont());
     Outline1->setContextMenuPolicy(Qt::CustomContextMenu);
     treeLayout->addWidget(Outline1);
@@ -207,10 +208,12 @@ void TMDIChild::BuildControls() {
     // The cell editor, hidden to the left, and its drop-down button.
     edtInp = new TInputEdit(pnlSheet);
     edtInp->setObjectName("edtInp");
+    edtInp->setAccessibleName(QStringLiteral("セル"));
     edtInp->setFrame(false);
     edtInp->setFocusPolicy(Qt::ClickFocus);
     EditEnabled();
     BuildEditors();
+    Grid->setCellEditor(edtInp, [this] { return EditorOpen(); });
 
     Grid->setChildNodeTest([](const TData* r) {
         const TSheetNode* n = NodeOf(r);
@@ -365,6 +368,7 @@ void TMDIChild::BuildSummaryForm() {
     pnlRef2->setObjectName("pnlRef2");
     btnRef2 = new QToolButton(pnlRef2);
     btnRef2->setObjectName("btnRef2");
+    btnRef2->setAccessibleName(QStringLiteral("一覧を開く"));
     const int sb = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     pnlRef2->setFixedSize(sb, sb);
     btnRef2->setFixedSize(sb, sb);
@@ -523,6 +527,8 @@ void TMDIChild::ViewRefresh(QTreeWidgetItem* node) {
     if (sheet) {
         for (TFieldText* f : TitleTexts) f->ShowCell(Defs().ClassDef, sheet, Defs().ColumnIndex(f->Tag->Field));
     }
+    // Assistive technology names the grid after the sheet it shows.
+    Grid->setAccessibleName(n ? n->text(0) : QString());
     if (Grid->sheet() != sheet) Grid->setSheet(sheet);
     else Grid->refresh();
 }
@@ -548,6 +554,44 @@ FocusRole TMDIChild::FocusRoleOf(const QWidget* w) const {
     return FocusRole::Other;
 }
 
+namespace {
+
+// The catalogue column of the field an editor's Tag names; -1 for none.
+int FieldColumn(const Definitions& defs, const std::vector<TFieldText*>& fields, const TInputEdit* editor) {
+    const int tag = editor ? editor->property("Tag").toInt() : -1;
+    if (tag < 0 || tag >= static_cast<int>(fields.size())) return -1;
+    return defs.ColumnIndex(fields[tag]->Tag->Field);
+}
+
+}  // namespace
+
+CommandTarget TMDIChild::TargetNow() const {
+    CommandTarget t;
+    t.Focus = FocusRoleOf(QApplication::focusWidget());
+    t.Sheet = SelectedSheet();
+    const QRect sel = Grid->selection();
+    const QPoint cur = Grid->currentCell();
+    t.Left = sel.left();
+    t.Top = sel.top();
+    t.Right = sel.right();
+    t.Bottom = sel.bottom();
+    t.CurrentCol = cur.x();
+    t.CurrentRow = cur.y();
+    t.TopRow = Grid->topRow();
+    t.Visible = Grid->visibleRowCount();
+    if (const TView* view = CurrentView())
+        for (const TViewItem& item : view->Items) t.Columns.push_back({item.Column, item.Title});
+    t.DefaultTemplate = DefaultRowTemplate();
+    if (t.Focus == FocusRole::SummaryField) {
+        t.FieldRecord = SummarySheet();
+        t.FieldColumn = FieldColumn(Defs(), FormTexts, edtFInp);
+    } else if (t.Focus == FocusRole::TitleField) {
+        t.FieldRecord = SelectedSheet();
+        t.FieldColumn = FieldColumn(Defs(), TitleTexts, edtTInp);
+    }
+    return t;
+}
+
 GridRowRef TMDIChild::GetData(int row) const {
     if (FocusRoleOf(QApplication::focusWidget()) == FocusRole::SummaryField) return {SummarySheet(), false};
     return Grid->recordAt(row);
@@ -562,12 +606,9 @@ TData* TMDIChild::GetData2() const {
 }
 
 void TMDIChild::DescribeState(CommandState& s) const {
-    s.Focus = FocusRoleOf(QApplication::focusWidget());
+    s.Target = TargetNow();
     s.EditorOpen = EditorOpen();
     s.SheetPage = tabHead->currentIndex() == tabHead->count() - 1;
-    TSheetNode* node = SelectedNode();
-    s.HasUpperSheet = node && node->parent();
-    s.RowAtCursor = LowerSheetEnabled(GetData(Grid->currentCell().y()));
     s.TreeShown = !pnlTree->isHidden();
     s.CanRedo = Journal().CanRedo();
 }
@@ -607,6 +648,11 @@ void TMDIChild::ApplyResult(const EditResult& r) {
     }
     if (rows || r.Recalculated || !r.Changed.empty()) Grid->repaintBody();
     if (r.ShownSheetChanged) ViewRefresh(SelectedNode());
+    if (!r.Message.empty())
+        ShowMessage(this, QString::fromStdString(r.Message),
+                    r.Icon == MessageIcon::Error ? MsgIcon::Error : MsgIcon::Information);
+    // After the message: its closing hands the keyboard back to its parent,
+    // which may be a dialog on top (a search dialog) rather than this window.
     switch (r.Focus) {
     case FocusBack::Keep: break;
     case FocusBack::Grid:
@@ -615,9 +661,6 @@ void TMDIChild::ApplyResult(const EditResult& r) {
         break;
     case FocusBack::SheetPage: FocusGrid(); break;
     }
-    if (!r.Message.empty())
-        ShowMessage(this, QString::fromStdString(r.Message),
-                    r.Icon == MessageIcon::Error ? MsgIcon::Error : MsgIcon::Information);
     if (r.Beep) QApplication::beep();
     // The message panel speaks of the current cell's value.
     if (r.ChangedAnything()) SetStatus();
@@ -639,7 +682,10 @@ void TMDIChild::FormActivate() {
         for (const TSmfPair& pair : Defs().SummaryMap.Pairs) p->AddPanel(unit * pair.Width, true);
         p->AddPanel(0, false);
         p->SetPainter([this](QPainter& painter, int panel, const QRect& rect) { StatusBarDrawPanel(painter, panel, rect); },
-                      [this] {
+                      [this](int panel) {
+                          const auto& pairs = Defs().SummaryMap.Pairs;
+                          if (panel < static_cast<int>(pairs.size()))
+                              return SummaryPanelText(pairs[panel], LastTotalRow(SummarySheet()));
                           const QPoint at = Grid->currentCell();
                           return NoNumberMessage(Defs().ClassDef, Grid->recordAt(at.y()).Record,
                                                  Grid->catalogueColumn(at.x()));

@@ -52,10 +52,8 @@ class TInputEdit;
 class TSheetNode;
 class TSheetTree;
 class UndoStack;
-struct FormatTarget;
 struct DragPayload;
 struct DragSource;
-struct GridTarget;
 struct TView;
 
 // Fonts of the window: "ＭＳ ゴシック" height -13, and "ＭＳ Ｐゴシック" -12
@@ -156,6 +154,8 @@ private:
     // The record behind the focused form editor, or none.
     TData* GetData2() const;
     FocusRole FocusRoleOf(const QWidget* widget) const;
+    // What the commands act on now: the focus, the selection, the rows shown.
+    CommandTarget TargetNow() const;
     TSheetNode* SelectedNode() const;
     TData* SelectedSheet() const;
     TData* SummarySheet() const;
@@ -172,6 +172,8 @@ private:
     void Outline1Change(TSheetNode* node);
     void tabHeadChange();
     void TabSet1Change(int newTab);
+    // After a tab click: the keyboard to the grid or the form of the page shown.
+    void KeyboardToPage();
     // Selects the node of sheet and shows it, also when it is selected already.
     void SelectSheet(TData* sheet);
 
@@ -229,8 +231,6 @@ private:
     void GridTopLeftChanged();
 
     // Formatting commands (commands/formatcommands.cpp).
-    // What the focused control makes the target of a formatting command.
-    FormatTarget FormatTargetNow() const;
     void K3Click();
     void KD2Click();
     // K15Click, K16Click, K17Click: code "0" left, "2" centre, "1" right.
@@ -263,9 +263,6 @@ private:
     // A clipboard key of the grid or an editor (Ctrl+C, Ctrl+Insert,
     // Shift+Insert, ...) runs its command; true when it was one.
     bool ClipboardKey(QKeyEvent* key);
-    // The selected sheet, the grid's selection and view columns and the
-    // default row template, as the clipboard commands and drags read them.
-    GridTarget GridTargetOf() const;
 
     // Mouse selection and row moves (mdichild_mouse.cpp).
     void ConnectMouse();

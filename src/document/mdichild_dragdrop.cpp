@@ -109,12 +109,13 @@ void TMDIChild::StartGridDrag() {
     const QRect sel = Grid->selection();
     if (DraggedRows(sheet, sel.top(), sel.bottom()).empty()) return;
     // A spreadsheet takes the rows as the clipboard's whole-row lines.
-    GridSelection rows;
+    CommandTarget rows;
+    rows.Sheet = sheet;
     rows.Left = 0;
     rows.Top = sel.top();
     rows.Right = Grid->columnCount() - 1;
     rows.Bottom = sel.bottom();
-    const std::string text = CopyText(sheet, rows, {});
+    const std::string text = CopyText(rows);
     DragPayload payload;
     payload.Kind = DragKind::Grid;
     payload.Doc = &Doc;

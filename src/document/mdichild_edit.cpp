@@ -45,6 +45,7 @@ void TMDIChild::BuildEditors() {
     pnlRef->setObjectName("pnlRef");
     btnRef = new QToolButton(pnlRef);
     btnRef->setObjectName("btnRef");
+    btnRef->setAccessibleName(QStringLiteral("一覧を開く"));
     const int sb = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     pnlRef->setFixedSize(sb, sb);
     btnRef->setFixedSize(sb, sb);
@@ -132,6 +133,8 @@ void TMDIChild::edtInpEnter() {
     const int item = editCol_ - SheetGrid::FixedCols;
     const bool hasItem = view && item >= 0 && item < view->ItemCount();
     if (hasItem) ApplyImeMode(edtInp, view->Items[item].ImeMode);
+    if (editCol_ >= 1 && editCol_ <= static_cast<int>(Grid->columns().size()))
+        edtInp->setAccessibleName(Grid->columns()[editCol_ - 1].Title);
     const int column = Grid->catalogueColumn(editCol_);
     const GridRowRef at = Grid->recordAt(editRow_);
     QString text;
@@ -164,14 +167,11 @@ void TMDIChild::edtInpExit() {
         const int item = editCol_ - SheetGrid::FixedCols;
         if (view && item >= 0 && item < view->ItemCount() && SelectedSheet()) {
             CellEdit edit;
-            edit.Sheet = SelectedSheet();
-            edit.Row = editRow_;
-            edit.TopRow = Grid->topRow();
-            edit.Visible = Grid->visibleRowCount();
+            edit.At = TargetNow();
+            edit.At.CurrentRow = editRow_;
             edit.Column = view->Items[item].Class;
             edit.Text = text.toStdString();
             edit.OrigText = EditOrigText.toStdString();
-            edit.DefaultTemplate = RowItems.empty() ? 0 : RowItems.front();
             committed = CommitCell(Edit(), edit);
         }
     }

@@ -43,6 +43,7 @@ void PrepareFieldEditor(TInputEdit* editor, TFieldText* field, const TData* reco
     ApplyImeMode(editor, c->ImeMode);
     editor->setText(QString::fromStdString(record->Values(column)));
     editor->setModified(false);
+    editor->setAccessibleName(field->LabelText());
     editor->raise();
 }
 

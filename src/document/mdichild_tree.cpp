@@ -1,5 +1,6 @@
 // The sheet tree's selection, the page and view tabs, and the tree toggle.
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -46,6 +47,7 @@ void TMDIChild::tabHeadChange() {
     const int page = tabHead->currentIndex();
     if (page >= 0 && page < Notebook1->count()) Notebook1->setCurrentIndex(page);
     pnlFoot->setVisible(page != tabHead->count() - 1);
+    KeyboardToPage();
     UpdateCommands();
 }
 
@@ -56,6 +58,22 @@ void TMDIChild::TabSet1Change(int newTab) {
     ViewIndex = newTab;
     FormDisplay();
     ViewRefresh(SelectedNode());
+    KeyboardToPage();
+}
+
+void TMDIChild::KeyboardToPage() {
+    // The press on a tab hands the focus to the window around the tab bar
+    // (the frame's sub-window), which commits the cell editor by leaving it;
+    // the keyboard must not stay there, nor in the closed editor or on a
+    // page no longer shown. Elsewhere (the tree, a field) it stays.
+    QWidget* f = QApplication::focusWidget();
+    if (f && window() != f->window()) return;
+    const bool lost = !f || f == this || f->isAncestorOf(this) || (f == edtInp && !EditorOpen()) || !f->isVisible() ||
+                      (!Notebook1->currentWidget()->isAncestorOf(f) && Notebook1->isAncestorOf(f));
+    if (!lost) return;
+    const bool sheetPage = tabHead->currentIndex() == tabHead->count() - 1;
+    QWidget* to = sheetPage ? static_cast<QWidget*>(Grid) : static_cast<QWidget*>(edtFInp);
+    if (to->isVisible()) to->setFocus(Qt::OtherFocusReason);
 }
 
 void TMDIChild::TreeClick() {

@@ -1,7 +1,11 @@
 #include "document/messagebox.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 
 namespace tavix {
 
@@ -17,7 +21,48 @@ QString& Caption() {
     return c;
 }
 
+// A window that stays above others of the program: on top by its flag, or a
+// tool window (above its owner). Lists that never take the keyboard do not count.
+bool StaysAbove(const QWidget* w) {
+    if (!w || !w->isWindow() || !w->isVisible()) return false;
+    const Qt::WindowFlags f = w->windowFlags();
+    if (f.testFlag(Qt::WindowDoesNotAcceptFocus) || w->windowType() == Qt::Popup) return false;
+    return f.testFlag(Qt::WindowStaysOnTopHint) || w->windowType() == Qt::Tool;
+}
+
+// Opens above its parent and takes the keyboard once it shows.
+void TakeTheFront(QWidget* w, QWidget* parent) {
+    if (StaysAbove(parent)) w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    QTimer::singleShot(0, w, [w] {
+        w->raise();
+        w->activateWindow();
+    });
+}
+
 }  // namespace
+
+QWidget* DialogParent(QWidget* fallback) {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    QWidget* active = QApplication::activeWindow();
+    if (StaysAbove(active)) return active;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (StaysAbove(w)) return w;
+    if (fallback) return fallback->window();
+    return active;
+}
+
+int ExecDialog(QDialog& dialog) {
+    QPointer<QWidget> own = dialog.parentWidget();
+    const Qt::WindowFlags flags = dialog.windowFlags();
+    QWidget* parent = DialogParent(own);
+    const bool moved = parent && parent != own && parent != &dialog;
+    if (moved) dialog.setParent(parent, flags);
+    TakeTheFront(&dialog, parent);
+    QPointer<QDialog> alive = &dialog;
+    const int result = dialog.exec();
+    if (alive && (moved || dialog.windowFlags() != flags)) dialog.setParent(own, flags);
+    return result;
+}
 
 MessageHandler SetMessageHandler(MessageHandler handler) {
     MessageHandler old = std::move(Handler());
@@ -29,7 +74,9 @@ void SetMessageCaption(const QString& caption) { Caption() = caption; }
 
 MsgAnswer ShowMessage(QWidget* parent, const QString& text, MsgIcon icon, MsgButtons buttons) {
     if (Handler()) return Handler()(MessageRequest{text, icon, buttons});
-    QMessageBox box(parent);
+    QWidget* over = DialogParent(parent);
+    QMessageBox box(over);
+    TakeTheFront(&box, over);
     box.setWindowTitle(Caption());
     box.setText(text);
     switch (icon) {

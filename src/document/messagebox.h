@@ -7,6 +7,7 @@
 
 #include "definitions/messageicon.h"
 
+class QDialog;
 class QWidget;
 
 namespace tavix {
@@ -20,7 +21,19 @@ struct MessageRequest {
     MsgButtons buttons = MsgButtons::Ok;
 };
 
-// Shows a modal message box (or asks the installed handler) and returns the answer.
+// The parent of every message box and modal dialog: the program's active
+// modal window, else its window that stays above the others (the search
+// dialogs, the table reference, the preview, any later one; the active one
+// first), else fallback's window. A box under such a window would open
+// beneath it, out of sight and out of the keyboard's reach.
+QWidget* DialogParent(QWidget* fallback);
+
+// Runs a modal dialog under DialogParent of its parent: on top of that
+// window, with the keyboard. The dialog's own parent is put back afterwards.
+int ExecDialog(QDialog& dialog);
+
+// Shows a modal message box under DialogParent(parent) (or asks the
+// installed handler) and returns the answer.
 MsgAnswer ShowMessage(QWidget* parent, const QString& text, MsgIcon icon = MsgIcon::Information,
                       MsgButtons buttons = MsgButtons::Ok);
 

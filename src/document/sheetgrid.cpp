@@ -71,6 +71,7 @@ void SheetGrid::setColumns(const std::vector<GridColumn>& columns) {
     clampCells();
     updateScrollBars();
     viewport()->update();
+    contentChanged(true);
 }
 
 int SheetGrid::catalogueColumn(int col) const {
@@ -230,7 +231,7 @@ void SheetGrid::setSelection(const QRect& rect) {
     anchor_ = clampCell(r.topLeft());
     current_ = clampCell(r.bottomRight());
     viewport()->update();
-    emit CurrentChanged();
+    currentMoved();
 }
 
 void SheetGrid::setRangeSelection(const QPoint& current, const QPoint& anchor) {
@@ -238,7 +239,7 @@ void SheetGrid::setRangeSelection(const QPoint& current, const QPoint& anchor) {
     current_ = QPoint(std::clamp(current.x(), FixedCols, lastCol), std::clamp(current.y(), FixedRows, rowCount_ - 1));
     anchor_ = QPoint(std::clamp(anchor.x(), 0, lastCol), std::clamp(anchor.y(), 0, rowCount_ - 1));
     viewport()->update();
-    emit CurrentChanged();
+    currentMoved();
 }
 
 void SheetGrid::setCurrentCell(int col, int row) {
@@ -254,7 +255,7 @@ void SheetGrid::moveCurrent(int col, int row, bool moveAnchor, bool show) {
     if (moveAnchor) anchor_ = current_;
     if (show) scrollIntoView(col, row);
     viewport()->update();
-    emit CurrentChanged();
+    currentMoved();
 }
 
 void SheetGrid::moveAnchor(int col, int row) {
@@ -311,11 +312,13 @@ void SheetGrid::repaintRows(int first, int last) {
     if (last < first) return;
     const int y = (first - top_ + 1) * step;
     viewport()->update(QRect(0, y, viewport()->width(), (last - first + 1) * step));
+    contentChanged(false);
 }
 
 void SheetGrid::repaintBody() {
     const int y = rowHeight_ + GridLineWidth;
     viewport()->update(QRect(0, y, viewport()->width(), std::max(0, viewport()->height() - y)));
+    contentChanged(false);
 }
 
 void SheetGrid::refresh() {
@@ -325,6 +328,7 @@ void SheetGrid::refresh() {
     clampCells();
     updateScrollBars();
     viewport()->update();
+    contentChanged(true);
 }
 
 void SheetGrid::fitColumns(int first, int last) {

@@ -93,6 +93,14 @@ public:
     // The record of a grid row and whether the row is in the band of total
     // rows (GetData).
     GridRowRef recordAt(int row) const;
+    // The text painted in a cell: a caption in the header, a row number, or
+    // the formatted value.
+    QString cellText(int col, int row) const;
+
+    // The in-place editor, for assistive technology: shown inside the
+    // current cell while open() says so.
+    void setCellEditor(QWidget* editor, std::function<bool()> open);
+    QWidget* openCellEditor() const;
 
     // Repaints grid rows first..last (all columns).
     void repaintRows(int first, int last);
@@ -169,6 +177,11 @@ private:
     void paintRowMoveMark(QPainter& painter);
     bool hasChildNodes(const TData* record) const;
     bool isFocusedControl() const;
+    QString cellText(int col, int row, const GridRowRef& data) const;
+    // What assistive technology is told after the current cell moved, and
+    // after values or rows changed (reset: the row count may differ).
+    void currentMoved();
+    void contentChanged(bool reset);
 
     TData* sheet_ = nullptr;
     std::vector<GridColumn> columns_;
@@ -184,6 +197,8 @@ private:
     bool syncingBars_ = false;
     std::function<bool(QEvent*)> inputHook_;
     std::function<bool(const TData*)> childNodeTest_;
+    QWidget* cellEditor_ = nullptr;
+    std::function<bool()> cellEditorOpen_;
 };
 
 }  // namespace tavix

@@ -78,6 +78,20 @@ QPixmap SheetGrid::RowImage(int index) {
     }
 }
 
+QString SheetGrid::cellText(int col, int row) const {
+    if (col < 0 || col >= columnCount() || row < 0 || row >= rowCount_) return {};
+    return cellText(col, row, row == 0 ? GridRowRef{} : recordAt(row));
+}
+
+QString SheetGrid::cellText(int col, int row, const GridRowRef& data) const {
+    const TData* rec = data.Record;
+    if (row == 0) return col >= FixedCols && titleShown_[col] ? columns_[col - 1].Title : QString();
+    if (col == 0) return rec && !data.InBand ? QString::number(row) : QString();
+    const int f = catalogueColumn(col);
+    if (!rec || f < 0) return {};
+    return QString::fromStdString(FormatValue(rec->Formats(f), rec->Values(f)));
+}
+
 void SheetGrid::GridDrawCell(QPainter& p, int col, int row, const QRect& rect, const GridRowRef& data) {
     const QPalette& pal = palette();
     const TData* rec = data.Record;
@@ -123,17 +137,15 @@ void SheetGrid::GridDrawCell(QPainter& p, int col, int row, const QRect& rect, c
     const QRect text(rect.left() + 2, rect.top() + 1, rect.width() - 4, rect.height() - 1);
     const int single = Qt::TextSingleLine | Qt::AlignVCenter;
     p.setPen(ink);
-    if (row == 0) {
-        if (col >= FixedCols && titleShown_[col])
-            p.drawText(text, single | Qt::AlignHCenter, columns_[col - 1].Title);
-    } else if (col == 0) {
-        if (rec && !data.InBand) p.drawText(text, single | Qt::AlignRight, QString::number(row));
-    } else if (rec && f >= 0) {
-        const std::string shown = FormatValue(rec->Formats(f), rec->Values(f));
+    int h = Qt::AlignHCenter;
+    if (col == 0) {
+        h = Qt::AlignRight;
+    } else if (row > 0 && rec && f >= 0) {
         const std::string& align = rec->Aligns(f);
-        const int h = align == "0" ? Qt::AlignLeft : align == "1" ? Qt::AlignRight : Qt::AlignHCenter;
-        p.drawText(text, single | h, QString::fromStdString(shown));
+        h = align == "0" ? Qt::AlignLeft : align == "1" ? Qt::AlignRight : Qt::AlignHCenter;
     }
+    const QString shown = cellText(col, row, data);
+    if (!shown.isEmpty()) p.drawText(text, single | h, shown);
 
     const QRect sel = selection();
     if (sel.width() == 1 && sel.height() == 1) {

@@ -14,6 +14,15 @@ const TData* LastTotalRow(const TData* sheet) {
     return last;
 }
 
+namespace {
+
+QString PanelValue(const TSmfPair& pair, const TData* total) {
+    const int c = pair.ChildCol;
+    return QString::fromStdString(FormatValue(total->Formats(c), total->Values(c)));
+}
+
+}  // namespace
+
 void PaintSummaryPanel(QPainter& painter, const QRect& rect, const TSmfPair& pair,
                        const TData* lastTotalOfSummary) {
     const QString title = QString::fromStdString(pair.Title);
@@ -22,10 +31,15 @@ void PaintSummaryPanel(QPainter& painter, const QRect& rect, const TSmfPair& pai
         painter.drawText(rect, single | Qt::AlignRight, title);
         return;
     }
-    const int c = pair.ChildCol;
-    const std::string value = FormatValue(lastTotalOfSummary->Formats(c), lastTotalOfSummary->Values(c));
     painter.drawText(rect, single | Qt::AlignLeft, title);
-    painter.drawText(rect, single | Qt::AlignRight, QString::fromStdString(value));
+    painter.drawText(rect, single | Qt::AlignRight, PanelValue(pair, lastTotalOfSummary));
+}
+
+QString SummaryPanelText(const TSmfPair& pair, const TData* lastTotalOfSummary) {
+    const QString title = QString::fromStdString(pair.Title);
+    if (!lastTotalOfSummary) return title;
+    const QString value = PanelValue(pair, lastTotalOfSummary);
+    return value.isEmpty() ? title : title + QLatin1Char(' ') + value;
 }
 
 }  // namespace tavix

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QRect>
+#include <QString>
 
 class QPainter;
 
@@ -18,5 +19,7 @@ const TData* LastTotalRow(const TData* sheet);
 // one, only the title, at the right. The painter's font and pen are used.
 void PaintSummaryPanel(QPainter& painter, const QRect& rect, const TSmfPair& pair,
                        const TData* lastTotalOfSummary);
+// The same as one line read aloud: "工事価格 8,333,500", or the title alone.
+QString SummaryPanelText(const TSmfPair& pair, const TData* lastTotalOfSummary);
 
 }  // namespace tavix

@@ -5,14 +5,17 @@
 #include <functional>
 #include <QWidget>
 
+class QAccessibleInterface;
+
 namespace tavix {
 
 class StatusPanels : public QWidget {
     Q_OBJECT
 public:
     using Painter = std::function<void(QPainter&, int panel, const QRect&)>;
-    // The text of the last, plain panel: a message about the current cell.
-    using MessageSource = std::function<QString()>;
+    // What panel i says, as one line: the plain last panel paints it (a
+    // message about the current cell), assistive technology reads them all.
+    using TextSource = std::function<QString(int panel)>;
 
     explicit StatusPanels(QWidget* parent = nullptr);
 
@@ -23,10 +26,11 @@ public:
     bool PanelOwnerDrawn(int i) const { return panels_.at(i).ownerDrawn; }
     QRect PanelRect(int i) const;
     // Binds the draw handler of the owner-drawn panels and the source of the
-    // plain panel's text; empty unbinds.
-    void SetPainter(Painter painter, MessageSource message = {});
-    // What the plain panel shows now.
-    QString MessageText() const { return message_ ? message_() : QString(); }
+    // panels' texts; empty unbinds.
+    void SetPainter(Painter painter, TextSource text = {});
+    QString PanelText(int i) const { return text_ && i >= 0 && i < PanelCount() ? text_(i) : QString(); }
+    // What the plain last panel shows now.
+    QString MessageText() const { return PanelText(PanelCount() - 1); }
     bool HasPainter() const { return static_cast<bool>(painter_); }
     // Repaints every panel (an update of the panels begun and ended).
     void Refresh() { update(); }
@@ -43,7 +47,10 @@ private:
     };
     std::vector<Panel> panels_;
     Painter painter_;
-    MessageSource message_;
+    TextSource text_;
 };
+
+// The status bar as assistive technology reads it: one text per panel.
+QAccessibleInterface* StatusPanelsAccessibleFactory(const QString& key, QObject* object);
 
 }  // namespace tavix

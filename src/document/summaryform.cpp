@@ -19,6 +19,12 @@ void TFieldText::mousePressEvent(QMouseEvent* event) {
     emit Pressed(this);
 }
 
+QString TFieldText::LabelText() const {
+    for (QLabel* l : parentWidget()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        if (l->buddy() == this) return l->text();
+    return QString::fromStdString(Tag->Field);
+}
+
 void TFieldText::ShowCell(const TClassDef& classDef, const TData* record, int column) {
     setText(QString::fromStdString(FormatValue(record->Formats(column), record->Values(column))));
     const bool mark = IsNonNumericValue(classDef, column, record->Values(column));
@@ -46,6 +52,32 @@ Qt::Alignment LayoutAlignment(char align) {
 
 namespace {
 
+// The label a reader takes for a field's caption: on the field's line and
+// left of it, the nearest; else above it and over it, the nearest.
+QLabel* LabelOf(const QRect& field, const std::vector<std::pair<QLabel*, QRect>>& labels) {
+    QLabel* best = nullptr;
+    int bestGap = 0;
+    for (const auto& [label, r] : labels) {
+        const int centre = r.center().y();
+        if (centre < field.top() || centre > field.bottom() || r.left() >= field.left()) continue;
+        const int gap = field.left() - r.right();
+        if (!best || gap < bestGap) {
+            best = label;
+            bestGap = gap;
+        }
+    }
+    if (best) return best;
+    for (const auto& [label, r] : labels) {
+        if (r.bottom() >= field.top() || r.right() < field.left() || r.left() > field.right()) continue;
+        const int gap = field.top() - r.bottom();
+        if (!best || gap < bestGap) {
+            best = label;
+            bestGap = gap;
+        }
+    }
+    return best;
+}
+
 void Colour(QWidget* w, const TCtrl& c) {
     QPalette pal = w->palette();
     pal.setColor(QPalette::Window, WinColor(c.BackColor, pal));
@@ -59,6 +91,8 @@ void Colour(QWidget* w, const TCtrl& c) {
 LayoutExtent BuildLayoutControls(const std::vector<TCtrl>& ctrls, QWidget* parent, const QString& prefix,
                                  std::vector<TFieldText*>& texts, int maxTexts) {
     LayoutExtent extent;
+    std::vector<std::pair<QLabel*, QRect>> labels;
+    std::vector<TFieldText*> made;
     for (const TCtrl& c : ctrls) {
         if (c.Kind == '0') {
             auto* panel = new QLabel(parent);
@@ -68,6 +102,7 @@ LayoutExtent BuildLayoutControls(const std::vector<TCtrl>& ctrls, QWidget* paren
             Colour(panel, c);
             panel->setText(QString::fromStdString(c.Caption));
             panel->setAlignment(LayoutAlignment(c.Align) | Qt::AlignVCenter);
+            if (!c.Caption.empty()) labels.emplace_back(panel, panel->geometry());
             extent.Any = true;
             extent.SmallestTop = std::min(extent.SmallestTop, c.Top);
             extent.LargestBottom = std::max(extent.LargestBottom, c.Bottom);
@@ -81,11 +116,15 @@ LayoutExtent BuildLayoutControls(const std::vector<TCtrl>& ctrls, QWidget* paren
             field->setAlignment(LayoutAlignment(c.Align) | Qt::AlignVCenter);
             Colour(field, c);
             texts.push_back(field);
+            made.push_back(field);
             extent.Any = true;
             extent.SmallestTop = std::min(extent.SmallestTop, c.Top);
             extent.LargestBottom = std::max(extent.LargestBottom, c.Top + c.Height);
         }
     }
+    // The label relation: a screen reader says the caption with the value.
+    for (TFieldText* field : made)
+        if (QLabel* label = LabelOf(field->geometry(), labels); label && !label->buddy()) label->setBuddy(field);
     return extent;
 }
 

@@ -27,6 +27,8 @@ public:
     // a numeric column holds what formulas cannot read.
     void ShowCell(const TClassDef& classDef, const TData* record, int column);
     bool MarkedNoNumber() const { return noNumber_; }
+    // What the field is called: the caption of its layout label, else its column.
+    QString LabelText() const;
 
 signals:
     // A mouse press on the field (the editors move to it).

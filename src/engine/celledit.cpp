@@ -9,22 +9,22 @@ bool CellEditable(const TData* record, int column) { return !record || record->L
 
 CellCommit CommitCell(const EditContext& ctx, const CellEdit& edit) {
     CellCommit res;
-    if (edit.Text == edit.OrigText || !edit.Sheet) return res;
-    TData* sheet = edit.Sheet;
-    GridRowRef at = GridRowRecord(sheet, edit.Row, edit.TopRow, edit.Visible);
+    if (edit.Text == edit.OrigText || !edit.At.Sheet) return res;
+    TData* sheet = edit.At.Sheet;
+    GridRowRef at = GridRowRecord(sheet, edit.At.CurrentRow, edit.At.TopRow, edit.At.Visible);
     TData* record = at.Record;
-    if (!at.InBand && edit.Row >= 1) {
+    if (!at.InBand && edit.At.CurrentRow >= 1) {
         const int n = CountRows(sheet);
-        if (n < edit.Row) {
+        if (n < edit.At.CurrentRow) {
             UndoSelection& made = ctx.Undo.Selection;
             made.Clear();
-            const TData* blank = RowTemplate(ctx.Defs, edit.DefaultTemplate);
+            const TData* blank = RowTemplate(ctx.Defs, edit.At.DefaultTemplate);
             record = nullptr;
-            for (int k = n + 1; k <= edit.Row; ++k) {
+            for (int k = n + 1; k <= edit.At.CurrentRow; ++k) {
                 TData* r = DataAppend(ctx, sheet, blank);
                 if (!r) break;
                 made.Add(r);
-                if (k == edit.Row) record = r;
+                if (k == edit.At.CurrentRow) record = r;
             }
             res.Appended = made.Count();
             if (res.Appended > 0) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/commandtarget.h"
 #include "engine/rowops.h"
 
 namespace tavix {
@@ -12,15 +13,14 @@ namespace tavix {
 // on a cell whose Locks entry is "0" (anything else is locked).
 bool CellEditable(const TData* record, int column);
 
+// The cell editor's text on the cell it was opened on: At's sheet, its
+// current row (the grid row of the cell), the rows shown and the template
+// of appended rows.
 struct CellEdit {
-    TData* Sheet = nullptr;   // the selected sheet
-    int Row = 1;              // grid row of the cell (1 = first row of the sheet)
-    int TopRow = 1;           // first scrollable grid row shown
-    int Visible = 0;          // fully visible grid rows
+    CommandTarget At;
     std::string Column;       // the view item's column name
     std::string Text;         // the editor's text
     std::string OrigText;     // its text when editing began
-    int DefaultTemplate = 0;  // RowItems entry 0: template of appended rows
 };
 
 struct CellCommit : EditResult {

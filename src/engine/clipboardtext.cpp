@@ -4,7 +4,9 @@
 
 namespace tavix {
 
-CopyRange CopiedRange(const TData* sheet, const GridSelection& sel, const std::vector<int>& viewColumns) {
+CopyRange CopiedRange(const CommandTarget& sel) {
+    const TData* sheet = sel.Sheet;
+    const std::vector<int> viewColumns = sel.ViewColumns();
     CopyRange range;
     if (!sheet) return range;
     int first = std::min(sel.Top, sel.Bottom), last = std::max(sel.Top, sel.Bottom);
@@ -52,8 +54,8 @@ std::string CopyText(const CopyRange& range) {
     return out;
 }
 
-std::string CopyText(const TData* sheet, const GridSelection& sel, const std::vector<int>& viewColumns) {
-    return CopyText(CopiedRange(sheet, sel, viewColumns));
+std::string CopyText(const CommandTarget& at) {
+    return CopyText(CopiedRange(at));
 }
 
 ClipboardText ReadClipboardText(std::string_view text) {
@@ -100,12 +102,21 @@ ClipboardText ReadClipboardText(std::string_view text) {
     return clip;
 }
 
-ClipRoute CopyRoute(ClipFocus focus) { return focus == ClipFocus::Grid ? ClipRoute::Grid : ClipRoute::Editor; }
+ClipRoute CopyRoute(FocusRole focus) {
+    switch (focus) {
+    case FocusRole::Grid: return ClipRoute::Grid;
+    case FocusRole::CellEditor:
+    case FocusRole::SummaryField:
+    case FocusRole::TitleField: return ClipRoute::Editor;
+    default: return ClipRoute::Off;
+    }
+}
 
 bool FitsOneLineEditor(std::string_view text) { return text.find_first_of("\r\n\t") == std::string_view::npos; }
 
-ClipRoute PasteRoute(ClipFocus focus, std::string_view text) {
-    if (focus == ClipFocus::Grid) return ClipRoute::Grid;
+ClipRoute PasteRoute(FocusRole focus, std::string_view text) {
+    const ClipRoute route = CopyRoute(focus);
+    if (route != ClipRoute::Editor) return route;
     return FitsOneLineEditor(text) ? ClipRoute::Editor : ClipRoute::None;
 }
 

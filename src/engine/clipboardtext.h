@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/catalogue.h"
+#include "engine/commandtarget.h"
 #include "engine/record.h"
 
 namespace tavix {
@@ -16,20 +17,6 @@ namespace tavix {
 inline constexpr int WholeRowFields = MaxColumns;
 inline constexpr int WholeRowTabs = WholeRowFields - 1;
 
-// The grid selection in grid coordinates: row 0 is the header row, column 0
-// the row-number column; grid row r shows the sheet's row r - 1 (the band of
-// total rows plays no part in the clipboard).
-struct GridSelection {
-    int Left = 1, Top = 1, Right = 1, Bottom = 1;
-    int CurrentCol = 1, CurrentRow = 1;
-
-    // Rows selected through the row-number column.
-    bool WholeRows() const { return Left == 0; }
-    // A whole column selected through the header row.
-    bool ColumnSelection() const { return Top == 0; }
-    bool SingleCell() const { return Left == Right && Top == Bottom; }
-};
-
 enum class ClipShape {
     WholeRows,  // the 60 values of each selected row
     Block,      // the selected grid columns of each row
@@ -37,21 +24,21 @@ enum class ClipShape {
 };
 
 // What a copy (or cut) of the selection reads: the existing rows of the
-// selected range in order, and the catalogue columns of each row, left to
-// right (whole rows: 0 ... 59). viewColumns holds the catalogue column of
-// each grid column: grid column c >= 1 shows viewColumns[c - 1]; selected
-// grid columns past the view are left out.
+// selected range in order (the band of total rows plays no part: grid row r
+// is the sheet's row r - 1), and the catalogue columns of each row, left to
+// right (whole rows: 0 ... 59); selected grid columns past the view are left
+// out.
 struct CopyRange {
     ClipShape Shape = ClipShape::Block;
     std::vector<TData*> Rows;
     std::vector<int> Columns;
 };
-CopyRange CopiedRange(const TData* sheet, const GridSelection& sel, const std::vector<int>& viewColumns);
+CopyRange CopiedRange(const CommandTarget& at);
 
 // The text a copy of the selection puts on the clipboard: lines end with CR,
 // except that a single cell is its value alone.
 std::string CopyText(const CopyRange& range);
-std::string CopyText(const TData* sheet, const GridSelection& sel, const std::vector<int>& viewColumns);
+std::string CopyText(const CommandTarget& at);
 
 // A pasted text, measured and split. Lines end at CR, LF or CR LF; a last
 // line without a line end still counts, and a line end at the very end of
@@ -70,23 +57,18 @@ struct ClipboardText {
 
 ClipboardText ReadClipboardText(std::string_view text);
 
-// The focused control when a clipboard command runs.
-enum class ClipFocus {
-    Grid,        // the sheet grid itself
-    CellEditor,  // the grid with its in-place editor open
-    FieldEditor  // a field editor of the summary form or the title panel
-};
-
 // Who takes the command.
 enum class ClipRoute {
     Grid,    // the grid rules: CopyText, Cut, Paste
     Editor,  // the editor's own copy, cut or paste of its text
-    None     // nothing is pasted (the text would not fit a one-line editor)
+    None,    // nothing is pasted (the text would not fit a one-line editor)
+    Off      // the focus takes no clipboard command (the tree, the tabs)
 };
 
-ClipRoute CopyRoute(ClipFocus focus);
+// The grid, the cell editor and the field editors take the clipboard commands.
+ClipRoute CopyRoute(FocusRole focus);
 // An editor takes a paste only of one-line text without TABs.
-ClipRoute PasteRoute(ClipFocus focus, std::string_view text);
+ClipRoute PasteRoute(FocusRole focus, std::string_view text);
 // True when text holds no CR, LF or TAB.
 bool FitsOneLineEditor(std::string_view text);
 

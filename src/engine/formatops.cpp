@@ -21,6 +21,17 @@ void NoteChanged(EditResult& res, TData* record) {
     if (res.Changed.empty() || res.Changed.back() != record) res.Changed.push_back(record);
 }
 
+// Where a format command goes: the grid, or a field editor on one of its
+// fields; anything else (an open cell editor included) is reached by none.
+FocusRole FormatFocusOf(const CommandTarget& target) {
+    switch (target.Focus) {
+    case FocusRole::Grid: return FocusRole::Grid;
+    case FocusRole::SummaryField:
+    case FocusRole::TitleField: return target.FieldColumn >= 0 ? target.Focus : FocusRole::Other;
+    default: return FocusRole::Other;
+    }
+}
+
 EditResult Began(const EditContext& ctx) {
     EditResult res;
     res.Doc = &ctx.Doc;
@@ -29,7 +40,7 @@ EditResult Began(const EditContext& ctx) {
 
 // The cells of the grid block a format command changes; none when the block
 // cannot be reached (a refusal beeps) or no sheet is shown.
-std::optional<BlockCells> ShownCells(const GridBlock& block, EditResult& res) {
+std::optional<BlockCells> ShownCells(const CommandTarget& block, EditResult& res) {
     BlockCells cells = ReachBlock(block, BlockRows::Shown);
     if (cells.Refused) {
         res.Beep = true;
@@ -78,7 +89,7 @@ std::optional<int> WidthFromText(std::string_view text) {
 
 }  // namespace
 
-BlockCells ReachBlock(const GridBlock& block, BlockRows rows) {
+BlockCells ReachBlock(const CommandTarget& block, BlockRows rows) {
     BlockCells out;
     if (block.Left < 1) {
         out.Refused = true;
@@ -154,7 +165,7 @@ std::string StepFormat(const std::string& value, const std::string& format, bool
 
 std::string NotANumberMessage(const std::string& value) { return "'" + value + "' は数値ではありません。"; }
 
-EditResult StepDecimals(const EditContext& ctx, const FormatTarget& target, bool increase) {
+EditResult StepDecimals(const EditContext& ctx, const CommandTarget& target, bool increase) {
     EditResult res = Began(ctx);
     // One cell or field: a value that is no number stops the command.
     auto stepOne = [&](TData* record, int column, bool emptyIsError) {
@@ -168,9 +179,9 @@ EditResult StepDecimals(const EditContext& ctx, const FormatTarget& target, bool
         NoteChanged(res, record);
         ctx.SetModified(res);
     };
-    switch (target.Focus) {
-    case FormatFocus::Grid: {
-        const std::optional<BlockCells> cells = ShownCells(target.Block, res);
+    switch (FormatFocusOf(target)) {
+    case FocusRole::Grid: {
+        const std::optional<BlockCells> cells = ShownCells(target, res);
         if (!cells) return res;
         if (cells->Single) {
             stepOne(cells->Cells.front().Record, cells->Cells.front().Column, false);
@@ -188,22 +199,22 @@ EditResult StepDecimals(const EditContext& ctx, const FormatTarget& target, bool
         ctx.SetModified(res);
         return res;
     }
-    case FormatFocus::SummaryField:
-        if (target.Record) stepOne(target.Record, target.Column, !increase);
+    case FocusRole::SummaryField:
+        if (target.FieldRecord) stepOne(target.FieldRecord, target.FieldColumn, !increase);
         return res;
-    case FormatFocus::TitleField:
-    case FormatFocus::Other:
+    case FocusRole::TitleField:
+    default:
         ctx.SetModified(res);
         return res;
     }
     return res;
 }
 
-EditResult AlignChange(const EditContext& ctx, const FormatTarget& target, const std::string& code) {
+EditResult AlignChange(const EditContext& ctx, const CommandTarget& target, const std::string& code) {
     EditResult res = Began(ctx);
-    switch (target.Focus) {
-    case FormatFocus::Grid: {
-        const std::optional<BlockCells> cells = ShownCells(target.Block, res);
+    switch (FormatFocusOf(target)) {
+    case FocusRole::Grid: {
+        const std::optional<BlockCells> cells = ShownCells(target, res);
         if (!cells) return res;
         Restyle restyle;
         for (const CellRef& c : cells->Cells) {
@@ -213,14 +224,14 @@ EditResult AlignChange(const EditContext& ctx, const FormatTarget& target, const
         ctx.SetModified(res);
         return res;
     }
-    case FormatFocus::SummaryField:
-        if (!target.Record) return res;
-        target.Record->SetAligns(target.Column, code);
-        NoteChanged(res, target.Record);
+    case FocusRole::SummaryField:
+        if (!target.FieldRecord) return res;
+        target.FieldRecord->SetAligns(target.FieldColumn, code);
+        NoteChanged(res, target.FieldRecord);
         ctx.SetModified(res);
         return res;
-    case FormatFocus::TitleField:
-    case FormatFocus::Other:
+    case FocusRole::TitleField:
+    default:
         ctx.SetModified(res);
         return res;
     }
@@ -234,7 +245,7 @@ RoundSetting RoundingChoice(bool release, int typeIndex, int positionIndex) {
     return s;
 }
 
-EditResult RoundChange(const EditContext& ctx, const FormatTarget& target,
+EditResult RoundChange(const EditContext& ctx, const CommandTarget& target,
                        const std::function<std::optional<RoundSetting>()>& ask) {
     EditResult res = Began(ctx);
     Restyle restyle;
@@ -245,27 +256,27 @@ EditResult RoundChange(const EditContext& ctx, const FormatTarget& target,
         });
         NoteChanged(res, record);
     };
-    switch (target.Focus) {
-    case FormatFocus::Grid: {
-        const std::optional<BlockCells> cells = ShownCells(target.Block, res);
+    switch (FormatFocusOf(target)) {
+    case FocusRole::Grid: {
+        const std::optional<BlockCells> cells = ShownCells(target, res);
         if (!cells) return res;
         const std::optional<RoundSetting> s = ask();
         if (!s) return res;
         for (const CellRef& c : cells->Cells) store(c.Record, c.Column, *s);
-        ctx.CalcExecute(target.Block.Sheet, res);
+        ctx.CalcExecute(target.Sheet, res);
         ctx.SetModified(res);
         return res;
     }
-    case FormatFocus::SummaryField: {
-        if (!target.Record) return res;
+    case FocusRole::SummaryField: {
+        if (!target.FieldRecord) return res;
         const std::optional<RoundSetting> s = ask();
         if (!s) return res;
-        store(target.Record, target.Column, *s);
+        store(target.FieldRecord, target.FieldColumn, *s);
         ctx.SetModified(res);
         return res;
     }
-    case FormatFocus::TitleField:
-    case FormatFocus::Other:
+    case FocusRole::TitleField:
+    default:
         ctx.SetModified(res);
         return res;
     }
@@ -274,34 +285,34 @@ EditResult RoundChange(const EditContext& ctx, const FormatTarget& target,
 
 bool FormulaSyntaxOk(FormulaEngine& engine, std::string_view text) { return engine.ParseFormula(text) == 0; }
 
-EditResult FormulaCommand(const EditContext& ctx, const FormatTarget& target,
+EditResult FormulaCommand(const EditContext& ctx, const CommandTarget& target,
                           const std::function<std::optional<std::string>(const std::string& current)>& ask) {
     EditResult res = Began(ctx);
     TData* record = nullptr;
     int column = 0;
     TData* recalcFrom = nullptr;
     bool selectOwner = false;
-    switch (target.Focus) {
-    case FormatFocus::Grid: {
-        if (target.Block.Left < 1 || !target.Block.Sheet) return res;
-        const BlockCells cells = ReachBlock(target.Block, BlockRows::Shown);
+    switch (FormatFocusOf(target)) {
+    case FocusRole::Grid: {
+        if (target.Left < 1 || !target.Sheet) return res;
+        const BlockCells cells = ReachBlock(target, BlockRows::Shown);
         if (cells.Refused || !cells.Single || cells.Cells.empty()) {
             res.Beep = true;
             return res;
         }
         record = cells.Cells.front().Record;
         column = cells.Cells.front().Column;
-        recalcFrom = target.Block.Sheet;
+        recalcFrom = target.Sheet;
         selectOwner = true;
         break;
     }
-    case FormatFocus::SummaryField:
-    case FormatFocus::TitleField:
-        record = target.Record;
-        column = target.Column;
+    case FocusRole::SummaryField:
+    case FocusRole::TitleField:
+        record = target.FieldRecord;
+        column = target.FieldColumn;
         recalcFrom = record;
         break;
-    case FormatFocus::Other:
+    default:
         return res;
     }
     if (!record) return res;
@@ -319,18 +330,18 @@ EditResult FormulaCommand(const EditContext& ctx, const FormatTarget& target,
     return res;
 }
 
-std::string ReplaceColumnCaption(const GridBlock& block) {
+std::string ReplaceColumnCaption(const CommandTarget& block) {
     std::string title;
     if (block.Left >= 1 && block.Left <= static_cast<int>(block.Columns.size()))
         title = block.Columns[block.Left - 1].Title;
     return "'" + title + "' の変更";
 }
 
-EditResult ReplaceColumnCommand(const EditContext& ctx, const FormatTarget& target,
+EditResult ReplaceColumnCommand(const EditContext& ctx, const CommandTarget& target,
                                 const std::function<std::optional<std::string>(const std::string& caption)>& ask) {
     EditResult res = Began(ctx);
-    if (target.Focus != FormatFocus::Grid) return res;
-    const GridBlock& block = target.Block;
+    if (target.Focus != FocusRole::Grid) return res;
+    const CommandTarget& block = target;
     if (block.Left < 1) {
         res.Beep = true;
         return res;
@@ -378,9 +389,9 @@ namespace {
 
 // The width commands' common preconditions: the grid focused and whole
 // columns selected (else refusal beeps). False when they do not hold.
-bool WholeColumns(const FormatTarget& target, WidthChange& refusal) {
-    const GridBlock& block = target.Block;
-    if (target.Focus != FormatFocus::Grid || block.Left < 1) return false;
+bool WholeColumns(const CommandTarget& target, WidthChange& refusal) {
+    const CommandTarget& block = target;
+    if (target.Focus != FocusRole::Grid || block.Left < 1) return false;
     if (block.Top >= 1) {
         refusal.Beep = true;
         return false;
@@ -389,7 +400,7 @@ bool WholeColumns(const FormatTarget& target, WidthChange& refusal) {
 }
 
 // The selected columns, to be width pixels wide.
-WidthChange SelectedColumns(const GridBlock& block, int width) {
+WidthChange SelectedColumns(const CommandTarget& block, int width) {
     WidthChange w;
     w.First = block.Left;
     w.Last = std::min(block.Right, static_cast<int>(block.Columns.size()));
@@ -399,7 +410,7 @@ WidthChange SelectedColumns(const GridBlock& block, int width) {
 
 }  // namespace
 
-WidthChange ColumnWidthCommand(const FormatTarget& target, int currentWidth,
+WidthChange ColumnWidthCommand(const CommandTarget& target, int currentWidth,
                                const std::function<std::optional<std::string>(int current)>& ask) {
     WidthChange none;
     if (!WholeColumns(target, none)) return none;
@@ -407,13 +418,13 @@ WidthChange ColumnWidthCommand(const FormatTarget& target, int currentWidth,
     if (!text) return none;
     const std::optional<int> width = WidthFromText(*text);
     if (!width) return none;
-    return SelectedColumns(target.Block, *width);
+    return SelectedColumns(target, *width);
 }
 
-WidthChange HideColumnsCommand(const FormatTarget& target) {
+WidthChange HideColumnsCommand(const CommandTarget& target) {
     WidthChange none;
     if (!WholeColumns(target, none)) return none;
-    return SelectedColumns(target.Block, 0);
+    return SelectedColumns(target, 0);
 }
 
 }  // namespace tavix

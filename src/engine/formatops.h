@@ -11,42 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/commandtarget.h"
 #include "engine/editcontext.h"
 
 namespace tavix {
 
 class FormulaEngine;
-
-// One grid column of the current view.
-struct BlockColumn {
-    int Column = 0;     // catalogue index (the view item's Column)
-    std::string Title;  // the view item's heading
-};
-
-// The grid selection as the commands read it, in grid coordinates: row 0 is
-// the header, column 0 the row numbers.
-struct GridBlock {
-    TData* Sheet = nullptr;             // the selected sheet; null without a selected node
-    std::vector<BlockColumn> Columns;   // Columns[i - 1] is grid column i
-    int Left = 1, Top = 1, Right = 1, Bottom = 1;
-    int TopRow = 1;                     // first scrollable grid row shown
-    int Visible = 0;                    // fully visible grid rows (for the band of total rows)
-};
-
-// Which editor has the focus when a command runs.
-enum class FormatFocus {
-    Grid,          // the grid itself (not its cell editor)
-    SummaryField,  // the summary form's editor on one of its fields
-    TitleField,    // the title panel's editor on one of its fields
-    Other          // anything else, an open cell editor included
-};
-
-struct FormatTarget {
-    FormatFocus Focus = FormatFocus::Other;
-    GridBlock Block;          // Grid
-    TData* Record = nullptr;  // fields: the summary sheet, or the selected sheet for a title field
-    int Column = 0;           // fields: ColumnIndex of the field's column
-};
 
 struct CellRef {
     TData* Record = nullptr;
@@ -69,7 +39,7 @@ struct BlockCells {
 // columns (the header row selected) reach every row of the sheet; otherwise
 // each selected grid row gives the record shown on it. A single cell without
 // a record is refused when rows are Shown and reaches nothing otherwise.
-BlockCells ReachBlock(const GridBlock& block, BlockRows rows);
+BlockCells ReachBlock(const CommandTarget& block, BlockRows rows);
 
 // A decimal number as the format commands accept a value: optional blanks
 // around an optional sign, digits with at most one point, an optional
@@ -87,10 +57,10 @@ std::string NotANumberMessage(const std::string& value);
 // (KD2Click). A single cell or a field holding no number stops with
 // NotANumberMessage; in a block such cells are skipped, and the first number
 // fixes the format that it and every later empty or numeric cell receive.
-EditResult StepDecimals(const EditContext& ctx, const FormatTarget& target, bool increase);
+EditResult StepDecimals(const EditContext& ctx, const CommandTarget& target, bool increase);
 
 // "左詰め" "中央配置" "右詰め" (K15Click, K16Click, K17Click): code "0", "2", "1".
-EditResult AlignChange(const EditContext& ctx, const FormatTarget& target, const std::string& code);
+EditResult AlignChange(const EditContext& ctx, const CommandTarget& target, const std::string& code);
 
 struct RoundSetting {
     std::string Type;      // Rounds: "0" none, "1" round, "2" down, "3" up
@@ -108,7 +78,7 @@ RoundSetting RoundingChoice(bool release, int typeIndex, int positionIndex);
 // "まるめ計算(&R)..." (K5Click). ask shows the dialog; no answer changes nothing.
 // A grid block gets the setting in every cell and its sheet is recalculated;
 // a summary field only stores it.
-EditResult RoundChange(const EditContext& ctx, const FormatTarget& target,
+EditResult RoundChange(const EditContext& ctx, const CommandTarget& target,
                        const std::function<std::optional<RoundSetting>()>& ask);
 
 // "正しい計算式を入力して下さい。"
@@ -120,18 +90,18 @@ bool FormulaSyntaxOk(FormulaEngine& engine, std::string_view text);
 // field. ask gets the cell's formula and shows the dialog; its trimmed
 // answer becomes the formula, journaled as one step, and the document is
 // recalculated. A larger block beeps; the row-number column does nothing.
-EditResult FormulaCommand(const EditContext& ctx, const FormatTarget& target,
+EditResult FormulaCommand(const EditContext& ctx, const CommandTarget& target,
                           const std::function<std::optional<std::string>(const std::string& current)>& ask);
 
 // The caption of the column-replace dialog's label: "'" + heading + "' の変更".
-std::string ReplaceColumnCaption(const GridBlock& block);
+std::string ReplaceColumnCaption(const CommandTarget& block);
 
 // "選択列の置換(&R)..." (Replace2Click): only with the grid focused. ask gets
 // the label's caption and shows the dialog; every reached row cell takes the
 // answer as its value (a caption column renames the node), one journal step
 // for the command, then the sheet is recalculated. Total rows are never
 // reached.
-EditResult ReplaceColumnCommand(const EditContext& ctx, const FormatTarget& target,
+EditResult ReplaceColumnCommand(const EditContext& ctx, const CommandTarget& target,
                                 const std::function<std::optional<std::string>(const std::string& caption)>& ask);
 
 // What a column-menu width command asks the window to do to its grid: the
@@ -147,10 +117,10 @@ struct WidthChange {
 // (the header row in the selection, else a beep); ask gets the current width
 // of the first column and answers the entered text. A text that is no
 // integer of 0 or more changes nothing.
-WidthChange ColumnWidthCommand(const FormatTarget& target, int currentWidth,
+WidthChange ColumnWidthCommand(const CommandTarget& target, int currentWidth,
                                const std::function<std::optional<std::string>(int current)>& ask);
 
 // "表示しない(&H)" (Show1Click): the selected whole columns get width 0.
-WidthChange HideColumnsCommand(const FormatTarget& target);
+WidthChange HideColumnsCommand(const CommandTarget& target);
 
 }  // namespace tavix

@@ -73,8 +73,9 @@ void Finish(const EditContext& ctx, TData* sheet, EditResult& res) {
 
 }  // namespace
 
-PastePlan PlanPaste(const TData* sheet, const GridSelection& sel, const std::vector<int>& viewColumns,
-                    const ClipboardText& clip) {
+PastePlan PlanPaste(const CommandTarget& sel, const ClipboardText& clip) {
+    const TData* sheet = sel.Sheet;
+    const std::vector<int> viewColumns = sel.ViewColumns();
     PastePlan plan;
     if (!sheet) return plan;
     const int L = CountRows(sheet);
@@ -135,13 +136,13 @@ PastePlan PlanPaste(const TData* sheet, const GridSelection& sel, const std::vec
     return plan;
 }
 
-EditResult Paste(const EditContext& ctx, const GridTarget& target, std::string_view text) {
+EditResult Paste(const EditContext& ctx, const CommandTarget& target, std::string_view text) {
     EditResult res;
     res.Doc = &ctx.Doc;
     TData* sheet = target.Sheet;
     if (!sheet) return res;
     const ClipboardText clip = ReadClipboardText(text);
-    const PastePlan plan = PlanPaste(sheet, target.Sel, target.ViewColumns, clip);
+    const PastePlan plan = PlanPaste(target, clip);
     ctx.Undo.Selection.Clear();
     const int group = ctx.Undo.NewGroup();
 
@@ -182,13 +183,13 @@ EditResult EditorPasted(const EditContext& ctx, TData* sheet, bool fieldEditor) 
     return res;
 }
 
-CutResult Cut(const EditContext& ctx, const GridTarget& target) {
+CutResult Cut(const EditContext& ctx, const CommandTarget& target) {
     CutResult out;
     EditResult& res = out.Edit;
     res.Doc = &ctx.Doc;
     TData* sheet = target.Sheet;
     if (!sheet) return out;
-    const CopyRange range = CopiedRange(sheet, target.Sel, target.ViewColumns);
+    const CopyRange range = CopiedRange(target);
     out.Text = CopyText(range);
     std::vector<TData*> changing;
     for (TData* r : range.Rows)

@@ -11,14 +11,6 @@
 
 namespace tavix {
 
-// The grid a paste or cut acts on.
-struct GridTarget {
-    TData* Sheet = nullptr;       // the selected sheet
-    GridSelection Sel;            // the grid selection and current cell
-    std::vector<int> ViewColumns; // catalogue column of grid column c >= 1 at [c - 1]
-    int DefaultTemplate = 0;      // RowItems entry 0: the template of blank rows
-};
-
 enum class PasteShape {
     Nothing,     // no lines, or a one-row block of whole-row lines
     WholeRows,   // rows selected through the row numbers take whole-row lines
@@ -47,14 +39,13 @@ struct PastePlan {
 // What a paste of clip does to the grid. Rows are sheet positions: the band
 // of total rows plays no part, so total rows are never written. The grid
 // grows with the sheet: every line gets its row.
-PastePlan PlanPaste(const TData* sheet, const GridSelection& sel, const std::vector<int>& viewColumns,
-                    const ClipboardText& clip);
+PastePlan PlanPaste(const CommandTarget& at, const ClipboardText& clip);
 
 // The grid's paste of text: the plan carried out as one undo step (blank
 // rows as one addition, every existing row written as a change, rows made
 // by the paste not journaled twice), Modified set and the sheet
 // recalculated, also when nothing was pasted.
-EditResult Paste(const EditContext& ctx, const GridTarget& target, std::string_view text);
+EditResult Paste(const EditContext& ctx, const CommandTarget& target, std::string_view text);
 
 // After the focused editor pasted into its own text (the editor's text is
 // committed later, by its own commit): Modified and the sheet recalculated.
@@ -70,6 +61,6 @@ struct CutResult {
 // rows: all 60 values, and the node caption emptied) as one undo step with
 // one change entry per row that changes; Modified and the sheet
 // recalculated when anything changed.
-CutResult Cut(const EditContext& ctx, const GridTarget& target);
+CutResult Cut(const EditContext& ctx, const CommandTarget& target);
 
 }  // namespace tavix

@@ -85,7 +85,8 @@ std::vector<SharedRowItem> SharedRowItems(const Document& doc, const Definitions
     return items;
 }
 
-DeleteResult DataDelete(const EditContext& ctx, TData* sheet, const RowSelection& sel) {
+DeleteResult DataDelete(const EditContext& ctx, const CommandTarget& sel) {
+    TData* sheet = sel.Sheet;
     DeleteResult res;
     // The keys go back to the grid, whatever menu ran the command.
     res.Focus = FocusBack::Grid;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/commandtarget.h"
 #include "engine/editcontext.h"
 #include "engine/record.h"
 #include "engine/templates.h"
@@ -52,16 +53,6 @@ struct SharedRowItem {
 // without a shared sheet.
 std::vector<SharedRowItem> SharedRowItems(const Document& doc, const Definitions& defs);
 
-// The grid selection as row deletion reads it.
-struct RowSelection {
-    int Left = 0;    // first selected column; 0 = whole rows through the row numbers
-    int Top = 1;     // first and last selected grid row
-    int Bottom = 1;
-    int CurrentRow = 1;
-    int TopRow = 1;  // first scrollable grid row shown
-    int Visible = 0; // fully visible grid rows
-};
-
 struct DeleteResult : EditResult {
     int Deleted = 0;
     TData* First = nullptr;
@@ -69,9 +60,10 @@ struct DeleteResult : EditResult {
     int NewRow = 1;  // the grid row to make current
 };
 
-// "行削除": the selected rows (at most Bottom - Top + 1 from the top row on)
+// "行削除" on the selected sheet: the selected rows (whole rows only; at most
+// Bottom - Top + 1 from the top row on)
 // leave the sheet into one undo step, their sheet nodes are removed, links
 // to them dropped; recalculates and always sets Modified.
-DeleteResult DataDelete(const EditContext& ctx, TData* sheet, const RowSelection& sel);
+DeleteResult DataDelete(const EditContext& ctx, const CommandTarget& sel);
 
 }  // namespace tavix

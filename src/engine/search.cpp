@@ -180,7 +180,11 @@ void ShowFound(EditResult& res, TData* row) {
 // renamed through SetCellByName.
 void ReplaceInRow(const EditContext& ctx, EditResult& res, TData* row, const ReplaceRequest& request, int group) {
     const int column = ctx.Defs.ColumnIndex(request.ReplaceColumn);
-    std::string text = ColumnEntry(ctx.Defs.ClassDef, column, request.ReplaceText);
+    const std::string wanted =
+        request.MatchedOnly ? ReplaceMatched(row->Values(column), request.Search.Text, request.ReplaceText,
+                                             request.Search.Condition, request.Search.MatchCase)
+                            : request.ReplaceText;
+    std::string text = ColumnEntry(ctx.Defs.ClassDef, column, wanted);
     if (row->Values(column) == text) return;
     ctx.Undo.RecordUndo(row, row, undokind::Changed, group, true, &ctx.Doc, ctx.Tree);
     res.TreeChanged = res.TreeChanged || (row->TreeNode && IsCaptionColumn(ctx.Defs, row, column));
@@ -207,6 +211,35 @@ void RecalcChanged(const EditContext& ctx, EditResult& res) {
 bool TextMatches(std::string_view value, std::string_view text, int condition, bool matchCase) {
     Matcher m(text, condition, matchCase);
     return m(value);
+}
+
+std::string ReplaceMatched(std::string_view value, std::string_view text, std::string_view replacement,
+                           int condition, bool matchCase) {
+    if (!TextMatches(value, text, condition, matchCase)) return std::string(value);
+    if (condition != searchcondition::Part) {
+        // The prefix, or the whole value, which is then the text's length too.
+        std::string out(replacement);
+        out.append(value.substr(text.size()));
+        return out;
+    }
+    // Folding keeps every byte's place, so positions found in the folded
+    // value are positions in the value.
+    std::string foldedValue, foldedText;
+    if (!matchCase) {
+        FoldCase(value, foldedValue);
+        FoldCase(text, foldedText);
+    }
+    const std::string_view hay = matchCase ? value : std::string_view(foldedValue);
+    const std::string_view needle = matchCase ? text : std::string_view(foldedText);
+    std::string out;
+    size_t from = 0;
+    for (size_t at = hay.find(needle); at != std::string_view::npos; at = hay.find(needle, from)) {
+        out.append(value.substr(from, at - from));
+        out.append(replacement);
+        from = at + needle.size();
+    }
+    out.append(value.substr(from));
+    return out;
 }
 
 void VisitSearchRows(TData* first, const std::function<bool(TData*)>& f) { WalkRows(first, f); }

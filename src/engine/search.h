@@ -28,6 +28,14 @@ inline constexpr int Part = 2;    // "項目の一部分": the value contains th
 // text is a prefix of every value and part of none.
 bool TextMatches(std::string_view value, std::string_view text, int condition, bool matchCase);
 
+// value with the part that matches text under condition replaced by
+// replacement: the prefix, the whole value, or every occurrence of the part
+// (left to right, without overlaps). A value that does not match comes back
+// unchanged; an empty prefix matches at the start, so the replacement goes
+// in front.
+std::string ReplaceMatched(std::string_view value, std::string_view text, std::string_view replacement,
+                           int condition, bool matchCase);
+
 // The rows of the chain from `first` and of every sheet below them, in the
 // order the search visits them: all rows of a chain, then, for each of its
 // rows that owns rows in order, that sheet's rows the same way. Total rows
@@ -87,11 +95,15 @@ struct ReplaceRequest {
     SearchRequest Search;
     std::string ReplaceColumn;  // the name chosen as "置換列名:"
     std::string ReplaceText;    // "置換文字列:"
+    // "一致した部分だけ置換(&M)": only the part of the replace column's value
+    // that matches the search text is replaced (ReplaceMatched); off, the
+    // text becomes the whole value.
+    bool MatchedOnly = false;
 };
 
 // One step of the replace dialog ("先頭を置換(&R)", "次へ(&F)", "前へ(&P)"): the
 // search, then the question; Yes stores the text as the whole value of the
-// replace column (renaming a caption), journaled as one step, sets Modified
+// replace column, or only in its matched part (renaming a caption), journaled as one step, sets Modified
 // and recalculates. Not found: Message is NotFoundMessage.
 EditResult ReplaceStep(const EditContext& ctx, const SearchPlace& place, const ReplaceRequest& request, int mode,
                        const ReplaceDialogue& dialogue);

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <sys/types.h>
 
+#include "output/renderfonts.h"
 #include "output/safefile.h"
 
 namespace tavix {
@@ -108,7 +109,7 @@ bool OfficeServerRenderer::Start(QString* error) {
     // Nobody else can guess the pipe the office listens on.
     pipe_ = QStringLiteral("tavix-") + QUuid::createUuid().toString(QUuid::Id128);
     helper_ = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = RendererEnvironment();
     env.insert(QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8"));
     env.insert(QStringLiteral("PYTHONDONTWRITEBYTECODE"), QStringLiteral("1"));
     helper_->setProcessEnvironment(env);

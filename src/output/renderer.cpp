@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "output/renderfonts.h"
 #include "output/safefile.h"
 
 namespace tavix {
@@ -89,6 +90,7 @@ bool LibreOfficeRenderer::Convert(const QString& input, const QString& output, R
                      source};
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setProcessEnvironment(RendererEnvironment());
     p.start(program_, args);
     if (!p.waitForStarted(30000)) {
         if (error) *error = QStringLiteral("LibreOffice (%1) を起動できません: %2").arg(program_, p.errorString());

@@ -1,5 +1,6 @@
 #include "reference/freplace.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -19,6 +20,9 @@ TReplace::TReplace(QWidget* parent) : SearchDialog(QStringLiteral("置換"), par
                   {"検索文字列:", edtSearch},
                   {"置換列名:", cmbReplace},
                   {"置換文字列:", edtReplace}});
+    chkMatched = new QCheckBox(QStringLiteral("一致した部分だけ置換(&M)"), this);
+    chkMatched->setObjectName("chkMatched");
+    AddOption(chkMatched);
     btnTop = new QPushButton(QStringLiteral("先頭を置換(&R)"), this);
     btnNext = new QPushButton(QStringLiteral("次へ(&F)"), this);
     btnPrev = new QPushButton(QStringLiteral("前へ(&P)"), this);
@@ -41,6 +45,7 @@ bool TReplace::Prepare(ReplaceRequest& request) const {
     if (replaceName.isEmpty() || !PrepareSearch(request.Search)) return false;
     request.ReplaceColumn = replaceName.toStdString();
     request.ReplaceText = edtReplace->text().toStdString();
+    request.MatchedOnly = chkMatched->isChecked();
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "reference/searchdialog.h"
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -30,6 +31,7 @@ public:
     QLineEdit* edtReplace = nullptr;
     QComboBox* cmbReplace = nullptr;
     QPushButton* btnAll = nullptr;
+    QCheckBox* chkMatched = nullptr;  // "一致した部分だけ置換(&M)", off: the whole value is replaced
 };
 
 }  // namespace tavix

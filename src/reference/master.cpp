@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -9,6 +10,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStyle>
 #include <QTableView>
@@ -45,7 +47,7 @@ QIcon GroupIcon(const QStyle* style) {
 }  // namespace
 
 TMaster::TMaster(TDBConnection& db, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), db_(db) {
+    : QWidget(parent, Qt::Tool), db_(db) {
     setWindowTitle(QStringLiteral("テーブル参照"));
     setObjectName(QStringLiteral("TMaster"));
 
@@ -79,6 +81,9 @@ TMaster::TMaster(TDBConnection& db, QWidget* parent)
 
     btnClose = new QPushButton(QStringLiteral("閉じる(&C)"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
+    // Tab: the groups, their records, 閉じる, and round to the groups again.
+    setTabOrder(trvFilter, grdMaster);
+    setTabOrder(grdMaster, btnClose);
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setFrameShape(QFrame::Panel);
@@ -280,6 +285,31 @@ bool TMaster::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TMaster::ShowWindow() {
+    if (!placed_) {
+        // Centred over the frame the first time, and wholly on its screen.
+        placed_ = true;
+        QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+        QScreen* screen = over && over->screen() ? over->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            const QRect avail = screen->availableGeometry();
+            // The window manager's frame, as the frame window has it; a guess before that is known.
+            QMargins deco(4, 28, 4, 4);
+            if (over && over->isVisible() && over->frameGeometry() != over->geometry())
+                deco = QMargins(over->geometry().left() - over->frameGeometry().left(),
+                                over->geometry().top() - over->frameGeometry().top(),
+                                over->frameGeometry().right() - over->geometry().right(),
+                                over->frameGeometry().bottom() - over->geometry().bottom());
+            const QRect room = avail.marginsRemoved(deco);
+            resize(size().boundedTo(room.size()));
+            QRect r(QPoint(0, 0), size());
+            r.moveCenter(over && over->isVisible() ? over->geometry().center() : room.center());
+            if (r.bottom() > room.bottom()) r.moveBottom(room.bottom());
+            if (r.right() > room.right()) r.moveRight(room.right());
+            if (r.top() < room.top()) r.moveTop(room.top());
+            if (r.left() < room.left()) r.moveLeft(room.left());
+            move(r.topLeft() - QPoint(deco.left(), deco.top()));  // a window's position is its frame's
+        }
+    }
     show();
     raise();
     activateWindow();

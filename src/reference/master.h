@@ -96,6 +96,7 @@ private:
     ReferenceTargetProvider target_;
     QString edtTable_, edtFilter_, edtFields_;
     int unit_ = 8;
+    bool placed_ = false;  // placed on the screen at its first show
     bool ready_ = false;  // selection changes run the handler once FormInit is done
     const QTreeWidgetItem* shown_ = nullptr;  // the group whose query the grid holds
     bool dragArmed_ = false;  // the left button went down on a record

@@ -32,7 +32,11 @@ void SearchDialog::LayOutFields(std::initializer_list<FieldRow> rows) {
     auto* left = new QVBoxLayout;
     auto* fields = new QGridLayout;
     int r = 0;
+    QWidget* previous = nullptr;
     for (const FieldRow& row : rows) {
+        // Tab runs down the fields in the order they are shown, whenever each was made.
+        if (previous) setTabOrder(previous, row.control);
+        previous = row.control;
         auto* label = new QLabel(QString::fromUtf8(row.caption), this);
         label->setBuddy(row.control);
         fields->addWidget(label, r, 0);
@@ -46,7 +50,13 @@ void SearchDialog::LayOutFields(std::initializer_list<FieldRow> rows) {
     groups->addWidget(Options.chkFields);
     left->addLayout(groups);
     left->addWidget(Options.CheckBox1);
+    left_ = left;
     outer_->addLayout(left, 1);
+}
+
+void SearchDialog::AddOption(QWidget* option) {
+    left_->addWidget(option);
+    setTabOrder(Options.CheckBox1, option);
 }
 
 void SearchDialog::LayOutButtons(std::initializer_list<QPushButton*> buttons) {
@@ -59,6 +69,8 @@ void SearchDialog::LayOutButtons(std::initializer_list<QPushButton*> buttons) {
     btnNext->setDefault(true);
     column->addStretch(1);
     outer_->addLayout(column);
+    // Of a fixed size, so that no window manager offers to maximise it.
+    outer_->setSizeConstraint(QLayout::SetFixedSize);
     connect(btnCancel, &QPushButton::clicked, this, &SearchDialog::btnCancelClick);
 }
 

@@ -12,6 +12,7 @@
 
 class QComboBox;
 class QHBoxLayout;
+class QVBoxLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -52,6 +53,8 @@ protected:
     // The fields down the left side, each after its caption, and the options
     // below them.
     void LayOutFields(std::initializer_list<FieldRow> rows);
+    // One more option under the shared ones, next in Tab order after them.
+    void AddOption(QWidget* option);
     // The buttons down the right side; Enter presses btnNext, btnCancel closes.
     void LayOutButtons(std::initializer_list<QPushButton*> buttons);
 
@@ -66,6 +69,7 @@ protected:
 
 private:
     QHBoxLayout* outer_ = nullptr;
+    QVBoxLayout* left_ = nullptr;
     bool placed_ = false;
 };
 

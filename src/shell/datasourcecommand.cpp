@@ -19,7 +19,7 @@ DataSourceCommandResult RunDataSourceCommand(QWidget* parent, TSettings& setting
         if (!hooks.AskConnect(parent, connect)) return result;
     } else {
         TfrmOption dialog(settings, defs, TfrmOption::Mode::DataSource, parent);
-        if (dialog.exec() != QDialog::Accepted) return result;
+        if (ExecDialog(dialog) != QDialog::Accepted) return result;
         connect = dialog.ConnectChecked();
     }
     result.Accepted = true;

@@ -99,7 +99,7 @@ void TDataSourceDialog::btnOkClick() {
 
 bool TDataSourceDialog::Choose(QWidget* parent, QString& connect) {
     TDataSourceDialog dialog(parent);
-    if (dialog.exec() != QDialog::Accepted) return false;
+    if (ExecDialog(dialog) != QDialog::Accepted) return false;
     connect = dialog.ConnectText();
     return true;
 }

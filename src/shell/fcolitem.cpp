@@ -133,14 +133,14 @@ void TColItem::PrepareEdit(const TColumnSet& set) {
 
 bool TColItem::ExecAdd(TColumnSet& set) {
     PrepareAdd();
-    if (exec() != QDialog::Accepted) return false;
+    if (ExecDialog(*this) != QDialog::Accepted) return false;
     set = set_;
     return true;
 }
 
 bool TColItem::ExecEdit(TColumnSet& set) {
     PrepareEdit(set);
-    if (exec() != QDialog::Accepted) return false;
+    if (ExecDialog(*this) != QDialog::Accepted) return false;
     set = set_;
     return true;
 }

@@ -57,7 +57,7 @@ void TfrmMask::Prepare(const QString& field, const QString& condition) {
 
 bool TfrmMask::Execute(QString& field, QString& condition) {
     Prepare(field, condition);
-    if (exec() != QDialog::Accepted) return false;
+    if (ExecDialog(*this) != QDialog::Accepted) return false;
     field = Field();
     condition = Condition();
     return true;

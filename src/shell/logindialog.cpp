@@ -7,6 +7,7 @@
 #include <QLineEdit>
 
 #include "definitions/database.h"
+#include "document/messagebox.h"
 
 namespace tavix {
 
@@ -28,7 +29,7 @@ bool AskLogin(QWidget* parent, const QString& connect, const QString& error, TLo
     form->addRow(box);
     if (login.User.isEmpty()) user->setFocus();
     else password->setFocus();
-    if (dialog.exec() != QDialog::Accepted) return false;
+    if (ExecDialog(dialog) != QDialog::Accepted) return false;
     login.User = user->text();
     login.Password = password->text();
     return true;

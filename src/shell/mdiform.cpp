@@ -287,7 +287,7 @@ void TMDIForm::CreateDocumentWindow() {
 void TMDIForm::NewChild() {
     request_.RequestNew = true;
     newDoc_->Prepare(settings_.ProgramFile(QStringLiteral("Template")));
-    if (newDoc_->exec() != QDialog::Accepted) return;
+    if (ExecDialog(*newDoc_) != QDialog::Accepted) return;
     request_.RequestKind = newDoc_->RequestKind();
     request_.RequestTemplate = newDoc_->RequestTemplate();
     FileDialogRequest ask;
@@ -455,7 +455,7 @@ void TMDIForm::EditReferenceGroups() {
         TFGroup dialog(master_->Connection().UserDb(), [this](MsgIcon icon, const QString& text) {
             ShowMessage(this, text, static_cast<MsgIcon>(icon));
         }, this);
-        dialog.exec();
+        ExecDialog(dialog);
     }
     master_->FormInit();
 }
@@ -482,6 +482,11 @@ void TMDIForm::SetSearchDialogs(TSearch* search, TReplace* replace) {
     commands_->SetHandler("FindPrevious", [this](int) {
         if (search_) search_->SearchPrev();
     });
+    // F3 and Shift+F3 reach the active dialog too: the shared actions are the dialogs' as well.
+    for (QWidget* dialog : {static_cast<QWidget*>(search), static_cast<QWidget*>(replace)})
+        if (dialog)
+            for (const char* name : {"FindNext", "FindPrevious"})
+                if (QAction* a = commands_->Action(name)) dialog->addAction(a);
 }
 
 void TMDIForm::SaveActiveAsHtml() {
@@ -544,7 +549,7 @@ void TMDIForm::ShowHomePage() { QDesktopServices::openUrl(QUrl(settings_.HomePag
 
 void TMDIForm::ShowAbout() {
     TAboutBox about(settings_, this);
-    about.exec();
+    ExecDialog(about);
 }
 
 }  // namespace tavix

@@ -31,7 +31,7 @@ void TMDIForm::SetDataModule(TDM* dm) {
 void TMDIForm::ShowOptions() {
     if (!dm_) return;
     TfrmOption dialog(settings_, dm_->Defs().Defs, TfrmOption::Mode::Options, this);
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (ExecDialog(dialog) != QDialog::Accepted) return;
     // The settings are written and read where they are used; the masks
     // printing reads are the ones of the file just written.
     dm_->SetMasks(dialog.MaskHeader(), dialog.Masks());
@@ -42,7 +42,7 @@ void TMDIForm::EditColumnSets() {
     if (!CloseAllDocuments()) return;
     {
         TCol dialog(dm_->Db().SystemDb(), dm_->Defs().Defs.ClassDef, this);
-        dialog.exec();
+        ExecDialog(dialog);
     }
     // Also after キャンセル: a set deleted in the list stays deleted.
     if (!dm_->SetView()) ShowMessage(this, dm_->Report().ErrorText(), MsgIcon::Error);
@@ -70,7 +70,7 @@ void TMDIForm::SetDataSource() {
 void TMDIForm::EditUserInfo() {
     if (!dm_) return;
     TfrmInfo dialog(dm_->Db().SystemDb(), this);
-    dialog.exec();
+    ExecDialog(dialog);
 }
 
 void TMDIForm::ShowProgressPanel(bool shown) {

@@ -128,7 +128,7 @@ std::vector<RecoveryEntry> OfferRecoveryCopies(RecoveryStore& store, QWidget* pa
     std::vector<RecoveryEntry> left = store.Left();
     if (left.empty()) return {};
     TRecoveryDialog dialog(store, std::move(left), parent);
-    dialog.exec();
+    ExecDialog(dialog);
     return dialog.Restored();
 }
 

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "definitions/settings.h"
+#include "document/messagebox.h"
 
 namespace tavix {
 
@@ -106,7 +107,7 @@ TAboutBox::TAboutBox(const TSettings& settings, QWidget* parent) : QDialog(paren
     const QString readme = settings.ProgramFile(QStringLiteral("readme.html"));
     connect(guide, &QPushButton::clicked, this, [this, readme] {
         TfrmRead read(readme, this);
-        read.exec();
+        ExecDialog(read);
     });
     layout->addWidget(box);
     resize(380, 200);

@@ -71,6 +71,8 @@ TfrmOpen::Result TfrmOpen::Execute() {
 
 void TfrmOpen::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // The entry with the focus frame is the chosen one, so Enter opens it.
+    if (lstTable->count() > 0 && lstTable->selectedItems().isEmpty()) lstTable->setCurrentRow(0);
     lstTable->setFocus();
 }
 

@@ -158,6 +158,8 @@ void TfrmTable::datTableAddClick() {
     if (!rs->IsEditable() || !SaveRow()) return;
     const int row = rs->AppendRow();
     if (row < 0) return;
+    // A new record is typed from its first field.
+    dbgrdTable->setCurrentIndex(rs->index(row, 0));
     MoveToRow(row);
 }
 

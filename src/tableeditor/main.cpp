@@ -18,7 +18,9 @@ void Usage() { std::fprintf(stderr, "usage: tavixed [--folder DIR]\n"); }
 }  // namespace
 
 int main(int argc, char** argv) {
+    tavix::JapaneseSystemLocale japanese;
     QApplication app(argc, argv);
+    japanese.Restore();
     app.setApplicationName(QStringLiteral("Tavixed"));
     ApplyFonts();
     // Qt's own texts (an editor's context menu, standard buttons) in Japanese,

@@ -1,6 +1,6 @@
 # tavix-cli print DOC --template T -o OUT.pdf on the sample installation: the
-# PDF has the report's pages and its text the values, totals, company fields
-# and page numbers.
+# PDF has the report's pages, its text the values, totals, company fields and
+# page numbers, and its faces the IPA ones the template's font names map to.
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
 execute_process(COMMAND ${CLI} --folder ${SAMPLE} print ${SAMPLE}/事務所改修見積.rsf --template ${SAMPLE}/見積書.xlsx
@@ -17,6 +17,8 @@ if(NOT rc EQUAL 0 OR NOT info MATCHES "Pages: +6\n")
   message(FATAL_ERROR "expected 6 pages: ${info}")
 endif()
 execute_process(COMMAND pdftotext -layout ${OUT}/見積.pdf - OUTPUT_VARIABLE text RESULT_VARIABLE rc)
+# The layout's blanks follow the faces' widths: runs of them count as one.
+string(REGEX REPLACE " +" " " text "${text}")
 foreach(s "御 見 積 書" "¥8,111,180" "株式会社サンプル内装" "03-1234-5678" "タイルカーペット" "1,344,000" "7,373,800"
           "税込合計" "フリーアクセスフロア")
   string(FIND "${text}" "${s}" at)
@@ -31,6 +33,18 @@ foreach(n 1 2 3 4 5)
     message(FATAL_ERROR "page number ${n} is not in the PDF's text")
   endif()
 endforeach()
+# The template's Mincho and Gothic names print in the IPA faces, digits and
+# Latin letters included: no other face is in the PDF.
+execute_process(COMMAND pdffonts ${OUT}/見積.pdf OUTPUT_VARIABLE fonts RESULT_VARIABLE rc)
+foreach(face IPAMincho IPAPGothic)
+  if(NOT fonts MATCHES "\\+${face} ")
+    message(FATAL_ERROR "${face} is not in the PDF:\n${fonts}")
+  endif()
+endforeach()
+string(REGEX REPLACE "[^\n]*\\+IPAP?(Mincho|Gothic) [^\n]*\n" "" others "${fonts}")
+if(others MATCHES "\\+")
+  message(FATAL_ERROR "faces other than the IPA ones in the PDF:\n${fonts}")
+endif()
 file(GLOB left ${OUT}/*)
 list(LENGTH left n)
 if(NOT n EQUAL 1)

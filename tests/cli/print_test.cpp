@@ -2,6 +2,7 @@
 // refusals and the usage errors (the PDF path runs LibreOffice: tests/cli's
 // cli.print_sample_pdf).
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -29,7 +30,7 @@ struct Outcome {
     std::string out, err;
 };
 
-Outcome RunPrint(const std::vector<std::string>& args) {
+Outcome RunPrint(const std::vector<std::string>& args, bool progress = false) {
     EnsureQtApplication();
     std::ostringstream out, err;
     std::istringstream in;
@@ -38,6 +39,7 @@ Outcome RunPrint(const std::vector<std::string>& args) {
     ctx.out = &out;
     ctx.err = &err;
     ctx.in = &in;
+    ctx.progress = progress;
     Outcome r;
     r.rc = Print(ctx, args);
     r.out = out.str();
@@ -82,6 +84,9 @@ TEST(CliPrint, RefusalsNameTheFileAndLeaveNoOutput) {
         {{SampleDoc, "-o", out}, 64, "使い方"},
         {{SampleDoc, "--template", SampleTemplate, "--tree", "0", "-o", out}, 64, "--tree"},
         {{SampleDoc, "--template", SampleTemplate, "--tree", "-o", out}, 64, "--tree"},
+        {{SampleDoc, SampleDoc, "--template", SampleTemplate, "-o", out}, 64, "既存のフォルダ"},
+        {{SampleDoc, "--template", SampleTemplate, "--format", "html", "-o", dir.path().toStdString()}, 64, "--format"},
+        {{SampleDoc, "--template", SampleTemplate, "--format", "pdf", "-o", out}, 64, "使い方"},
     };
     for (const Case& c : cases) {
         Outcome r = RunPrint(c.Args);
@@ -89,6 +94,72 @@ TEST(CliPrint, RefusalsNameTheFileAndLeaveNoOutput) {
         EXPECT_NE(r.err.find(c.Says), std::string::npos) << r.err;
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0) << c.Says;
     }
+}
+
+// A copy of the sample template whose first font is another one.
+std::string TemplateWithFont(const QTemporaryDir& dir, const std::string& font) {
+    ZipParts parts;
+    std::string error;
+    EXPECT_TRUE(parts.Read(SampleTemplate, &error)) << error;
+    std::string& styles = parts.Bytes.at("xl/styles.xml");
+    const std::string first = "<name val=\"ＭＳ Ｐゴシック\"/>";
+    const size_t at = styles.find(first);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) styles.replace(at, first.size(), "<name val=\"" + font + "\"/>");
+    std::vector<std::pair<std::string, const std::string*>> entries;
+    for (const std::string& n : parts.Names) entries.emplace_back(n, &parts.Bytes.at(n));
+    std::string bytes;
+    EXPECT_TRUE(WriteZip(entries, bytes, &error)) << error;
+    const std::string path = dir.filePath("書体.xlsx").toStdString();
+    QFile f(QString::fromStdString(path));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    return path;
+}
+
+TEST(CliPrint, ManyDocumentsPrintIntoAFolderAndOneThatFailsLeavesTheOthersPrinted) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir("out");
+    QDir(dir.path()).mkdir("other");
+    const std::string a = dir.filePath("見積A.rsf").toStdString(), b = dir.filePath("見積B.rsf").toStdString();
+    const std::string sameName = dir.filePath("other/見積A.rsf").toStdString();
+    for (const std::string& copy : {a, b, sameName})
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(SampleDoc), QString::fromStdString(copy)));
+    const std::string missing = dir.filePath("ない.rsf").toStdString();
+    const std::string out = dir.filePath("out").toStdString();
+    Outcome r = RunPrint({a, missing, "--format", "xlsx", b, sameName, "--template", SampleTemplate, "-o", out}, true);
+    EXPECT_EQ(r.rc, 1) << "a document failed";
+    EXPECT_EQ(r.out, out + "/見積A.xlsx: 6 ページ (表紙 1)\n" + out + "/見積B.xlsx: 6 ページ (表紙 1)\n");
+    EXPECT_NE(r.err.find("ない.rsf"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("print: 見積A.rsf: " + out + "/見積A.xlsx には先の文書を"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("4 文書のうち 2 文書を印刷できませんでした"), std::string::npos) << r.err;
+    for (const char* step : {"1/4 見積A.rsf", "2/4 ない.rsf", "3/4 見積B.rsf", "4/4 見積A.rsf"})
+        EXPECT_NE(r.err.find(step), std::string::npos) << step << "\n" << r.err;
+    EXPECT_EQ(QDir(QString::fromStdString(out)).entryList(QDir::Files),
+              (QStringList{QStringLiteral("見積A.xlsx"), QStringLiteral("見積B.xlsx")}));
+    XlsxWorkbook book;
+    std::string error;
+    ASSERT_TRUE(book.Load(out + "/見積B.xlsx", &error)) << error;
+    EXPECT_EQ(book.Cell("1", "D18").Text, "株式会社サンプル内装");
+
+    // Without a terminal no progress; all printed: status 0. One document may go to a folder too.
+    r = RunPrint({a, b, "--format", "xlsx", "--template", SampleTemplate, "-o", out});
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(r.err.find("1/2"), std::string::npos) << r.err;
+    r = RunPrint({b, "--template", SampleTemplate, "--format", "xlsx", "-o", out});
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(r.out, out + "/見積B.xlsx: 6 ページ (表紙 1)\n");
+}
+
+TEST(CliPrint, ATemplateFontWithoutAnInstalledFaceIsNamedInAWarning) {
+    QTemporaryDir dir;
+    const std::string out = dir.filePath("見積.xlsx").toStdString();
+    Outcome r = RunPrint({SampleDoc, "--template", SampleTemplate, "-o", out});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(r.err.find("警告"), std::string::npos) << "the sample's Mincho and Gothic names have faces: " << r.err;
+    r = RunPrint({SampleDoc, "--template", TemplateWithFont(dir, "Tavix 無い書体"), "-o", out});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(r.err, "print: 警告: テンプレートのフォント \"Tavix 無い書体\" に当たる書体がありません。代わりの書体で印刷します。\n");
 }
 
 // The sample template with one part replaced, written to path.

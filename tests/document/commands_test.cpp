@@ -53,71 +53,117 @@ TEST(CommandRows, NamesItemsAndButtonsAreEachDefinedOnce) {
     EXPECT_EQ(CommandOfItem("Undo"), nullptr);  // a command name is no item name
 }
 
-// The rule of every command over four contexts, as '1' (enabled) or '0':
-// no window; a top sheet with a row current; a breakdown with a total row
-// current; a breakdown with the cell editor open on a row.
-TEST(CommandRows, EveryRuleOverFourContexts) {
+// The rule of every command over what a window describes, as '1'
+// (enabled) or '0', in the order of the contexts below.
+TEST(CommandRows, EveryRuleOverTheCommandTargets) {
+    // A top sheet of two rows and a breakdown of one row under the first,
+    // with one total row each.
+    Document doc;
+    TData* top = AppendChild(doc, nullptr, 0, 4);
+    TData* row = AppendChild(doc, top, 0, 4);
+    AppendChild(doc, top, 0, 4);
+    AppendChild(doc, top, 1, 4);
+    AppendChild(doc, row, 0, 4);
+    AppendChild(doc, row, 1, 4);
+    auto at = [&](TData* sheet, FocusRole focus, int left, int topRow, int right, int bottom) {
+        CommandTarget t;
+        t.Focus = focus;
+        t.Sheet = sheet;
+        t.Left = left;
+        t.Top = topRow;
+        t.Right = right;
+        t.Bottom = bottom;
+        t.CurrentCol = std::max(1, left);
+        t.CurrentRow = std::max(1, topRow);
+        t.Visible = 10;
+        t.Columns = {{0, "品名"}, {1, "数量"}};
+        return t;
+    };
+
     CommandState none;
     // The program always has its reference window and its data module.
     none.ReferenceWindow = true;
     none.DataModule = true;
-    CommandState top = none;
-    top.Window = true;
-    top.Focus = FocusRole::Grid;
-    top.SheetPage = true;
-    top.RowAtCursor = true;
-    CommandState band = top;
-    band.HasUpperSheet = true;
-    band.RowAtCursor = false;
-    CommandState editing = band;
-    editing.RowAtCursor = true;
-    editing.EditorOpen = true;
-    editing.Focus = FocusRole::CellEditor;
-    const CommandState contexts[] = {none, top, band, editing};
+    CommandState window = none;
+    window.Window = true;
+    window.SheetPage = true;
+    auto in = [&](const CommandTarget& t, bool editorOpen = false) {
+        CommandState s = window;
+        s.Target = t;
+        s.EditorOpen = editorOpen;
+        return s;
+    };
+    // The summary field on its amount: the row commands reach the summary sheet.
+    CommandTarget field = at(top, FocusRole::SummaryField, 1, 1, 1, 1);
+    field.FieldRecord = top;
+    field.FieldColumn = 1;
+    CommandState preview = in(at(top, FocusRole::Grid, 1, 1, 1, 1));
+    preview.Preview = true;
+    const CommandState contexts[] = {
+        none,
+        in(at(top, FocusRole::Grid, 1, 1, 1, 1)),           // grid: a row of the top sheet current
+        in(at(row, FocusRole::Grid, 1, 1, 2, 10)),          // block of a breakdown, down to its total row
+        in(at(row, FocusRole::Grid, 0, 10, 2, 10)),         // rows: the total row current, in the band
+        in(at(row, FocusRole::CellEditor, 1, 1, 1, 1), true),  // cell editor open on a row
+        in(at(row, FocusRole::Tree, 1, 5, 1, 5)),           // tree, a blank line current
+        in(field),                                          // summary field
+        preview,                                            // preview mode: nothing
+    };
 
     const std::map<std::string, std::string> expected = {
-        {"New", "1111"},          {"Open", "1111"},         {"Close", "0111"},          {"Save", "0111"},
-        {"SaveAs", "0111"},       {"Html", "0111"},         {"UserInfo", "1111"},       {"Preview", "0111"},
-        {"Print", "0111"},        {"Exit", "1111"},         {"OrderDb", "0000"},        {"Undo", "0111"},
-        {"Cut", "0111"},          {"Copy", "0111"},         {"Paste", "0111"},          {"RowInsert", "0111"},
-        {"RowDelete", "0111"},    {"SheetCreate", "0111"},  {"SheetChange", "0111"},    {"SheetDelete", "0111"},
-        {"TreeSheetDelete", "0111"}, {"TableReference", "0111"}, {"ToolBar", "1111"},   {"StatusBar", "1111"},
-        {"Tree", "0111"},         {"Font", "0111"},         {"Search", "0111"},         {"Replace", "0111"},
-        {"FindNext", "0111"},     {"FindPrevious", "0111"}, {"UpperSheet", "0011"},     {"LowerSheet", "0101"},
-        {"DecimalsUp", "0111"},   {"DecimalsDown", "0111"}, {"AlignLeft", "0111"},      {"AlignCenter", "0111"},
-        {"AlignRight", "0111"},   {"Rounding", "0111"},     {"Formula", "0111"},        {"RowTemplate", "0000"},
-        {"ColumnReplace", "0111"}, {"ColumnWidth", "0111"}, {"HideColumn", "0111"},     {"ShowColumns", "0000"},
-        {"ReferenceGroups", "1111"}, {"ColumnSets", "1111"}, {"Options", "1111"},       {"DataSource", "1111"},
-        {"Tile", "1111"},         {"Cascade", "1111"},      {"HelpContents", "1111"},   {"HelpOptions", "0000"},
-        {"HelpSearch", "0000"},   {"HomePage", "1111"},     {"About", "1111"},
-        {"Redo", "0000"},  // nothing undone in these contexts: see below
+        // Always, in or out of a window; none in preview mode.
+        {"New", "11111110"},      {"Open", "11111110"},     {"Exit", "11111110"},       {"ToolBar", "11111110"},
+        {"StatusBar", "11111110"}, {"UserInfo", "11111110"}, {"ReferenceGroups", "11111110"},
+        {"ColumnSets", "11111110"}, {"Options", "11111110"}, {"DataSource", "11111110"}, {"Tile", "11111110"},
+        {"Cascade", "11111110"},  {"HelpContents", "11111110"}, {"HomePage", "11111110"}, {"About", "11111110"},
+        // In any window. The format and column commands are offered whatever
+        // has the keys: with a cell editor, the tree or no field they reach
+        // nothing; RowInsert and the sheet commands commit an open editor first.
+        {"Close", "01111110"},    {"Save", "01111110"},     {"SaveAs", "01111110"},     {"Html", "01111110"},
+        {"Preview", "01111110"},  {"Print", "01111110"},    {"Undo", "01111110"},       {"RowInsert", "01111110"},
+        {"RowDelete", "01111110"}, {"SheetCreate", "01111110"}, {"SheetChange", "01111110"},
+        {"SheetDelete", "01111110"}, {"TreeSheetDelete", "01111110"}, {"TableReference", "01111110"},
+        {"Tree", "01111110"},     {"Font", "01111110"},     {"Search", "01111110"},     {"Replace", "01111110"},
+        {"FindNext", "01111110"}, {"FindPrevious", "01111110"}, {"DecimalsUp", "01111110"},
+        {"DecimalsDown", "01111110"}, {"AlignLeft", "01111110"}, {"AlignCenter", "01111110"},
+        {"AlignRight", "01111110"}, {"Rounding", "01111110"}, {"Formula", "01111110"},
+        {"ColumnReplace", "01111110"}, {"ColumnWidth", "01111110"}, {"HideColumn", "01111110"},
+        // The clipboard: the grid and the editors, not the tree.
+        {"Cut", "01111010"},      {"Copy", "01111010"},     {"Paste", "01111010"},
+        // Sheet moves: below another sheet; a row (no total row, no blank line) current.
+        {"UpperSheet", "00111100"}, {"LowerSheet", "01101010"},
+        // Not carried out by this build.
+        {"OrderDb", "00000000"},  {"RowTemplate", "00000000"}, {"ShowColumns", "00000000"},
+        {"HelpOptions", "00000000"}, {"HelpSearch", "00000000"},
+        {"Redo", "00000000"},  // nothing undone in these contexts: see below
     };
-    for (const CommandRow& row : CommandRows()) {
-        auto it = expected.find(row.Name);
-        ASSERT_NE(it, expected.end()) << row.Name << " is missing from the table of rules";
+    for (const CommandRow& r : CommandRows()) {
+        auto it = expected.find(r.Name);
+        ASSERT_NE(it, expected.end()) << r.Name << " is missing from the table of rules";
         std::string got;
-        for (const CommandState& s : contexts) got += row.Enabled && row.Enabled(s) ? '1' : '0';
-        EXPECT_EQ(got, it->second) << row.Name;
+        for (const CommandState& s : contexts) got += CommandEnabled(r, s) ? '1' : '0';
+        EXPECT_EQ(got, it->second) << r.Name;
     }
     EXPECT_EQ(expected.size(), CommandRows().size());
 
+    CommandState onGrid = in(at(top, FocusRole::Grid, 1, 1, 1, 1));
     // Redo follows the journal, and needs a window.
-    CommandState undone = top;
+    CommandState undone = onGrid;
     undone.CanRedo = true;
     EXPECT_TRUE(FindCommand("Redo")->Enabled(undone));
     undone.Window = false;
     EXPECT_FALSE(FindCommand("Redo")->Enabled(undone));
 
     // Toggles show the state they switch.
-    CommandState shown = top;
+    CommandState shown = onGrid;
     shown.TreeShown = shown.ToolBarShown = true;
     EXPECT_TRUE(FindCommand("Tree")->Checked(shown));
-    EXPECT_FALSE(FindCommand("Tree")->Checked(top));
+    EXPECT_FALSE(FindCommand("Tree")->Checked(onGrid));
     EXPECT_TRUE(FindCommand("ToolBar")->Checked(shown));
     EXPECT_FALSE(FindCommand("StatusBar")->Checked(shown));
 
     // The settings dialogs need the frame's data module, not a document window.
-    CommandState bare = top;
+    CommandState bare = onGrid;
     bare.DataModule = false;
     for (const char* name : {"UserInfo", "ColumnSets", "Options", "DataSource"}) {
         EXPECT_FALSE(FindCommand(name)->Enabled(bare)) << name;

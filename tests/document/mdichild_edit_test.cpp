@@ -780,6 +780,7 @@ TEST_F(MdiChildEditTest, ClickingAViewTabOrThePageTabCommitsWhatWasTyped) {
     EXPECT_EQ(rebar->Values(Qty), "42");
     EXPECT_EQ(Inspect(w).ViewIndex(), 1);
     // Later keys reach the grid, not a hidden editor.
+    EXPECT_EQ(QApplication::focusWidget(), Inspect(w).Grid());
     Type(Inspect(w).Grid(), "7");
     EXPECT_TRUE(Inspect(w).EditorOpen());
     EXPECT_EQ(Inspect(w).CellEditor()->text(), "7");
@@ -795,6 +796,8 @@ TEST_F(MdiChildEditTest, ClickingAViewTabOrThePageTabCommitsWhatWasTyped) {
     EXPECT_FALSE(Inspect(w).EditorOpen());
     EXPECT_EQ(rebar->Next->Values(Qty), "3");
     EXPECT_EQ(Inspect(w).Pages()->currentIndex(), 0);
+    // The keyboard in the summary form.
+    EXPECT_EQ(QApplication::focusWidget(), Inspect(w).FormEditor());
     EXPECT_TRUE(Inspect(w).Modified());
     // Both are one undo step each.
     Inspect(w).Trigger("Undo");

@@ -25,9 +25,9 @@ protected:
     }
     CellEdit Edit(TData* sheet, int row, const char* column, const char* text, const char* orig = "") {
         CellEdit e;
-        e.Sheet = sheet;
-        e.Row = row;
-        e.Visible = 20;
+        e.At.Sheet = sheet;
+        e.At.CurrentRow = row;
+        e.At.Visible = 20;
         e.Column = column;
         e.Text = text;
         e.OrigText = orig;
@@ -121,7 +121,7 @@ TEST_F(CellEditTest, AbandonedTemplateStoresNothing) {
     // A default row template that asks: abandoned on the first new row.
     prompt.Answers.push_back(std::nullopt);
     CellEdit e = Edit(T, 12, "数量", "3");
-    e.DefaultTemplate = 2;
+    e.At.DefaultTemplate = 2;
     CellCommit c = CommitCell(ctx, e);
     EXPECT_EQ(c.Appended, 0);
     EXPECT_FALSE(c.Stored);

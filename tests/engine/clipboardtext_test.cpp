@@ -85,8 +85,12 @@ protected:
         RenumberSerials(T);
         view = {defs.ColumnIndex("品名"), defs.ColumnIndex("数量"), defs.ColumnIndex("単価"), defs.ColumnIndex("備考")};
     }
-    GridSelection Sel(int left, int top, int right, int bottom) {
-        GridSelection s;
+    // The selection (l, t)-(r, b) on sheet (T unless given) in the view.
+    CommandTarget Sel(int left, int top, int right, int bottom, TData* sheet = nullptr) {
+        CommandTarget s;
+        s.Focus = FocusRole::Grid;
+        s.Sheet = sheet ? sheet : T;
+        for (int c : view) s.Columns.push_back({c, ""});
         s.Left = left;
         s.Top = top;
         s.Right = right;
@@ -102,7 +106,7 @@ protected:
 };
 
 TEST_F(ClipboardWriteTest, WholeRowsAreSixtyValuesEndedByCr) {
-    const std::string text = CopyText(T, Sel(0, 2, 4, 3), view);
+    const std::string text = CopyText(Sel(0, 2, 4, 3));
     // 60 values, catalogue order, whatever the view shows.
     std::string r2 = "r2\t20\t1200" + Tabs(57) + "\r";
     std::string r3 = "r3\t30\t1200\t\t\t\t\t\t\tn3" + Tabs(50) + "\r";
@@ -113,9 +117,9 @@ TEST_F(ClipboardWriteTest, WholeRowsAreSixtyValuesEndedByCr) {
     EXPECT_EQ(back.Lines[1].size(), 60u);
 
     // Grid rows past the last row (the band's place) are skipped, never the total row.
-    EXPECT_EQ(CopyText(T, Sel(0, 3, 4, 9), view), r3);
-    EXPECT_EQ(CopyText(T, Sel(0, 5, 4, 9), view), "");
-    const CopyRange range = CopiedRange(T, Sel(0, 1, 4, 3), view);
+    EXPECT_EQ(CopyText(Sel(0, 3, 4, 9)), r3);
+    EXPECT_EQ(CopyText(Sel(0, 5, 4, 9)), "");
+    const CopyRange range = CopiedRange(Sel(0, 1, 4, 3));
     EXPECT_EQ(range.Shape, ClipShape::WholeRows);
     EXPECT_EQ(range.Rows.size(), 3u);
     EXPECT_EQ(range.Columns.size(), 60u);
@@ -123,7 +127,7 @@ TEST_F(ClipboardWriteTest, WholeRowsAreSixtyValuesEndedByCr) {
 
 TEST_F(ClipboardWriteTest, BlocksAndSingleCells) {
     const struct {
-        GridSelection sel;
+        CommandTarget sel;
         std::string text;
     } cases[] = {
         {Sel(3, 1, 3, 1), "1200"},                  // the raw value, no format, no line end
@@ -138,36 +142,43 @@ TEST_F(ClipboardWriteTest, BlocksAndSingleCells) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(CopyText(T, c.sel, view), c.text);
+        EXPECT_EQ(CopyText(c.sel), c.text);
     }
-    EXPECT_EQ(CopyText(nullptr, Sel(1, 1, 1, 1), view), "");
+    CommandTarget none = Sel(1, 1, 1, 1);
+    none.Sheet = nullptr;
+    EXPECT_EQ(CopyText(none), "");
 }
 
 TEST_F(ClipboardWriteTest, ColumnOfAOneRowSheetIsOneCell) {
     TData* one = b.Top();
     TData* r = b.Add(one);
     b.Set(r, "数量", "7");
-    EXPECT_EQ(CopiedRange(one, Sel(2, 0, 2, 1), view).Shape, ClipShape::SingleCell);
-    EXPECT_EQ(CopyText(one, Sel(2, 0, 2, 1), view), "7");
-    EXPECT_EQ(CopyText(one, Sel(2, 0, 3, 1), view), "7\t\r");
+    EXPECT_EQ(CopiedRange(Sel(2, 0, 2, 1, one)).Shape, ClipShape::SingleCell);
+    EXPECT_EQ(CopyText(Sel(2, 0, 2, 1, one)), "7");
+    EXPECT_EQ(CopyText(Sel(2, 0, 3, 1, one)), "7\t\r");
 }
 
 TEST(ClipboardRouteTest, EditorsTakeOnlyOneLineText) {
-    EXPECT_EQ(CopyRoute(ClipFocus::Grid), ClipRoute::Grid);
-    EXPECT_EQ(CopyRoute(ClipFocus::CellEditor), ClipRoute::Editor);
-    EXPECT_EQ(CopyRoute(ClipFocus::FieldEditor), ClipRoute::Editor);
+    EXPECT_EQ(CopyRoute(FocusRole::Grid), ClipRoute::Grid);
+    for (FocusRole editor : {FocusRole::CellEditor, FocusRole::SummaryField, FocusRole::TitleField})
+        EXPECT_EQ(CopyRoute(editor), ClipRoute::Editor);
+    // Elsewhere no clipboard command goes anywhere, whatever is pasted.
+    for (FocusRole elsewhere : {FocusRole::Tree, FocusRole::Other, FocusRole::None}) {
+        EXPECT_EQ(CopyRoute(elsewhere), ClipRoute::Off);
+        EXPECT_EQ(PasteRoute(elsewhere, "x"), ClipRoute::Off);
+    }
     const struct {
-        ClipFocus focus;
+        FocusRole focus;
         const char* text;
         ClipRoute route;
     } cases[] = {
-        {ClipFocus::Grid, "a\tb\rc", ClipRoute::Grid},
-        {ClipFocus::CellEditor, "1,200", ClipRoute::Editor},
-        {ClipFocus::CellEditor, "", ClipRoute::Editor},
-        {ClipFocus::CellEditor, "a\tb", ClipRoute::None},
-        {ClipFocus::FieldEditor, "x\r", ClipRoute::None},
-        {ClipFocus::FieldEditor, "x\ny", ClipRoute::None},  // LF is a line end too
-        {ClipFocus::FieldEditor, "工事名", ClipRoute::Editor},
+        {FocusRole::Grid, "a\tb\rc", ClipRoute::Grid},
+        {FocusRole::CellEditor, "1,200", ClipRoute::Editor},
+        {FocusRole::CellEditor, "", ClipRoute::Editor},
+        {FocusRole::CellEditor, "a\tb", ClipRoute::None},
+        {FocusRole::SummaryField, "x\r", ClipRoute::None},
+        {FocusRole::TitleField, "x\ny", ClipRoute::None},  // LF is a line end too
+        {FocusRole::SummaryField, "工事名", ClipRoute::Editor},
     };
     for (const auto& c : cases) EXPECT_EQ(PasteRoute(c.focus, c.text), c.route) << c.text;
 }

@@ -97,9 +97,9 @@ protected:
     }
     CellEdit Edit(TData* sheet, int row, const char* column, const char* text) {
         CellEdit e;
-        e.Sheet = sheet;
-        e.Row = row;
-        e.Visible = 20;
+        e.At.Sheet = sheet;
+        e.At.CurrentRow = row;
+        e.At.Visible = 20;
         e.Column = column;
         e.Text = text;
         return e;
@@ -137,11 +137,12 @@ TEST_F(EntryTest, FieldsStoreTheNumber) {
 }
 
 TEST_F(EntryTest, PastedFieldsOfSpreadsheetRowsStoreTheNumber) {
-    GridTarget t;
+    CommandTarget t;
+    t.Focus = FocusRole::Grid;
     t.Sheet = T;
-    t.Sel.Left = t.Sel.Right = t.Sel.CurrentCol = 2;
-    t.Sel.Top = t.Sel.Bottom = t.Sel.CurrentRow = 2;
-    t.ViewColumns = {Col("品名"), Col("数量"), Col("単価"), Col("備考")};
+    t.Left = t.Right = t.CurrentCol = 2;
+    t.Top = t.Bottom = t.CurrentRow = 2;
+    for (const char* n : {"品名", "数量", "単価", "備考"}) t.Columns.push_back({Col(n), n});
     Paste(ctx, t, "3\t\"1,650\"\t1,650\r\n１\t¥2,000\t▲1\r\n");
     EXPECT_EQ(b.Get(RowAt(T, 1), "数量"), "3");
     EXPECT_EQ(b.Get(RowAt(T, 1), "単価"), "\"1,650\"");  // quoted: kept as it came
@@ -171,15 +172,15 @@ TEST_F(EntryTest, ReplacementAndColumnReplaceStoreTheNumber) {
     EXPECT_EQ(b.Get(RowAt(T, 0), "備考"), "1,000");
 
     // Column replace over 品名 and 数量 of rows 2 and 3.
-    FormatTarget f;
-    f.Focus = FormatFocus::Grid;
-    f.Block.Sheet = T;
-    for (const char* n : {"品名", "数量", "単価"}) f.Block.Columns.push_back({Col(n), n});
-    f.Block.Left = 1;
-    f.Block.Right = 2;
-    f.Block.Top = 2;
-    f.Block.Bottom = 3;
-    f.Block.Visible = 20;
+    CommandTarget f;
+    f.Focus = FocusRole::Grid;
+    f.Sheet = T;
+    for (const char* n : {"品名", "数量", "単価"}) f.Columns.push_back({Col(n), n});
+    f.Left = 1;
+    f.Right = 2;
+    f.Top = 2;
+    f.Bottom = 3;
+    f.Visible = 20;
     ReplaceColumnCommand(ctx, f, [](const std::string&) { return std::optional<std::string>("１，５００"); });
     EXPECT_EQ(b.Get(RowAt(T, 1), "品名"), "１，５００");
     EXPECT_EQ(b.Get(RowAt(T, 1), "数量"), "1500");

@@ -32,23 +32,23 @@ protected:
     }
     // Grid columns 1..4 show 品名, 数量, 単価, 金額; 20 visible rows, so
     // grid rows 19 and 20 show the two total rows.
-    FormatTarget Grid(int left, int top, int right, int bottom, TData* sheet = nullptr) {
-        FormatTarget t;
-        t.Focus = FormatFocus::Grid;
-        t.Block.Sheet = sheet ? sheet : T;
-        for (const char* n : {"品名", "数量", "単価", "金額"}) t.Block.Columns.push_back({Col(n), n});
-        t.Block.Left = left;
-        t.Block.Top = top;
-        t.Block.Right = right;
-        t.Block.Bottom = bottom;
-        t.Block.Visible = 20;
+    CommandTarget Grid(int left, int top, int right, int bottom, TData* sheet = nullptr) {
+        CommandTarget t;
+        t.Focus = FocusRole::Grid;
+        t.Sheet = sheet ? sheet : T;
+        for (const char* n : {"品名", "数量", "単価", "金額"}) t.Columns.push_back({Col(n), n});
+        t.Left = left;
+        t.Top = top;
+        t.Right = right;
+        t.Bottom = bottom;
+        t.Visible = 20;
         return t;
     }
-    FormatTarget Field(FormatFocus focus, TData* record, const char* column) {
-        FormatTarget t;
+    CommandTarget Field(FocusRole focus, TData* record, const char* column) {
+        CommandTarget t;
         t.Focus = focus;
-        t.Record = record;
-        t.Column = Col(column);
+        t.FieldRecord = record;
+        t.FieldColumn = Col(column);
         return t;
     }
     // "name:column" of every reached cell, in order.
@@ -105,38 +105,38 @@ TEST(FormatSteps, WhatCountsAsANumber) {
 
 TEST_F(FormatOpsTest, BlockRules) {
     // The row-number column is refused.
-    EXPECT_TRUE(ReachBlock(Grid(0, 1, 2, 2).Block, BlockRows::Shown).Refused);
+    EXPECT_TRUE(ReachBlock(Grid(0, 1, 2, 2), BlockRows::Shown).Refused);
     // Rows and columns of a block, row by row.
-    EXPECT_EQ(Reached(ReachBlock(Grid(1, 2, 2, 3).Block, BlockRows::Shown)), "r2:品名 r2:数量 r3:品名 r3:数量");
+    EXPECT_EQ(Reached(ReachBlock(Grid(1, 2, 2, 3), BlockRows::Shown)), "r2:品名 r2:数量 r3:品名 r3:数量");
     // Down into the band: blank lines are skipped, the total rows are reached
     // by the attribute commands and never by the column replace.
-    EXPECT_EQ(Reached(ReachBlock(Grid(4, 5, 4, 20).Block, BlockRows::Shown)), "r5:金額 小計:金額 計:金額");
-    EXPECT_EQ(Reached(ReachBlock(Grid(4, 5, 4, 20).Block, BlockRows::RowsOnly)), "r5:金額");
+    EXPECT_EQ(Reached(ReachBlock(Grid(4, 5, 4, 20), BlockRows::Shown)), "r5:金額 小計:金額 計:金額");
+    EXPECT_EQ(Reached(ReachBlock(Grid(4, 5, 4, 20), BlockRows::RowsOnly)), "r5:金額");
     // Whole columns through the header: every row, no total row.
-    EXPECT_EQ(Reached(ReachBlock(Grid(2, 0, 2, 99).Block, BlockRows::Shown)), "r1:数量 r2:数量 r3:数量 r4:数量 r5:数量");
+    EXPECT_EQ(Reached(ReachBlock(Grid(2, 0, 2, 99), BlockRows::Shown)), "r1:数量 r2:数量 r3:数量 r4:数量 r5:数量");
     // ... also the rows hidden behind the band of a grid showing three rows.
-    FormatTarget small = Grid(2, 0, 2, 99);
-    small.Block.Visible = 3;
-    EXPECT_EQ(ReachBlock(small.Block, BlockRows::RowsOnly).Cells.size(), 5u);
+    CommandTarget small = Grid(2, 0, 2, 99);
+    small.Visible = 3;
+    EXPECT_EQ(ReachBlock(small, BlockRows::RowsOnly).Cells.size(), 5u);
     // Columns past the view are not there.
-    EXPECT_EQ(Reached(ReachBlock(Grid(4, 1, 9, 2).Block, BlockRows::Shown)), "r1:金額 r2:金額");
+    EXPECT_EQ(Reached(ReachBlock(Grid(4, 1, 9, 2), BlockRows::Shown)), "r1:金額 r2:金額");
 
     // One cell: a row, a total row in the band, a blank line.
-    BlockCells one = ReachBlock(Grid(1, 3, 1, 3).Block, BlockRows::Shown);
+    BlockCells one = ReachBlock(Grid(1, 3, 1, 3), BlockRows::Shown);
     EXPECT_TRUE(one.Single);
     EXPECT_EQ(Reached(one), "r3:品名");
-    EXPECT_EQ(Reached(ReachBlock(Grid(1, 20, 1, 20).Block, BlockRows::Shown)), "計:品名");
-    BlockCells band = ReachBlock(Grid(1, 20, 1, 20).Block, BlockRows::RowsOnly);
+    EXPECT_EQ(Reached(ReachBlock(Grid(1, 20, 1, 20), BlockRows::Shown)), "計:品名");
+    BlockCells band = ReachBlock(Grid(1, 20, 1, 20), BlockRows::RowsOnly);
     EXPECT_TRUE(band.Cells.empty());
     EXPECT_FALSE(band.Refused);
-    EXPECT_TRUE(ReachBlock(Grid(1, 8, 1, 8).Block, BlockRows::Shown).Refused);
-    BlockCells blank = ReachBlock(Grid(1, 8, 1, 8).Block, BlockRows::RowsOnly);
+    EXPECT_TRUE(ReachBlock(Grid(1, 8, 1, 8), BlockRows::Shown).Refused);
+    BlockCells blank = ReachBlock(Grid(1, 8, 1, 8), BlockRows::RowsOnly);
     EXPECT_FALSE(blank.Refused);
     EXPECT_TRUE(blank.Cells.empty());
     // No sheet selected: nothing, quietly.
-    FormatTarget none = Grid(1, 1, 2, 2);
-    none.Block.Sheet = nullptr;
-    BlockCells nothing = ReachBlock(none.Block, BlockRows::Shown);
+    CommandTarget none = Grid(1, 1, 2, 2);
+    none.Sheet = nullptr;
+    BlockCells nothing = ReachBlock(none, BlockRows::Shown);
     EXPECT_FALSE(nothing.Refused);
     EXPECT_TRUE(nothing.Cells.empty());
 }
@@ -207,24 +207,25 @@ TEST_F(FormatOpsTest, DecimalsOfABlockFollowTheFirstNumber) {
 TEST_F(FormatOpsTest, DecimalsOfTheSummaryFieldAndOtherEditors) {
     const int a = Col("金額");
     T->SetValues(a, "12.5");
-    EditResult r = StepDecimals(ctx, Field(FormatFocus::SummaryField, T, "金額"), true);
+    EditResult r = StepDecimals(ctx, Field(FocusRole::SummaryField, T, "金額"), true);
     EXPECT_EQ(T->Formats(a), "#,##0.00");
     EXPECT_EQ(r.Changed, std::vector<TData*>{T});
     EXPECT_EQ(FormatValue(T->Formats(a), T->Values(a)), "12.50");
     // An empty field: the increase clears the format, the decrease is refused.
     T->SetValues(a, "");
-    r = StepDecimals(ctx, Field(FormatFocus::SummaryField, T, "金額"), false);
+    r = StepDecimals(ctx, Field(FocusRole::SummaryField, T, "金額"), false);
     EXPECT_EQ(r.Message, "'' は数値ではありません。");
     EXPECT_EQ(T->Formats(a), "#,##0.00");
-    StepDecimals(ctx, Field(FormatFocus::SummaryField, T, "金額"), true);
+    StepDecimals(ctx, Field(FocusRole::SummaryField, T, "金額"), true);
     EXPECT_EQ(T->Formats(a), "");
 
-    // The title editor, an open cell editor: nothing changes, the document is marked.
-    for (FormatFocus f : {FormatFocus::TitleField, FormatFocus::Other}) {
+    // The title editor, an open cell editor, the tree: nothing changes, the document is marked.
+    for (FocusRole f : {FocusRole::TitleField, FocusRole::CellEditor, FocusRole::Tree}) {
         const std::string before = Picture();
-        FormatTarget t = Grid(2, 1, 2, 1);
+        CommandTarget t = Grid(2, 1, 2, 1);
         t.Focus = f;
-        t.Record = T;
+        t.FieldRecord = T;
+        t.FieldColumn = Col("金額");
         for (const EditResult& r : {StepDecimals(ctx, t, true), AlignChange(ctx, t, "1")}) {
             EXPECT_TRUE(r.Changed.empty());
             EXPECT_TRUE(r.Modified);
@@ -241,7 +242,7 @@ TEST_F(FormatOpsTest, Alignment) {
     EXPECT_EQ(R(4)->Aligns(Col("品名")), "0");
     EXPECT_EQ(r.Changed, (std::vector<TData*>{R(5), TotalAt(1)}));
     EXPECT_TRUE(r.Modified);
-    AlignChange(ctx, Field(FormatFocus::SummaryField, T, "備考"), "1");
+    AlignChange(ctx, Field(FocusRole::SummaryField, T, "備考"), "1");
     EXPECT_EQ(T->Aligns(Col("備考")), "1");
     const std::string before = Picture();
     EXPECT_TRUE(AlignChange(ctx, Grid(2, 7, 2, 7), "1").Beep);  // a single cell without a record
@@ -300,7 +301,7 @@ TEST_F(FormatOpsTest, RoundingOfABlockRecalculatesTheSheet) {
     const std::string before = Picture();
     asked = 0;
     EXPECT_FALSE(RoundChange(ctx, Grid(4, 1, 4, 2), [] { return std::optional<RoundSetting>(); }).ChangedAnything());
-    for (const FormatTarget& refused : {Grid(0, 1, 4, 2), Grid(4, 8, 4, 8)}) {
+    for (const CommandTarget& refused : {Grid(0, 1, 4, 2), Grid(4, 8, 4, 8)}) {
         const EditResult no = RoundChange(ctx, refused, ask);
         EXPECT_TRUE(no.Beep);
         EXPECT_FALSE(no.Modified);
@@ -312,7 +313,7 @@ TEST_F(FormatOpsTest, RoundingOfABlockRecalculatesTheSheet) {
 TEST_F(FormatOpsTest, RoundingOfTheSummaryFieldIsOnlyStored) {
     const int a = Col("金額");
     const std::string total = T->Values(a);
-    EditResult r = RoundChange(ctx, Field(FormatFocus::SummaryField, T, "金額"),
+    EditResult r = RoundChange(ctx, Field(FocusRole::SummaryField, T, "金額"),
                                [] { return std::optional<RoundSetting>(RoundingChoice(false, 2, 6)); });
     EXPECT_EQ(T->Rounds(a), "3");
     EXPECT_EQ(T->Decimals(a), 0);
@@ -356,8 +357,8 @@ TEST_F(FormatOpsTest, FormulaTargets) {
     EXPECT_TRUE(FormulaCommand(ctx, Grid(2, 1, 3, 1), ask).Beep);   // more than one cell
     EXPECT_TRUE(FormulaCommand(ctx, Grid(2, 8, 2, 8), ask).Beep);   // a blank line
     EXPECT_FALSE(FormulaCommand(ctx, Grid(0, 1, 0, 1), ask).Beep);  // row numbers: quietly nothing
-    EXPECT_FALSE(FormulaCommand(ctx, Field(FormatFocus::Other, T, "金額"), ask).ChangedAnything());
-    FormatTarget cancelled = Grid(2, 1, 2, 1);
+    EXPECT_FALSE(FormulaCommand(ctx, Field(FocusRole::CellEditor, T, "金額"), ask).ChangedAnything());
+    CommandTarget cancelled = Grid(2, 1, 2, 1);
     EXPECT_FALSE(FormulaCommand(ctx, cancelled, [](const std::string&) { return std::optional<std::string>(); })
                      .ChangedAnything());
     EXPECT_EQ(asked, 0);
@@ -367,10 +368,10 @@ TEST_F(FormatOpsTest, FormulaTargets) {
     FormulaCommand(ctx, Grid(4, 20, 4, 20), ask);
     EXPECT_EQ(TotalAt(2)->Formulas(Col("金額")), "1+1");
     EXPECT_EQ(b.Get(TotalAt(2), "金額"), "2");
-    FormulaCommand(ctx, Field(FormatFocus::SummaryField, T, "備考"), ask);
+    FormulaCommand(ctx, Field(FocusRole::SummaryField, T, "備考"), ask);
     EXPECT_EQ(T->Formulas(Col("備考")), "1+1");
     EXPECT_EQ(b.Get(T, "備考"), "2");
-    FormulaCommand(ctx, Field(FormatFocus::TitleField, B, "累計"), ask);
+    FormulaCommand(ctx, Field(FocusRole::TitleField, B, "累計"), ask);
     EXPECT_EQ(B->Formulas(Col("累計")), "1+1");
     EXPECT_EQ(b.Get(B, "累計"), "2");
     EXPECT_EQ(asked, 3);
@@ -440,14 +441,14 @@ TEST_F(FormatOpsTest, ColumnReplaceReachesRowsOnly) {
     // Row numbers beep before asking; without the grid focused nothing is asked.
     const EditResult beeped = ReplaceColumnCommand(ctx, Grid(0, 1, 2, 2), counted);
     EXPECT_TRUE(beeped.Beep && !beeped.Modified);
-    FormatTarget other = Grid(1, 1, 1, 1);
-    other.Focus = FormatFocus::Other;
+    CommandTarget other = Grid(1, 1, 1, 1);
+    other.Focus = FocusRole::CellEditor;
     EXPECT_FALSE(ReplaceColumnCommand(ctx, other, counted).ChangedAnything());
     EXPECT_EQ(asked, 2);
     // The same text everywhere already: nothing journaled.
     b.Set(R(1), "備考", "x");
-    FormatTarget same = Grid(1, 1, 1, 1);
-    same.Block.Columns = {{Col("備考"), "備考"}};
+    CommandTarget same = Grid(1, 1, 1, 1);
+    same.Columns = {{Col("備考"), "備考"}};
     EXPECT_FALSE(
         ReplaceColumnCommand(ctx, same, [](const std::string&) { return std::optional<std::string>("x"); }).Modified);
     EXPECT_TRUE(undo.Empty());
@@ -479,8 +480,8 @@ TEST_F(FormatOpsTest, ColumnWidths) {
     EXPECT_EQ(asked, 6);
     // Row numbers or another editor focused: nothing at all.
     EXPECT_FALSE(ColumnWidthCommand(Grid(0, 0, 3, 99), 90, answer("1")).Beep);
-    FormatTarget other = Grid(2, 0, 3, 99);
-    other.Focus = FormatFocus::Other;
+    CommandTarget other = Grid(2, 0, 3, 99);
+    other.Focus = FocusRole::CellEditor;
     EXPECT_FALSE(ColumnWidthCommand(other, 90, answer("1")).Any());
     EXPECT_EQ(asked, 6);
 

@@ -33,19 +33,20 @@ protected:
         calc.RecalcAfterEdit(b.doc, R2);
         view = {Col("品名"), Col("数量"), Col("単価"), Col("金額"), Col("備考")};
     }
-    GridTarget At(int left, int top, int right, int bottom, TData* sheet = nullptr) {
-        GridTarget t;
+    CommandTarget At(int left, int top, int right, int bottom, TData* sheet = nullptr) {
+        CommandTarget t;
         t.Sheet = sheet ? sheet : T;
-        t.Sel.Left = left;
-        t.Sel.Top = top;
-        t.Sel.Right = right;
-        t.Sel.Bottom = bottom;
-        t.Sel.CurrentCol = std::max(left, 1);
-        t.Sel.CurrentRow = std::max(top, 1);
-        t.ViewColumns = view;
+        t.Left = left;
+        t.Top = top;
+        t.Right = right;
+        t.Bottom = bottom;
+        t.CurrentCol = std::max(left, 1);
+        t.CurrentRow = std::max(top, 1);
+        t.Focus = FocusRole::Grid;
+        for (int c : view) t.Columns.push_back({c, ""});
         return t;
     }
-    GridTarget Cell(int col, int row) { return At(col, row, col, row); }
+    CommandTarget Cell(int col, int row) { return At(col, row, col, row); }
     // The tree a window opened on the document now would show.
     void Rebuild() {
         for (auto& r : b.doc.DataList) r->TreeNode = nullptr;
@@ -85,7 +86,7 @@ protected:
 TEST_F(PasteTest, PlanByShapeOfSelectionAndText) {
     const std::string whole2 = WholeRowLine("x") + WholeRowLine("y");
     const struct {
-        GridTarget target;
+        CommandTarget target;
         std::string text;
         std::string plan;
     } cases[] = {
@@ -117,7 +118,7 @@ TEST_F(PasteTest, PlanByShapeOfSelectionAndText) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(Describe(PlanPaste(T, c.target.Sel, view, ReadClipboardText(c.text))), c.plan);
+        EXPECT_EQ(Describe(PlanPaste(c.target, ReadClipboardText(c.text))), c.plan);
     }
 }
 
@@ -170,7 +171,7 @@ TEST_F(PasteTest, GridGrowsForEveryLine) {
 TEST_F(PasteTest, WholeRowsOverwriteEveryValueAndRenameNodes) {
     b.Set(RowAt(T, 3), "備考", "四");
     const std::string before = Picture();
-    const std::string text = CopyText(T, At(0, 4, 5, 5).Sel, view);
+    const std::string text = CopyText(At(0, 4, 5, 5));
     const EditResult r = Paste(ctx, At(0, 2, 5, 3), text);
     EXPECT_EQ(Names(T), "r1,r4,r5,r4,r5");
     EXPECT_EQ(b.Get(R2, "備考"), "四");
@@ -208,7 +209,7 @@ TEST_F(PasteTest, OneRowBlockOfWholeRowLinesAndEmptyTextStillMarkModified) {
 }
 
 TEST_F(PasteTest, AbandonedPromptKeepsTheRowsMadeBefore) {
-    GridTarget t = Cell(2, 6);
+    CommandTarget t = Cell(2, 6);
     t.DefaultTemplate = 2;  // asks for 品名
     prompt.Answers = {std::string("名"), std::nullopt};
     const std::string before = Picture();
@@ -229,9 +230,9 @@ TEST_F(PasteTest, PasteOverMoreRowsThanTheJournalHoldsIsStillOneStep) {
     calc.RecalcAfterEdit(b.doc, T);
     // An earlier step that must survive the paste.
     CellEdit e;
-    e.Sheet = T;
-    e.Row = 300;
-    e.Visible = 400;
+    e.At.Sheet = T;
+    e.At.CurrentRow = 300;
+    e.At.Visible = 400;
     e.Column = "備考";
     e.Text = "前";
     CommitCell(ctx, e);
@@ -272,7 +273,7 @@ TEST_F(PasteTest, EditorPasteMarksModifiedAndRecalculates) {
 
 TEST_F(PasteTest, CutClearsWhatItCopiesAsOneUndoStep) {
     const struct {
-        GridTarget target;
+        CommandTarget target;
         std::string text;
         std::string names;
         std::string amounts;
@@ -288,7 +289,7 @@ TEST_F(PasteTest, CutClearsWhatItCopiesAsOneUndoStep) {
     const std::string before = Picture();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.names);
-        const std::string copied = CopyText(T, c.target.Sel, view);
+        const std::string copied = CopyText(c.target);
         const CutResult r = Cut(ctx, c.target);
         if (!c.text.empty()) {
             EXPECT_EQ(r.Text, c.text);

@@ -30,8 +30,12 @@ protected:
         r->TreeNode = tree.InsertNode(T->TreeNode, nullptr, r->Values(0), r);
         return r;
     }
-    RowSelection Rows(int top, int bottom, int current) {
-        RowSelection sel;
+    // Whole rows top to bottom of sheet selected through the row numbers.
+    CommandTarget Rows(TData* sheet, int top, int bottom, int current) {
+        CommandTarget sel;
+        sel.Focus = FocusRole::Grid;
+        sel.Sheet = sheet;
+        sel.Left = 0;
         sel.Top = top;
         sel.Bottom = bottom;
         sel.CurrentRow = current;
@@ -172,7 +176,7 @@ TEST_F(RowOpsTest, DeletingRowsTwoAndThree) {
     tree.Log.clear();
     calc.RecalcAfterEdit(b.doc, T);
     const std::string before = Picture();
-    DeleteResult d = DataDelete(ctx, T, Rows(2, 3, 2));
+    DeleteResult d = DataDelete(ctx, Rows(T, 2, 3, 2));
     EXPECT_EQ(d.Deleted, 2);
     EXPECT_EQ(d.First, r2);
     EXPECT_EQ(d.Last, r3);
@@ -201,15 +205,15 @@ TEST_F(RowOpsTest, DeletingRowsTwoAndThree) {
 TEST_F(RowOpsTest, DeletionAtTheEndsAndOfEverything) {
     const std::string before = Picture();
     // Head, tail, a selection reaching past the end, then all rows.
-    EXPECT_EQ(DataDelete(ctx, T, Rows(1, 1, 1)).NewRow, 1);
+    EXPECT_EQ(DataDelete(ctx, Rows(T, 1, 1, 1)).NewRow, 1);
     EXPECT_EQ(Names(T), "r2,r3,r4,r5");
     EXPECT_EQ(T->Rows->Prev, nullptr);
-    DeleteResult d = DataDelete(ctx, T, Rows(3, 9, 9));
+    DeleteResult d = DataDelete(ctx, Rows(T, 3, 9, 9));
     EXPECT_EQ(d.Deleted, 2);
     EXPECT_EQ(d.NewRow, 2);
     EXPECT_EQ(Names(T), "r2,r3");
     EXPECT_EQ(RowAt(T, 1)->Next, nullptr);
-    d = DataDelete(ctx, T, Rows(1, 2, 2));
+    d = DataDelete(ctx, Rows(T, 1, 2, 2));
     EXPECT_EQ(CountRows(T), 0);
     EXPECT_EQ(d.NewRow, 1);
     while (!undo.Empty()) undo.UndoLast(defs, &calc);
@@ -218,12 +222,12 @@ TEST_F(RowOpsTest, DeletionAtTheEndsAndOfEverything) {
 
 TEST_F(RowOpsTest, NothingIsDeletedOutsideWholeRows) {
     const std::string before = Picture();
-    RowSelection cells = Rows(1, 2, 1);
+    CommandTarget cells = Rows(T, 1, 2, 1);
     cells.Left = 1;
-    RowSelection band = Rows(20, 20, 20);  // the last visible row holds the total row
-    RowSelection blank = Rows(8, 9, 8);
-    for (const RowSelection& sel : {cells, band, blank}) {
-        DeleteResult d = DataDelete(ctx, T, sel);
+    CommandTarget band = Rows(T, 20, 20, 20);  // the last visible row holds the total row
+    CommandTarget blank = Rows(T, 8, 9, 8);
+    for (const CommandTarget& sel : {cells, band, blank}) {
+        DeleteResult d = DataDelete(ctx, sel);
         EXPECT_EQ(d.Deleted, 0);
         EXPECT_EQ(d.NewRow, sel.CurrentRow);
         EXPECT_TRUE(d.Modified);  // marked all the same
@@ -244,11 +248,11 @@ TEST_F(RowOpsTest, LinksToDeletedRowsAreDropped) {
     TData* r3 = RowAt(T, 2);
     mirror->Link = r3->Seq;
     mirror->LinkTarget = r3;
-    DataDelete(ctx, T, Rows(3, 3, 3));
+    DataDelete(ctx, Rows(T, 3, 3, 3));
     EXPECT_EQ(mirror->LinkTarget, nullptr);
     EXPECT_EQ(mirror->Link, r3->Seq);  // still written to the file
     EXPECT_EQ(r1->LinkTarget, s1);  // the shared sheet is part of the document
-    DataDelete(ctx, S, Rows(1, 1, 1));
+    DataDelete(ctx, Rows(S, 1, 1, 1));
     EXPECT_EQ(r1->LinkTarget, nullptr);
     // Undo brings the targets and the links back.
     undo.UndoLast(defs);

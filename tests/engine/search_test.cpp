@@ -138,6 +138,32 @@ TEST(SearchMatch, CaseOption) {
     }
 }
 
+TEST(SearchMatch, ReplacingOnlyTheMatchedPart) {
+    const struct {
+        const char* value;
+        const char* text;
+        int condition;
+        bool matchCase;
+        const char* expected;
+    } cases[] = {
+        {"石膏ボード 9.5", "石膏ボード", searchcondition::Prefix, true, "PB 9.5"},
+        {"石膏ボード 9.5", "ボード", searchcondition::Prefix, true, "石膏ボード 9.5"},  // no match: unchanged
+        {"abc", "", searchcondition::Prefix, true, "PBabc"},                             // empty prefix: in front
+        {"石膏ボード", "石膏ボード", searchcondition::Whole, true, "PB"},
+        {"石膏ボード 9.5", "石膏ボード", searchcondition::Whole, true, "石膏ボード 9.5"},
+        {"板 板板", "板", searchcondition::Part, true, "PB PBPB"},  // every occurrence
+        {"aaa", "aa", searchcondition::Part, true, "PBa"},          // left to right, no overlaps
+        {"abc", "", searchcondition::Part, true, "abc"},            // empty part matches nothing
+        {"Board BOARD board", "board", searchcondition::Part, true, "Board BOARD PB"},
+        {"Board BOARD board", "board", searchcondition::Part, false, "PB PB PB"},
+        {"ＢＯＡＲＤ 12", "ｂｏａｒｄ", searchcondition::Prefix, false, "PB 12"},  // full-width folds too
+        {"石膏ＢＯＡＲＤ", "ｂｏａ", searchcondition::Part, false, "石膏PBＲＤ"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReplaceMatched(c.value, c.text, "PB", c.condition, c.matchCase), c.expected)
+            << c.value << " / " << c.text << " / " << c.condition;
+}
+
 TEST_F(SearchTest, CaseOptionInTheSearch) {
     b.Set(b1, "品名", "Plywood");
     EXPECT_EQ(Find(searchmode::First, nullptr, "PLY", searchcondition::Prefix, false), b1);
@@ -317,6 +343,31 @@ TEST_F(ReplaceTest, ReplacingTheSearchedColumnGoesOn) {
     EXPECT_EQ(asked.size(), 3u);
     for (TData* p : {a1, a2, b2}) EXPECT_EQ(b.Get(p, "品名"), "鋼板");
     EXPECT_EQ(tree.Of(a2)->Caption, "鋼板");  // a caption column renames the node
+}
+
+TEST_F(ReplaceTest, OnlyTheMatchedPart) {
+    // Searched in 品名, replaced in 品名: the prefix only, the rest of each value kept.
+    ReplaceRequest prefix = Replace("品名", "PB");
+    prefix.MatchedOnly = true;
+    ReplaceAll(ctx, place, prefix, Answers({ReplaceAnswer::Yes, ReplaceAnswer::No, ReplaceAnswer::Yes}));
+    EXPECT_EQ(b.Get(a1, "品名"), "PB 9.5");
+    EXPECT_EQ(b.Get(a2, "品名"), "石膏ボード 12.5");
+    EXPECT_EQ(b.Get(b2, "品名"), "PB 15");
+    EXPECT_EQ(tree.Of(a2)->Caption, "石膏ボード 12.5");
+    // Another column: the search text's occurrences in that column's value;
+    // a row whose replace column holds no occurrence is asked but unchanged.
+    b.Set(a1, "備考", "5.0x5.0");
+    ReplaceRequest part = Replace("備考", "・");
+    part.Search = Request(".0", searchcondition::Part);
+    part.Search.Column = Col("備考");
+    part.MatchedOnly = true;
+    place.Anchor = nullptr;
+    EditResult r = ReplaceStep(ctx, place, part, searchmode::First, Answers({ReplaceAnswer::Yes}));
+    EXPECT_EQ(b.Get(a1, "備考"), "5・x5・");
+    EXPECT_EQ(r.Changed, std::vector<TData*>{a1});
+    // Off (the default), the whole value is replaced.
+    r = ReplaceStep(ctx, place, Replace("品名", "PB"), searchmode::First, Answers({ReplaceAnswer::Yes}));
+    EXPECT_EQ(b.Get(a2, "品名"), "PB");
 }
 
 TEST_F(ReplaceTest, OneStep) {

@@ -194,11 +194,13 @@ TEST_F(SheetOpsTest, EmptyBreakdownDissolvesWhenLeft) {
 
 TEST_F(SheetOpsTest, UndoRevivesADissolvedBreakdown) {
     const std::string before = Picture();
-    RowSelection all;
+    CommandTarget all;
+    all.Sheet = R(8);
+    all.Left = 0;
     all.Top = 1;
     all.Bottom = 2;
     all.Visible = 20;
-    DataDelete(ctx, R(8), all);
+    DataDelete(ctx, all);
     EXPECT_EQ(CountRows(R(8)), 0);
     ASSERT_TRUE(DissolveEmptySheet(ctx, R(8)));
     undo.UndoLast(defs, &calc);
@@ -212,12 +214,14 @@ TEST_F(SheetOpsTest, UndoingARowDeletionShowsItsRowlessSheetAgain) {
     SheetDeleteClick(ctx, R(4));
     SheetCreate(ctx, T, R(5), 0);
     ASSERT_EQ(tree.Shape(), "総括(r2(r2a),r5,r8);共有");
-    RowSelection sel;
+    CommandTarget sel;
+    sel.Sheet = T;
+    sel.Left = 0;
     sel.Top = 4;
     sel.Bottom = 6;
     sel.CurrentRow = 4;
     sel.Visible = 20;
-    ASSERT_EQ(DataDelete(ctx, T, sel).Deleted, 3);
+    ASSERT_EQ(DataDelete(ctx, sel).Deleted, 3);
     EXPECT_EQ(tree.Shape(), "総括(r2(r2a),r8);共有");
     undo.UndoLast(defs, &calc);
     EXPECT_EQ(tree.Shape(), "総括(r2(r2a),r5,r8);共有");

@@ -31,8 +31,11 @@ protected:
     }
     TData *T, *S, *A, *B, *b1, *b2, *C, *s1, *s2;
 
-    RowSelection Rows(int top, int bottom) {
-        RowSelection sel;
+    // Whole rows top to bottom of sheet.
+    CommandTarget Rows(TData* sheet, int top, int bottom) {
+        CommandTarget sel;
+        sel.Sheet = sheet;
+        sel.Left = 0;
         sel.Top = top;
         sel.Bottom = bottom;
         sel.CurrentRow = top;
@@ -41,9 +44,9 @@ protected:
     }
     CellEdit Typing(TData* sheet, int row, const char* column, const char* text) {
         CellEdit e;
-        e.Sheet = sheet;
-        e.Row = row;
-        e.Visible = 30;
+        e.At.Sheet = sheet;
+        e.At.CurrentRow = row;
+        e.At.Visible = 30;
         e.Column = column;
         e.Text = text;
         e.OrigText = "?";
@@ -59,10 +62,10 @@ protected:
             [this] { CommitCell(ctx, Typing(B, 1, "品名", "b1改")); },
             [this] { CommitField(ctx, T, "備考", "表紙"); },
             [this] { CommitField(ctx, B, "品名", "B改"); },
-            [this] { DataDelete(ctx, B, Rows(1, 1)); },
+            [this] { DataDelete(ctx, Rows(B, 1, 1)); },
             [this] { ASSERT_TRUE(SheetDeleteClick(ctx, B).Applied); },
-            [this] { DataDelete(ctx, T, Rows(2, 3)); },
-            [this] { DataDelete(ctx, S, Rows(1, 2)); },
+            [this] { DataDelete(ctx, Rows(T, 2, 3)); },
+            [this] { DataDelete(ctx, Rows(S, 1, 2)); },
             [this] { InsertMenuClick(ctx, S, 1, 0, 0); },
         };
     }
@@ -104,7 +107,7 @@ TEST_F(UndoTest, DeletedRecordsLeaveTheDocumentAndComeBack) {
     s1->Link = b1->Seq;
     s1->LinkTarget = b1;
     const std::string linked = Picture();
-    DeleteResult d = DataDelete(ctx, T, Rows(2, 2));
+    DeleteResult d = DataDelete(ctx, Rows(T, 2, 2));
     ASSERT_EQ(d.Deleted, 1);
     for (TData* r : {B, b1, b2}) EXPECT_FALSE(InDataList(r));
     EXPECT_EQ(undo.Newest().Held.size(), 4u);  // B, b1, b2 and the total row
@@ -174,7 +177,7 @@ TEST_F(UndoTest, OldestDeletionAgesOutAndIsFreed) {
     s1->Link = firstDeleted->Seq;
     s1->LinkTarget = firstDeleted;
     const int firstSeq = firstDeleted->Seq;
-    for (int i = 0; i < 122; ++i) ASSERT_EQ(DataDelete(ctx, T, Rows(4, 4)).Deleted, 1);
+    for (int i = 0; i < 122; ++i) ASSERT_EQ(DataDelete(ctx, Rows(T, 4, 4)).Deleted, 1);
     EXPECT_EQ(undo.Count(), UndoStack::MaxEntries);
     for (int i = 0; i < undo.Count(); ++i)
         for (auto& r : undo.Entry(i).Held) EXPECT_NE(r->Seq, firstSeq);
@@ -207,7 +210,7 @@ TEST_F(UndoTest, DroppingAWindowLeavesTheOthers) {
     TData* ot = other.Append(std::move(top));
     undo.RecordUndo(A, A, undokind::Changed, undo.NewGroup(), true, &b.doc, &tree);
     undo.RecordUndo(ot, ot, undokind::Changed, undo.NewGroup(), false, &other, nullptr);
-    DataDelete(ctx, T, Rows(1, 1));
+    DataDelete(ctx, Rows(T, 1, 1));
     undo.RecordUndo(ot, ot, undokind::Changed, undo.NewGroup(), false, &other, nullptr);
     undo.DropWindowUndo(&other);
     EXPECT_EQ(undo.Count(), 2);
@@ -248,11 +251,11 @@ TEST_F(UndoTest, SequenceOfActionsUndoesToTheStart) {
     CommitCell(ctx, Typing(B, 1, "品名", "b1改"));
     CommitField(ctx, T, "備考", "表紙");
     CommitField(ctx, B, "品名", "B改");
-    DataDelete(ctx, B, Rows(1, 1));
+    DataDelete(ctx, Rows(B, 1, 1));
     ASSERT_EQ(RowAt(T, 2), B);
     ASSERT_TRUE(SheetDeleteClick(ctx, B));
-    DataDelete(ctx, T, Rows(2, 3));  // the inserted row and B
-    DataDelete(ctx, S, Rows(1, 2));
+    DataDelete(ctx, Rows(T, 2, 3));  // the inserted row and B
+    DataDelete(ctx, Rows(S, 1, 2));
     EXPECT_TRUE(InsertMenuClick(ctx, S, 1, 0, 0).Modified);
     EXPECT_NE(Picture(), start);
     int steps = 0;
@@ -340,7 +343,7 @@ TEST_F(UndoTest, AnyNewChangeEndsTheRedoListAndFreesWhatItHeld) {
         std::function<void()> change;
     } cases[] = {
         {"typing", [this] { CommitCell(ctx, Typing(T, 1, "数量", "4")); }},
-        {"row deletion", [this] { DataDelete(ctx, T, Rows(1, 1)); }},
+        {"row deletion", [this] { DataDelete(ctx, Rows(T, 1, 1)); }},
         {"a new sheet", [this] { SheetCreate(ctx, T, C, 0); }},
     };
     for (const auto& c : cases) {

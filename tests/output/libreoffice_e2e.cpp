@@ -93,7 +93,8 @@ TEST_F(LibreOfficeTest, TheSampleEstimatePrintsItsCoverSheetsTotalsCompanyAndPag
     ASSERT_EQ(pdf.load(work.filePath(QStringLiteral("sample.pdf"))), QPdfDocument::Error::None);
     EXPECT_NEAR(pdf.pagePointSize(0).width(), 595, 2) << "A4 as the template says";
 
-    const QString& cover = pages[0];
+    // The layout's blanks follow the faces' widths: runs of them count as one.
+    const QString cover = QString(pages[0]).replace(QRegularExpression(QStringLiteral(" +")), QStringLiteral(" "));
     for (const char* s : {"御 見 積 書", "M-2024-0610", "芝浦第一ビル 3階 事務所内装改修工事", "¥8,111,180", "7,373,800",
                           "737,380", "株式会社サンプル内装", "03-1234-5678", "山田 太郎", "Tavix 見積書"})
         EXPECT_TRUE(cover.contains(QString::fromUtf8(s))) << s << "\n" << cover.toStdString();

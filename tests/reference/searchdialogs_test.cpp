@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "../tab_chain.h"
 #include "engine/catalogue.h"
 #include "reference/freplace.h"
 #include "reference/fsearch.h"
@@ -84,6 +85,38 @@ TEST_F(SearchDialogs, SearchDialogIsAModelessToolOnTop) {
     }
     EXPECT_EQ(s.windowTitle(), QStringLiteral("検索"));
     EXPECT_EQ(r.windowTitle(), QStringLiteral("置換"));
+}
+
+TEST_F(SearchDialogs, TabRunsDownTheFieldsThenTheOptionsThenTheButtonsAndTheSizeIsFixed) {
+    TSearch s;
+    TReplace r;
+    using Chain = std::vector<std::string>;
+    const struct {
+        SearchDialog* dialog;
+        Chain expected;
+    } cases[] = {
+        {&s, {"cmbFields", "edtSearch", "全ての内訳を検索", "項目の先頭", "CheckBox1", "先頭を検索(&S)", "次へ(&F)",
+              "前へ(&P)", "閉じる"}},
+        {&r, {"cmbFields", "edtSearch", "cmbReplace", "edtReplace", "全ての内訳を検索", "項目の先頭", "CheckBox1",
+              "chkMatched", "先頭を置換(&R)", "次へ(&F)", "前へ(&P)", "すべて(&A)", "閉じる"}},
+    };
+    for (const auto& c : cases) {
+        c.dialog->SetCatalogue(&catalogue);
+        c.dialog->Open();
+        QApplication::setActiveWindow(c.dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.dialog, 2000));
+        const std::vector<QWidget*> chain = tavix::testing::TabChain(c.dialog->cmbFields);
+        Chain names;
+        for (QWidget* w : chain) {
+            const auto* b = qobject_cast<QAbstractButton*>(w);
+            names.push_back(b && w->objectName().isEmpty() ? b->text().toStdString() : tavix::testing::WidgetName(w));
+        }
+        EXPECT_EQ(names, c.expected) << c.dialog->windowTitle().toStdString();
+        EXPECT_EQ(tavix::testing::OutOfReadingOrder(chain), "") << c.dialog->windowTitle().toStdString();
+        // A window of fixed size offers no maximise button under a window manager.
+        EXPECT_EQ(c.dialog->minimumSize(), c.dialog->maximumSize()) << c.dialog->windowTitle().toStdString();
+        c.dialog->hide();
+    }
 }
 
 TEST_F(SearchDialogs, ListsAreFilledOnShowKeepingTheChoice) {
@@ -185,6 +218,15 @@ TEST_F(SearchDialogs, ReplaceNeedsBothColumns) {
     EXPECT_EQ(host.lastReplace.Search.Column, 0);
     EXPECT_EQ(host.lastReplace.ReplaceColumn, "備考");
     EXPECT_EQ(host.lastReplace.ReplaceText, "鋼板");
+    // "一致した部分だけ置換(&M)": off unless chosen, by its mnemonic too.
+    EXPECT_FALSE(r.chkMatched->isChecked());
+    EXPECT_FALSE(host.lastReplace.MatchedOnly);
+    EXPECT_EQ(r.chkMatched->text(), QStringLiteral("一致した部分だけ置換(&M)"));
+    QTest::keyClick(r.edtReplace, Qt::Key_M, Qt::AltModifier);
+    QTest::qWait(200);
+    EXPECT_TRUE(r.chkMatched->isChecked());
+    QTest::mouseClick(r.btnTop, Qt::LeftButton);
+    EXPECT_TRUE(host.lastReplace.MatchedOnly);
     QTest::mouseClick(r.btnCancel, Qt::LeftButton);
     EXPECT_FALSE(r.isVisible());
 }

@@ -233,6 +233,9 @@ TEST_F(TableEditorTest, TheChooserOpensEachTableOnce) {
         // Centred on the screen, give or take the frame the window system adds.
         EXPECT_LE((dialog.geometry().center() - dialog.screen()->geometry().center()).manhattanLength(), 10);
         EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+        // The first table comes chosen, where the focus frame is.
+        EXPECT_EQ(dialog.Selected(), 0);
+        EXPECT_EQ(dialog.lstTable->currentRow(), 0);
         // Without a selection "開く" does nothing.
         dialog.lstTable->clearSelection();
         Click(dialog.cmdOpen);
@@ -403,8 +406,11 @@ TEST_F(TableEditorTest, TheDataControlMovesAddsDeletesAndReads) {
     EXPECT_EQ(grid->currentIndex().row(), 3);
     EXPECT_EQ(form->Recordset()->State(3), TTableModel::RowState::New);
     Click(data->btnFirst);
+    // The new row starts in the first column, wherever the cursor was.
+    Key(grid, Qt::Key_End);
+    ASSERT_EQ(grid->currentIndex().column(), 2);
     Click(data->btnAdd);  // left empty, it is dropped again
-    Key(grid, Qt::Key_Home);
+    EXPECT_EQ(grid->currentIndex().column(), 0);
     Type(grid, "M-104");
     Key(grid, Qt::Key_Tab);
     Type(grid, "幅木");

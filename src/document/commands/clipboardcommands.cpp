@@ -14,18 +14,6 @@ namespace tavix {
 
 namespace {
 
-// Where a clipboard command goes; none when the focus is on neither the
-// grid nor an editor (the tree, the tabs).
-std::optional<ClipFocus> ClipFocusOf(FocusRole role) {
-    switch (role) {
-    case FocusRole::Grid: return ClipFocus::Grid;
-    case FocusRole::CellEditor: return ClipFocus::CellEditor;
-    case FocusRole::SummaryField:
-    case FocusRole::TitleField: return ClipFocus::FieldEditor;
-    default: return std::nullopt;
-    }
-}
-
 enum class ClipKey { None, Cut, Copy, Paste };
 
 // The keys of a desktop program and the older ones of the grid.
@@ -46,22 +34,6 @@ ClipKey ClipKeyOf(const QKeyEvent* e) {
 
 }  // namespace
 
-GridTarget TMDIChild::GridTargetOf() const {
-    GridTarget t;
-    t.Sheet = SelectedSheet();
-    const QRect sel = Grid->selection();
-    const QPoint cur = Grid->currentCell();
-    t.Sel.Left = sel.left();
-    t.Sel.Top = sel.top();
-    t.Sel.Right = sel.right();
-    t.Sel.Bottom = sel.bottom();
-    t.Sel.CurrentCol = cur.x();
-    t.Sel.CurrentRow = cur.y();
-    for (const GridColumn& c : Grid->columns()) t.ViewColumns.push_back(c.Column);
-    t.DefaultTemplate = DefaultRowTemplate();
-    return t;
-}
-
 namespace {
 
 QLineEdit* EditorOf(FocusRole role, TInputEdit* cell, TInputEdit* form, TInputEdit* title) {
@@ -76,50 +48,45 @@ QLineEdit* EditorOf(FocusRole role, TInputEdit* cell, TInputEdit* form, TInputEd
 }  // namespace
 
 void TMDIChild::KC1Click() {
-    const FocusRole role = FocusRoleOf(QApplication::focusWidget());
-    const std::optional<ClipFocus> focus = ClipFocusOf(role);
-    if (!focus) return;
-    if (CopyRoute(*focus) == ClipRoute::Editor) {
-        EditorOf(role, edtInp, edtFInp, edtTInp)->copy();
+    const CommandTarget t = TargetNow();
+    switch (CopyRoute(t.Focus)) {
+    case ClipRoute::Editor: EditorOf(t.Focus, edtInp, edtFInp, edtTInp)->copy(); return;
+    case ClipRoute::Grid:
+        if (t.Sheet) QGuiApplication::clipboard()->setText(QString::fromStdString(CopyText(t)));
         return;
+    default: return;
     }
-    const GridTarget t = GridTargetOf();
-    if (!t.Sheet) return;
-    QGuiApplication::clipboard()->setText(QString::fromStdString(CopyText(t.Sheet, t.Sel, t.ViewColumns)));
 }
 
 void TMDIChild::KT1Click() {
-    const FocusRole role = FocusRoleOf(QApplication::focusWidget());
-    const std::optional<ClipFocus> focus = ClipFocusOf(role);
-    if (!focus) return;
-    if (CopyRoute(*focus) == ClipRoute::Editor) {
+    const CommandTarget t = TargetNow();
+    const ClipRoute route = CopyRoute(t.Focus);
+    if (route == ClipRoute::Editor) {
         // A locked field is only copied.
-        QLineEdit* editor = EditorOf(role, edtInp, edtFInp, edtTInp);
+        QLineEdit* editor = EditorOf(t.Focus, edtInp, edtFInp, edtTInp);
         if (editor->isReadOnly()) editor->copy();
         else editor->cut();
         return;
     }
-    const GridTarget t = GridTargetOf();
-    if (!t.Sheet) return;
+    if (route != ClipRoute::Grid || !t.Sheet) return;
     CutResult r = Cut(Edit(), t);
     QGuiApplication::clipboard()->setText(QString::fromStdString(r.Text));
     ApplyResult(r.Edit);
 }
 
 void TMDIChild::KP2Click() {
-    const FocusRole role = FocusRoleOf(QApplication::focusWidget());
-    const std::optional<ClipFocus> focus = ClipFocusOf(role);
-    if (!focus) return;
+    const CommandTarget t = TargetNow();
+    if (CopyRoute(t.Focus) == ClipRoute::Off) return;
     const std::string text = QGuiApplication::clipboard()->text().toStdString();
-    const ClipRoute route = PasteRoute(*focus, text);
+    const ClipRoute route = PasteRoute(t.Focus, text);
     if (route == ClipRoute::Grid) {
-        ApplyResult(Paste(Edit(), GridTargetOf(), text));
+        ApplyResult(Paste(Edit(), t, text));
         return;
     }
-    QLineEdit* editor = EditorOf(role, edtInp, edtFInp, edtTInp);
+    QLineEdit* editor = EditorOf(t.Focus, edtInp, edtFInp, edtTInp);
     if (editor->isReadOnly()) return;  // a locked field takes nothing
     if (route == ClipRoute::Editor) editor->paste();
-    ApplyResult(EditorPasted(Edit(), SelectedSheet(), *focus == ClipFocus::FieldEditor));
+    ApplyResult(EditorPasted(Edit(), t.Sheet, t.Focus != FocusRole::CellEditor));
 }
 
 bool TMDIChild::ClipboardKey(QKeyEvent* e) {

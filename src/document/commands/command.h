@@ -6,22 +6,19 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/commandtarget.h"
+
 namespace tavix {
 
 class DocumentFrame;
 class TMDIChild;
 
-// Which control of the active document window has the focus.
-enum class FocusRole { None, Grid, CellEditor, SummaryField, TitleField, Tree, Other };
-
 // What the enabled rules look at: taken once per state-update pass.
 struct CommandState {
     bool Window = false;          // a document window is active
-    FocusRole Focus = FocusRole::None;
+    CommandTarget Target;         // what the active window's commands act on
     bool EditorOpen = false;      // the grid's cell editor is open
     bool SheetPage = false;       // the sheet page (明細書) is shown
-    bool HasUpperSheet = false;   // the selected sheet lies below another
-    bool RowAtCursor = false;     // a row (not a total row, not a blank line) is current
     bool TreeShown = false;       // the window's sheet tree is visible
     bool ToolBarShown = false;    // the frame's bars
     bool StatusBarShown = false;
@@ -53,6 +50,10 @@ struct CommandRow {
     bool CommitsEditor = false;
     bool Visible = true;
 };
+
+// Whether row's action is enabled in state: its rule, and no command in
+// preview mode (only the preview's own buttons act there).
+bool CommandEnabled(const CommandRow& row, const CommandState& state);
 
 // Every command, the frame's and the document windows', in one table.
 const std::vector<CommandRow>& CommandRows();

@@ -4,6 +4,8 @@
 
 #include "document/documentframe.h"
 #include "document/mdichild.h"
+#include "engine/clipboardtext.h"
+#include "engine/sheetops.h"
 
 namespace tavix {
 
@@ -11,17 +13,15 @@ namespace {
 
 bool Always(const CommandState&) { return true; }
 bool InWindow(const CommandState& s) { return s.Window; }
-bool BelowAnotherSheet(const CommandState& s) { return s.Window && s.HasUpperSheet; }
-bool OnARow(const CommandState& s) { return s.Window && s.RowAtCursor; }
+bool BelowAnotherSheet(const CommandState& s) { return s.Window && UpperSheet(s.Target.Sheet); }
+// A row (not a total row, not a blank line) is current.
+bool OnARow(const CommandState& s) { return s.Window && LowerSheetEnabled(s.Target.Current()); }
 bool Never(const CommandState&) { return false; }
 bool ReferenceReady(const CommandState& s) { return s.ReferenceWindow; }
 bool ReferenceInWindow(const CommandState& s) { return s.Window && s.ReferenceWindow; }
 bool DataModuleReady(const CommandState& s) { return s.DataModule; }
 // Cut, copy and paste act on the grid or an editor that has the focus.
-bool OnGridOrEditor(const CommandState& s) {
-    return s.Window && (s.Focus == FocusRole::Grid || s.Focus == FocusRole::CellEditor ||
-                        s.Focus == FocusRole::SummaryField || s.Focus == FocusRole::TitleField);
-}
+bool OnGridOrEditor(const CommandState& s) { return s.Window && CopyRoute(s.Target.Focus) != ClipRoute::Off; }
 
 bool Redoable(const CommandState& s) { return s.Window && s.CanRedo; }
 bool TreeShown(const CommandState& s) { return s.TreeShown; }
@@ -112,7 +112,9 @@ const std::vector<CommandRow>& TMDIChild::CommandTableRows() {
          .Enabled = OnARow, .RunInWindow = [](W& w, int) { w.KDOWNClick(); }},
 
         // Format
-        // The focus decides what they reach (an open cell editor: nothing).
+        // The focus decides what they reach: the grid's block or the field a
+        // field editor is on. With an open cell editor, the tree or no field
+        // they are enabled and do nothing.
         {.Name = "DecimalsUp", .Caption = "小数点表示桁を上げる(&I)", .Items = "K3", .Button = "btnDecup", .Hint = "小数点表示桁上げ",
          .Enabled = InWindow, .RunInWindow = [](W& w, int) { w.K3Click(); }},
         {.Name = "DecimalsDown", .Caption = "小数点表示桁を下げる(&D)", .Items = "KD2", .Button = "btnDecdown",
@@ -130,7 +132,8 @@ const std::vector<CommandRow>& TMDIChild::CommandTableRows() {
         {.Name = "RowTemplate", .Caption = "行ﾃﾝﾌﾟﾚｰﾄ", .Button = "Tmp", .Hint = "行ﾃﾝﾌﾟﾚｰﾄ", .Checked = Never,
          .Visible = false},
 
-        // Grid column header
+        // Grid column header. Enabled in any focus; they reach the grid's
+        // selection only and do nothing elsewhere.
         {.Name = "ColumnReplace", .Caption = "選択列の置換(&R)...", .Items = "Replace2", .Enabled = InWindow,
          .RunInWindow = [](W& w, int) { w.Replace2Click(); }},
         {.Name = "ColumnWidth", .Caption = "列幅(&C)...", .Items = "KC2", .Enabled = InWindow,

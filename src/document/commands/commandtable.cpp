@@ -9,6 +9,8 @@
 
 namespace tavix {
 
+bool CommandEnabled(const CommandRow& row, const CommandState& s) { return !s.Preview && row.Enabled && row.Enabled(s); }
+
 const CommandRow* FindCommand(std::string_view name) {
     for (const CommandRow& row : CommandRows())
         if (name == row.Name) return &row;
@@ -119,7 +121,7 @@ void CommandTable::UpdateState() {
         const CommandRow& row = rows[i];
         QAction* a = actions_[i];
         // No menu, no tool bar in preview mode: their shortcuts must not act either.
-        a->setEnabled(!state_.Preview && row.Enabled && row.Enabled(state_));
+        a->setEnabled(CommandEnabled(row, state_));
         if (row.Checked) a->setChecked(row.Checked(state_));
     }
 }

@@ -22,13 +22,6 @@ namespace tavix {
 
 namespace {
 
-// The catalogue column of the field an editor's Tag names; -1 for none.
-int FieldColumn(const Definitions& defs, const std::vector<TFieldText*>& fields, const TInputEdit* editor) {
-    const int tag = editor ? editor->property("Tag").toInt() : -1;
-    if (tag < 0 || tag >= static_cast<int>(fields.size())) return -1;
-    return defs.ColumnIndex(fields[tag]->Tag->Field);
-}
-
 // The column-replace dialog keeps the text of its last use: one for the
 // frame holding the windows, made on first use.
 TfrmReplace& ColumnReplaceDialog(QWidget* owner) {
@@ -44,48 +37,16 @@ void ApplyWidths(SheetGrid* grid, const WidthChange& change) {
 
 }  // namespace
 
-FormatTarget TMDIChild::FormatTargetNow() const {
-    FormatTarget t;
-    switch (FocusRoleOf(QApplication::focusWidget())) {
-    case FocusRole::Grid: t.Focus = FormatFocus::Grid; break;
-    case FocusRole::SummaryField:
-        t.Column = FieldColumn(Defs(), FormTexts, edtFInp);
-        if (t.Column < 0) break;
-        t.Focus = FormatFocus::SummaryField;
-        t.Record = SummarySheet();
-        break;
-    case FocusRole::TitleField:
-        t.Column = FieldColumn(Defs(), TitleTexts, edtTInp);
-        if (t.Column < 0) break;
-        t.Focus = FormatFocus::TitleField;
-        t.Record = SelectedSheet();
-        break;
-    default: break;
-    }
-    GridBlock& b = t.Block;
-    b.Sheet = SelectedSheet();
-    if (const TView* view = CurrentView())
-        for (const TViewItem& item : view->Items) b.Columns.push_back({item.Column, item.Title});
-    const QRect sel = Grid->selection();
-    b.Left = sel.left();
-    b.Top = sel.top();
-    b.Right = sel.right();
-    b.Bottom = sel.bottom();
-    b.TopRow = Grid->topRow();
-    b.Visible = Grid->visibleRowCount();
-    return t;
-}
+void TMDIChild::K3Click() { ApplyResult(StepDecimals(Edit(), TargetNow(), true)); }
 
-void TMDIChild::K3Click() { ApplyResult(StepDecimals(Edit(), FormatTargetNow(), true)); }
-
-void TMDIChild::KD2Click() { ApplyResult(StepDecimals(Edit(), FormatTargetNow(), false)); }
+void TMDIChild::KD2Click() { ApplyResult(StepDecimals(Edit(), TargetNow(), false)); }
 
 void TMDIChild::AlignChange(const char* code) {
-    ApplyResult(tavix::AlignChange(Edit(), FormatTargetNow(), code));
+    ApplyResult(tavix::AlignChange(Edit(), TargetNow(), code));
 }
 
 void TMDIChild::K5Click() {
-    const FormatTarget target = FormatTargetNow();
+    const CommandTarget target = TargetNow();
     ApplyResult(RoundChange(Edit(), target,
                             [this] {
                                 TfrmFunc dialog(this);
@@ -94,7 +55,7 @@ void TMDIChild::K5Click() {
 }
 
 void TMDIChild::N19Click() {
-    const FormatTarget target = FormatTargetNow();
+    const CommandTarget target = TargetNow();
     FormulaEngine* engine = ctx_.Engine;
     ApplyResult(FormulaCommand(Edit(), target,
                                [this, engine](const std::string& current) {
@@ -106,7 +67,7 @@ void TMDIChild::N19Click() {
 }
 
 void TMDIChild::Replace2Click() {
-    const FormatTarget target = FormatTargetNow();
+    const CommandTarget target = TargetNow();
     ApplyResult(ReplaceColumnCommand(Edit(), target,
                                      [this](const std::string& caption) {
                                          return ColumnReplaceDialog(this).Ask(caption);
@@ -114,13 +75,13 @@ void TMDIChild::Replace2Click() {
 }
 
 void TMDIChild::KC2Click() {
-    const FormatTarget target = FormatTargetNow();
-    ApplyWidths(Grid, ColumnWidthCommand(target, Grid->columnWidth(target.Block.Left), [this](int current) {
+    const CommandTarget target = TargetNow();
+    ApplyWidths(Grid, ColumnWidthCommand(target, Grid->columnWidth(target.Left), [this](int current) {
                     TfrmWidth dialog(this);
                     return dialog.Ask(current);
                 }));
 }
 
-void TMDIChild::Show1Click() { ApplyWidths(Grid, HideColumnsCommand(FormatTargetNow())); }
+void TMDIChild::Show1Click() { ApplyWidths(Grid, HideColumnsCommand(TargetNow())); }
 
 }  // namespace tavix

@@ -53,17 +53,9 @@ void TMDIChild::InsertShareClick(TData* sharedRow) {
 
 void TMDIChild::DataDelete() {
     GridEditorMode(false);
-    TData* sheet = SelectedSheet();
-    if (!sheet) return;
-    const QRect sel = Grid->selection();
-    RowSelection rows;
-    rows.Left = sel.left();
-    rows.Top = sel.top();
-    rows.Bottom = sel.bottom();
-    rows.CurrentRow = Grid->currentCell().y();
-    rows.TopRow = Grid->topRow();
-    rows.Visible = Grid->visibleRowCount();
-    ApplyResult(tavix::DataDelete(Edit(), sheet, rows));
+    const CommandTarget t = TargetNow();
+    if (!t.Sheet) return;
+    ApplyResult(tavix::DataDelete(Edit(), t));
 }
 
 void TMDIChild::RebuildShareMenus() {
@@ -97,7 +89,7 @@ void TMDIChild::SheetCreate(int templateIndex) {
     GridEditorMode(false);
     TData* selected = SelectedSheet();
     if (!selected) return;
-    ApplyResult(tavix::SheetCreate(Edit(), selected, GetData(Grid->currentCell().y()).Record, templateIndex));
+    ApplyResult(tavix::SheetCreate(Edit(), selected, TargetNow().Current().Record, templateIndex));
 }
 
 void TMDIChild::FotterCreateClick(int templateIndex) {
@@ -109,7 +101,7 @@ void TMDIChild::FotterCreateClick(int templateIndex) {
 
 void TMDIChild::K2Click() {
     GridEditorMode(false);
-    const GridRowRef at = GetData(Grid->currentCell().y());
+    const GridRowRef at = TargetNow().Current();
     ApplyResult(tavix::SheetDeleteClick(Edit(), LowerSheetEnabled(at) ? at.Record : nullptr));
 }
 
@@ -122,7 +114,7 @@ void TMDIChild::KDOWNClick() {
     GridEditorMode(false);
     TData* selected = SelectedSheet();
     if (!selected) return;
-    ApplyResult(LowerSheet(Edit(), selected, GetData(Grid->currentCell().y()).Record));
+    ApplyResult(LowerSheet(Edit(), selected, TargetNow().Current().Record));
 }
 
 void TMDIChild::GridTopLeftChanged() {

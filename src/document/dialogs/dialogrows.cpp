@@ -1,4 +1,5 @@
 #include "document/dialogs/dialogrows.h"
+#include "document/messagebox.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -31,7 +32,7 @@ QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons) {
 std::optional<std::string> AskText(QDialog& dialog, QLineEdit* edit) {
     edit->selectAll();
     edit->setFocus();
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    if (ExecDialog(dialog) != QDialog::Accepted) return std::nullopt;
     return edit->text().toStdString();
 }
 

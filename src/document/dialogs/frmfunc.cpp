@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "document/dialogs/dialogrows.h"
+#include "document/messagebox.h"
 
 namespace tavix {
 
@@ -50,7 +51,7 @@ std::optional<RoundSetting> TfrmFunc::Ask() {
     Round[0]->setChecked(true);
     cmbDec->setCurrentIndex(RoundPositionDefault);
     Round[0]->setFocus();
-    const int result = exec();
+    const int result = ExecDialog(*this);
     if (result == QDialog::Accepted) return RoundingChoice(false, RoundIndex(), cmbDec->currentIndex());
     if (result == ResultRelease) return RoundingChoice(true, RoundIndex(), cmbDec->currentIndex());
     return std::nullopt;

@@ -224,7 +224,7 @@ void TReportPreview::btnPrintClick() {
     if (PageCount() <= 0) return;
     TfrmPrint dlg(this);
     dlg.Setup(PageCount(), page_);
-    if (dlg.exec() != QDialog::Accepted) return;
+    if (ExecDialog(dlg) != QDialog::Accepted) return;
     QString error;
     std::unique_ptr<QPrinter> printer = printerFactory_ ? printerFactory_() : DefaultPrinter(&error);
     if (!printer) {
