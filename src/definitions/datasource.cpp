@@ -215,7 +215,9 @@ TDataSourceSwitch SwitchDataSource(TDBConnection& db, TSettings& settings, bool 
         } else {
             db.CloseUserDb();
             RemoveNoCase(settings.ProgramFolder, dlkName);
+            // The driver's (or our) reason on a line of its own.
             r.Message = QString::fromUtf8(DataSourceFailedMessage);
+            if (!r.Detail.trimmed().isEmpty()) r.Message += u'\n' + r.Detail.trimmed();
             if (hooks.Messages) hooks.Messages(MsgIcon::Warning, r.Message);
         }
     }

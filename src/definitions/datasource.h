@@ -68,7 +68,8 @@ struct TDataSourceHooks {
     // Hide the status bar and show the progress panel (true), and back.
     std::function<void(bool shown)> ShowProgress;
     LinkProgress Progress;
-    // "データ ソースを設定しました。" or "データ ソースの設定に失敗しました。".
+    // "データ ソースを設定しました。", or "データ ソースの設定に失敗しました。"
+    // with the reason (the driver's message) as a second line.
     MessageSink Messages;
 };
 

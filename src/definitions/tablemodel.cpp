@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlIndex>
@@ -70,6 +71,35 @@ QString DisplayText(const QVariant& v) {
     }
 }
 
+// The column a driver's "table.column" names: the longest column of the
+// table the text ends with (names may hold dots themselves); -1 when none.
+int NamedColumn(const QString& qualified, const QStringList& columns) {
+    int best = -1;
+    const QString text = qualified.trimmed();
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString& c = columns[i];
+        if (c.isEmpty()) continue;
+        const bool match = text == c || text.endsWith(u'.' + c) ||
+                           text.compare(c, Qt::CaseInsensitive) == 0 || text.endsWith(u'.' + c, Qt::CaseInsensitive);
+        if (match && (best < 0 || c.size() > columns[best].size())) best = i;
+    }
+    return best;
+}
+
+QString Quoted(const QString& value) { return u'\'' + value + u'\''; }
+
+// What a value of the named server type is, for "…を入力してください".
+QString TypeWord(const QString& type) {
+    const QString t = type.toLower();
+    if (t.contains(u"timestamp") || t.contains(u"datetime")) return QStringLiteral("日時 (YYYY-MM-DD hh:mm:ss)");
+    if (t.contains(u"date")) return QStringLiteral("日付 (YYYY-MM-DD)");
+    if (t.contains(u"time")) return QStringLiteral("時刻 (hh:mm:ss)");
+    if (t.contains(u"bool")) return QStringLiteral("真偽値 (true または false)");
+    for (const char* number : {"int", "numeric", "decimal", "real", "double", "float", "money", "number"})
+        if (t.contains(QLatin1String(number))) return QStringLiteral("数値");
+    return QStringLiteral("%1 型の値").arg(type);
+}
+
 // The database's message with the driver's own error number, for a refused row.
 QString RefusalMessage(const QSqlError& e) {
     QString text = DatabaseMessage(e);
@@ -78,6 +108,76 @@ QString RefusalMessage(const QSqlError& e) {
 }
 
 }  // namespace
+
+QString RefusedRowReason(const QSqlError& error, const QStringList& columns, const QStringList& values) {
+    const QString text = error.databaseText() + u'\n' + error.driverText();
+    const auto valueOf = [&](int column) { return column >= 0 && column < values.size() ? values[column] : QString(); };
+    const auto columnOf = [&](const QString& name) {
+        QString n = name.trimmed();
+        if (n.size() >= 2 && n.startsWith(u'"') && n.endsWith(u'"')) n = n.mid(1, n.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        return NamedColumn(n, columns);
+    };
+    QRegularExpressionMatch m;
+
+    // A key already there.
+    QList<int> keyColumns;
+    QStringList keyValues;
+    if ((m = QRegularExpression(QStringLiteral("UNIQUE constraint failed: ([^\n]+)")).match(text)).hasMatch()) {
+        for (const QString& part : m.captured(1).split(QStringLiteral(", "))) {
+            const int c = columnOf(part);
+            keyColumns.append(c);
+            keyValues.append(valueOf(c));
+        }
+    } else if ((m = QRegularExpression(QStringLiteral("Key \\((.+?)\\)=\\((.*)\\) already exists")).match(text)).hasMatch()) {
+        const QStringList names = m.captured(1).split(QStringLiteral(", "));
+        for (const QString& name : names) keyColumns.append(columnOf(name));
+        if (names.size() == 1) keyValues.append(m.captured(2));
+        else for (int c : keyColumns) keyValues.append(valueOf(c));
+    } else if (text.contains(u"duplicate key value violates unique constraint")) {
+        return QStringLiteral("同じキーの行が既に登録されています。");
+    }
+    if (!keyColumns.isEmpty()) {
+        if (keyColumns.contains(-1)) return QStringLiteral("同じキーの行が既に登録されています。");
+        QStringList parts;
+        for (qsizetype i = 0; i < keyColumns.size(); ++i) parts.append(columns[keyColumns[i]] + u' ' + Quoted(keyValues[i]));
+        if (parts.size() == 1) return parts[0] + QStringLiteral(" は既に登録されています。");
+        return parts.join(QStringLiteral("、")) + QStringLiteral(" の組み合わせは既に登録されています。");
+    }
+
+    // A required value missing.
+    int missing = -2;
+    if ((m = QRegularExpression(QStringLiteral("NOT NULL constraint failed: ([^\n]+)")).match(text)).hasMatch())
+        missing = columnOf(m.captured(1));
+    else if ((m = QRegularExpression(QStringLiteral("null value in column (\"(?:[^\"]|\"\")*\"|\\S+)")).match(text)).hasMatch())
+        missing = columnOf(m.captured(1));
+    if (missing >= 0) return columns[missing] + QStringLiteral(" は省略できません。値を入力してください。");
+    if (missing == -1) return QStringLiteral("省略できない列に値がありません。");
+
+    // A value of the wrong type.
+    if ((m = QRegularExpression(QStringLiteral("cannot store \\w+ value in (\\w+) column ([^\n]+)")).match(text)).hasMatch()) {
+        const int c = columnOf(m.captured(2));
+        if (c >= 0)
+            return columns[c] + QStringLiteral(" に ") + Quoted(valueOf(c)) + QStringLiteral(" は入力できません。") +
+                   TypeWord(m.captured(1)) + QStringLiteral("を入力してください。");
+    }
+    if ((m = QRegularExpression(QStringLiteral("invalid input syntax for (?:type )?([\\w ]+?): \"(.*)\"")).match(text)).hasMatch()) {
+        const QString value = m.captured(2);
+        int c = int(values.indexOf(value));
+        if (c < 0)
+            for (int i = 0; i < values.size() && c < 0; ++i)
+                if (values[i].trimmed() == value.trimmed()) c = i;
+        const QString want = TypeWord(m.captured(1)) + QStringLiteral("を入力してください。");
+        if (c >= 0 && c < columns.size())
+            return columns[c] + QStringLiteral(" に ") + Quoted(value) + QStringLiteral(" は入力できません。") + want;
+        return Quoted(value) + QStringLiteral(" は入力できません。") + want;
+    }
+
+    // A failed check.
+    if ((m = QRegularExpression(QStringLiteral("CHECK constraint failed: ([^\n]+)")).match(text)).hasMatch() ||
+        (m = QRegularExpression(QStringLiteral("violates check constraint \"([^\"]+)\"")).match(text)).hasMatch())
+        return QStringLiteral("値が条件「%1」を満たしていません。").arg(m.captured(1).trimmed());
+    return QString();
+}
 
 TTableModel::TTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -93,6 +193,7 @@ bool TTableModel::Open(const QSqlDatabase& db, const QString& sourceTable, const
     table_ = sourceTable;
     lastError_ = QSqlError();
     lastErrorText_.clear();
+    lastErrorDetail_.clear();
     if (!db_.isValid() || !db_.isOpen()) {
         endResetModel();
         return Fail(QStringLiteral("データベースが開いていません。"));
@@ -488,9 +589,21 @@ QVariant TTableModel::BindValue(int column, const std::optional<QString>& text) 
 bool TTableModel::Fail(const QString& text, const QSqlError& error) {
     lastError_ = error;
     lastErrorText_ = text;
+    lastErrorDetail_.clear();
     if (error.isValid()) {
-        const QString message = RefusalMessage(error);
-        if (!message.isEmpty()) lastErrorText_ += u'\n' + message;
+        lastErrorDetail_ = RefusalMessage(error);
+        QString reason;
+        if (pendingRow_ >= 0) {
+            QStringList columns;
+            QStringList values;
+            for (int c = 0; c < record_.count(); ++c) {
+                columns.append(record_.fieldName(c));
+                values.append(CellText(pendingRow_, c));
+            }
+            reason = RefusedRowReason(error, columns, values);
+        }
+        // Without a reason of our own the driver's says why.
+        lastErrorText_ += u'\n' + (reason.isEmpty() ? DatabaseMessage(error) : reason);
     }
     return false;
 }
@@ -584,6 +697,7 @@ bool TTableModel::Submit() {
     }
     lastError_ = QSqlError();
     lastErrorText_.clear();
+    lastErrorDetail_.clear();
     if (!Begin()) return false;
 
     Row& row = rows_[size_t(r)];
@@ -616,7 +730,7 @@ bool TTableModel::Submit() {
         if (!ok) {
             const QSqlError e = q.lastError();
             Rollback();
-            return Fail(QStringLiteral("行を追加できません。"), e);
+            return Fail(QStringLiteral("テーブル「%1」に行を追加できません。").arg(table_), e);
         }
         if (keyKind_ == KeyKind::Rowid) {
             key.append(q.lastInsertId());
@@ -639,7 +753,7 @@ bool TTableModel::Submit() {
         if (!ok) {
             const QSqlError e = q.lastError();
             Rollback();
-            return Fail(QStringLiteral("行を保存できません。"), e);
+            return Fail(QStringLiteral("テーブル「%1」の行を保存できません。").arg(table_), e);
         }
         const int affected = q.numRowsAffected();
         if (affected == 0) {
@@ -722,6 +836,7 @@ bool TTableModel::Delete(int r) {
         return Fail(QStringLiteral("この行はキーが分からないため削除できません。「最新の情報に更新」の後に削除してください。"));
     lastError_ = QSqlError();
     lastErrorText_.clear();
+    lastErrorDetail_.clear();
     if (!Begin()) return false;
     QSqlQuery q(db_);
     bool ok = q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(quotedTable_, KeyCondition()));
@@ -732,7 +847,7 @@ bool TTableModel::Delete(int r) {
     if (!ok) {
         const QSqlError e = q.lastError();
         Rollback();
-        return Fail(QStringLiteral("行を削除できません。"), e);
+        return Fail(QStringLiteral("テーブル「%1」の行を削除できません。").arg(table_), e);
     }
     const int affected = q.numRowsAffected();
     q.finish();
@@ -760,6 +875,7 @@ bool TTableModel::Refresh() {
     if (pendingRow_ >= 0) return Fail(QStringLiteral("保存していない変更があります。"));
     lastError_ = QSqlError();
     lastErrorText_.clear();
+    lastErrorDetail_.clear();
     beginResetModel();
     ownKeys_.clear();
     const bool ok = StartReading();
@@ -769,5 +885,6 @@ bool TTableModel::Refresh() {
 
 QSqlError TTableModel::LastError() const { return lastError_; }
 QString TTableModel::LastErrorText() const { return lastErrorText_; }
+QString TTableModel::LastErrorDetail() const { return lastErrorDetail_; }
 
 }  // namespace tavix

@@ -26,6 +26,13 @@
 
 namespace tavix {
 
+// Why the database refused a row, in Japanese, naming the column and the
+// value: a key already there ("コード 'M-101' は既に登録されています。"), a
+// required value missing, a value of the wrong type, a failed check. Read
+// from the driver's message (SQLite's and PostgreSQL's wording); columns and
+// values are the row's, as typed. Empty when the message is none of these.
+QString RefusedRowReason(const QSqlError& error, const QStringList& columns, const QStringList& values);
+
 class TTableModel : public QAbstractTableModel {
 public:
     static constexpr int FetchBlock = 256;
@@ -93,7 +100,12 @@ public:
     void FetchAll();
 
     QSqlError LastError() const;  // the driver's error of the last failure, if it was one
+    // What failed and why, in Japanese: the table and, for a refused row,
+    // RefusedRowReason (else the driver's message).
     QString LastErrorText() const;
+    // The driver's own message and error number behind LastErrorText();
+    // empty when the failure was none of the driver's.
+    QString LastErrorDetail() const;
 
     // Told when reading a further block fails (the rows read so far stay).
     void SetFetchErrorHandler(std::function<void(const QString&)> handler);
@@ -156,6 +168,7 @@ private:
     QList<std::optional<QString>> edits_;
     QSqlError lastError_;
     QString lastErrorText_;
+    QString lastErrorDetail_;
     QString readOnlyReason_;
     std::function<void(const QString&)> fetchErrorHandler_;
     Reconnector reconnect_;

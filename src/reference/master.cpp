@@ -27,6 +27,12 @@ namespace tavix {
 
 namespace {
 
+// The status line is named for a screen reader even while it says nothing.
+void ShowStatus(QLabel* line, const QString& text) {
+    line->setText(text);
+    line->setAccessibleName(text.isEmpty() ? QStringLiteral("状態") : QStringLiteral("状態: ") + text);
+}
+
 enum Roles { IdRole = Qt::UserRole, QueryRole, ValueRole, ColumnRole };
 
 struct WaitCursor {
@@ -52,6 +58,7 @@ TMaster::TMaster(TDBConnection& db, QWidget* parent)
     setObjectName(QStringLiteral("TMaster"));
 
     trvFilter = new QTreeWidget(this);
+    trvFilter->setAccessibleName(QStringLiteral("グループ"));
     trvFilter->setObjectName(QStringLiteral("trvFilter"));
     trvFilter->setHeaderHidden(true);
     trvFilter->setColumnCount(1);
@@ -60,6 +67,7 @@ TMaster::TMaster(TDBConnection& db, QWidget* parent)
     model_ = new TMasterModel(this);
     grdMaster = new QTableView(this);
     grdMaster->setObjectName(QStringLiteral("grdMaster"));
+    grdMaster->setAccessibleName(QStringLiteral("レコード"));
     grdMaster->setModel(model_);
     grdMaster->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdMaster->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -89,6 +97,7 @@ TMaster::TMaster(TDBConnection& db, QWidget* parent)
     lblStatus->setFrameShape(QFrame::Panel);
     lblStatus->setFrameShadow(QFrame::Sunken);
     lblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ShowStatus(lblStatus, QString());
 
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->addWidget(trvFilter);
@@ -136,7 +145,7 @@ void TMaster::SetTreeData(QTreeWidgetItem* node) {
     TSysFilter groups(db_.UserDb());
     std::vector<TGroupRow> rows;
     if (!groups.Children(node ? RefOf(node).Id : 0, rows)) {
-        lblStatus->setText(groups.LastError());
+        ShowStatus(lblStatus, groups.LastError());
         return;
     }
     const QIcon icon = GroupIcon(style());
@@ -158,7 +167,7 @@ void TMaster::FormInit() {
     edtTable_.clear();
     edtFilter_.clear();
     edtFields_.clear();
-    lblStatus->clear();
+    ShowStatus(lblStatus, QString());
     trvFilter->clear();
     QTreeWidgetItem* first = nullptr;
     {
@@ -197,7 +206,7 @@ void TMaster::trvFilterChange(QTreeWidgetItem* current) {
 void TMaster::CloseQuery() { model_->Close(); }
 
 void TMaster::BookmarkSet() {
-    lblStatus->clear();
+    ShowStatus(lblStatus, QString());
     CloseQuery();
     if (edtTable_.trimmed().isEmpty() || !db_.IsUserDbOpen()) return;
     WaitCursor wait;
@@ -205,7 +214,7 @@ void TMaster::BookmarkSet() {
     QString error;
     // A query that cannot run leaves the grid empty; the line below says why.
     if (!model_->Open(db, BookmarkStatement(db, edtTable_, edtFilter_, edtFields_), unit_, &error)) {
-        lblStatus->setText(error);
+        ShowStatus(lblStatus, error);
         return;
     }
     const auto& cols = model_->Descriptors();

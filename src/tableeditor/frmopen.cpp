@@ -20,6 +20,7 @@ TfrmOpen::TfrmOpen(QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     lstTable = new QListWidget(this);
     lstTable->setObjectName(QStringLiteral("lstTable"));
+    lstTable->setAccessibleName(QStringLiteral("テーブル"));
     lstTable->setSelectionMode(QAbstractItemView::SingleSelection);
     layout->addWidget(lstTable, 1);
     auto* buttons = new QVBoxLayout;

@@ -15,6 +15,16 @@ namespace tavix::tableeditor {
 
 namespace {
 
+// The model's failure: what and why in Japanese, the driver's own text as detail.
+void ShowFailure(QWidget* parent, const TTableModel& rs, MsgIcon icon) {
+    MessageRequest r;
+    r.text = rs.LastErrorText();
+    r.detail = rs.LastErrorDetail();
+    r.title = QString::fromUtf8(ProgramCaption);
+    r.icon = icon;
+    ShowMessage(parent, r);
+}
+
 const char RefusedNote[] = "この行は保存されていません。直すか、Esc キーで変更を取り消してください。";
 
 }  // namespace
@@ -29,11 +39,13 @@ TfrmTable::TfrmTable(QWidget* parent) : QWidget(parent) {
     layout->setSpacing(0);
     dbgrdTable = new TDataGrid(this);
     dbgrdTable->setObjectName(QStringLiteral("dbgrdTable"));
+    dbgrdTable->setAccessibleName(QStringLiteral("レコード"));
     datTable = new TDataControl(this);
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setContentsMargins(4, 1, 4, 1);
     lblStatus->setFixedHeight(lblStatus->fontMetrics().height() + 4);
+    lblStatus->setAccessibleName(QStringLiteral("状態"));
     layout->addWidget(dbgrdTable, 1);
     layout->addWidget(datTable);
     layout->addWidget(lblStatus);
@@ -61,7 +73,7 @@ bool TfrmTable::ShowTable(const QSqlDatabase& db, const TUserTable& table, int l
     listIndex_ = listIndex;
     TTableModel* rs = Recordset();
     if (!rs->Open(db, table.SourceTableName, table.SourceSchema)) {
-        ShowMessage(this, rs->LastErrorText(), MsgIcon::Error);
+        ShowFailure(this, *rs, MsgIcon::Error);
         return false;
     }
     setWindowTitle(table.Name);
@@ -89,6 +101,8 @@ void TfrmTable::ShowStatus(const QString& note) {
     // A new text relays the window out and repaints the grid: only on change.
     const QString text = parts.join(QStringLiteral("　"));
     if (text != lblStatus->text()) lblStatus->setText(text);
+    // Named for a screen reader even while it says nothing.
+    lblStatus->setAccessibleName(text.isEmpty() ? QStringLiteral("状態") : QStringLiteral("状態: ") + text);
 }
 
 bool TfrmTable::SaveRow() {
@@ -100,7 +114,7 @@ bool TfrmTable::SaveRow() {
         return true;
     }
     ShowStatus(QString::fromUtf8(RefusedNote));
-    ShowMessage(this, rs->LastErrorText(), MsgIcon::Warning);
+    ShowFailure(this, *rs, MsgIcon::Warning);
     return false;
 }
 
@@ -177,7 +191,7 @@ void TfrmTable::datTableDeleteClick() {
     const int column = qMax(0, dbgrdTable->currentIndex().column());
     dbgrdTable->DiscardEditor();
     if (!rs->DeleteRow(row)) {
-        ShowMessage(this, rs->LastErrorText(), MsgIcon::Warning);
+        ShowFailure(this, *rs, MsgIcon::Warning);
         return;
     }
     ShowStatus();
@@ -191,7 +205,7 @@ void TfrmTable::datTableRefreshClick() {
     const int row = qMax(0, CurrentRow());
     const int column = qMax(0, dbgrdTable->currentIndex().column());
     if (!rs->Refresh()) {
-        ShowMessage(this, rs->LastErrorText(), MsgIcon::Warning);
+        ShowFailure(this, *rs, MsgIcon::Warning);
         return;
     }
     while (row >= rs->rowCount() && rs->canFetchMore()) rs->fetchMore();

@@ -37,6 +37,7 @@ MsgAnswer ShowMessage(QWidget* parent, const MessageRequest& request) {
     QMessageBox box(parent);
     box.setWindowTitle(request.title);
     box.setText(request.text);
+    if (!request.detail.isEmpty()) box.setDetailedText(request.detail);
     switch (request.icon) {
     case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
     case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;

@@ -20,6 +20,7 @@ inline constexpr char ConfirmTitle[] = "確認";
 
 struct MessageRequest {
     QString text;
+    QString detail;  // behind a "詳細" button (the driver's own message); none when empty
     QString title;
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons = MsgButtons::Ok;

@@ -192,7 +192,9 @@ TEST_F(DataSourcePgSwitch, ASourceThatCannotBeReachedKeepsTheLocalDatabase) {
         const TDataSourceSwitch r = SwitchDataSource(db_, settings_, true, hooks_);
         EXPECT_FALSE(r.Connected);
         ASSERT_EQ(messages_.size(), 1u);
-        EXPECT_EQ(messages_[0], std::make_pair(MsgIcon::Warning, QStringLiteral("データ ソースの設定に失敗しました。")));
+        EXPECT_EQ(messages_[0].first, MsgIcon::Warning);
+        EXPECT_EQ(messages_[0].second, "データ ソースの設定に失敗しました。\n" + r.Detail.trimmed());
+        EXPECT_FALSE(r.Detail.trimmed().isEmpty());
         EXPECT_FALSE(QFile::exists(File("CONNECT.DLK")));
         EXPECT_FALSE(settings_.UseDataSource);
         EXPECT_EQ(ReadProfileString(settings_.SettingsFile, "SYSTEM", "CONNECT", "?"), "false");

@@ -165,9 +165,10 @@ TEST_F(DataSourceSwitchTest, ASourceThatCannotBeUsedReportsTheFailureAndKeepsThe
         ExpectLocal(r);
         ASSERT_EQ(messages_.size(), 1u);
         EXPECT_EQ(messages_[0].first, MsgIcon::Warning);
-        EXPECT_EQ(messages_[0].second, "データ ソースの設定に失敗しました。");
-        EXPECT_EQ(r.Message, messages_[0].second);
         EXPECT_FALSE(r.Detail.isEmpty());
+        // The reason is the message's second line.
+        EXPECT_EQ(messages_[0].second, "データ ソースの設定に失敗しました。\n" + r.Detail.trimmed());
+        EXPECT_EQ(r.Message, messages_[0].second);
         EXPECT_TRUE(r.Detail.contains(QString::fromUtf8(c.detail))) << r.Detail.toStdString();
         EXPECT_FALSE(progressShown);
     }

@@ -154,13 +154,14 @@ TEST_F(DataSourcePgTables, ARefusedRowKeepsItsInputAndTheServerIsUnchanged) {
         const char* what;
         int row;  // -1: a new row
         std::vector<std::pair<int, QString>> input;
-        const char* message;
+        const char* reason;  // the Japanese line under what failed
+        const char* detail;  // part of the server's own message
         std::pair<int, QString> fix;
     } cases[] = {
-        {"duplicate key", 1, {{0, "i00000"}}, "duplicate key", {0, "k00001"}},
-        {"check", 0, {{2, "-1"}}, "check constraint", {2, "1"}},
-        {"not null", -1, {{0, "k00002"}}, "null value", {1, "名前"}},
-        {"type", 2, {{2, "十"}}, "invalid input syntax", {2, "10"}},
+        {"duplicate key", 1, {{0, "i00000"}}, "code 'i00000' は既に登録されています。", "duplicate key", {0, "k00001"}},
+        {"check", 0, {{2, "-1"}}, "値が条件「te_items_price_check」を満たしていません。", "check constraint", {2, "1"}},
+        {"not null", -1, {{0, "k00002"}}, "name は省略できません。値を入力してください。", "null value", {1, "名前"}},
+        {"type", 2, {{2, "十"}}, "price に '十' は入力できません。数値を入力してください。", "invalid input syntax", {2, "10"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -169,8 +170,10 @@ TEST_F(DataSourcePgTables, ARefusedRowKeepsItsInputAndTheServerIsUnchanged) {
         const int row = c.row < 0 ? model_.AppendRow() : c.row;
         for (const auto& [column, text] : c.input) ASSERT_TRUE(Set(row, column, text));
         EXPECT_FALSE(model_.SubmitRow());
-        EXPECT_TRUE(model_.LastErrorText().contains(c.message, Qt::CaseInsensitive))
-            << model_.LastErrorText().toStdString();
+        EXPECT_TRUE(model_.LastErrorText().startsWith("テーブル「te_items」")) << model_.LastErrorText().toStdString();
+        EXPECT_TRUE(model_.LastErrorText().endsWith(QString::fromUtf8(c.reason))) << model_.LastErrorText().toStdString();
+        EXPECT_TRUE(model_.LastErrorDetail().contains(c.detail, Qt::CaseInsensitive))
+            << model_.LastErrorDetail().toStdString();
         EXPECT_EQ(model_.PendingRow(), row);
         for (const auto& [column, text] : c.input) EXPECT_EQ(Cell(row, column), text);
         EXPECT_EQ(Column("SELECT code || name || price FROM te_items ORDER BY code"), before);

@@ -243,13 +243,20 @@ TEST_F(TableModelTest, ARefusedRowKeepsItsInputAndTheDatabaseIsUnchanged) {
         const char* table;
         int row;  // -1: a new row
         std::vector<std::pair<int, QString>> input;
-        const char* message;  // part of the database's message
+        const char* text;    // what the user reads
+        const char* detail;  // part of the database's own message
         std::pair<int, QString> fix;
     } cases[] = {
-        {"duplicate key", "材料", 1, {{0, "M-101"}}, "UNIQUE constraint failed", {0, "M-109"}},
-        {"check", "材料", 0, {{2, "-5"}}, "CHECK constraint failed", {2, "5"}},
-        {"not null", "材料", -1, {{0, "M-200"}, {2, "100"}}, "NOT NULL constraint failed", {1, "石膏ボード"}},
-        {"type", "strict_t", 0, {{1, "十"}}, "cannot store TEXT value in INTEGER column", {1, "11"}},
+        {"duplicate key", "材料", 1, {{0, "M-101"}}, "テーブル「材料」の行を保存できません。\nコード 'M-101' は既に登録されています。",
+         "UNIQUE constraint failed", {0, "M-109"}},
+        {"check", "材料", 0, {{2, "-5"}}, "テーブル「材料」の行を保存できません。\n値が条件「単価 >= 0」を満たしていません。",
+         "CHECK constraint failed", {2, "5"}},
+        {"not null", "材料", -1, {{0, "M-200"}, {2, "100"}},
+         "テーブル「材料」に行を追加できません。\n品名 は省略できません。値を入力してください。", "NOT NULL constraint failed",
+         {1, "石膏ボード"}},
+        {"type", "strict_t", 0, {{1, "十"}},
+         "テーブル「strict_t」の行を保存できません。\nqty に '十' は入力できません。数値を入力してください。",
+         "cannot store TEXT value in INTEGER column", {1, "11"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -258,7 +265,8 @@ TEST_F(TableModelTest, ARefusedRowKeepsItsInputAndTheDatabaseIsUnchanged) {
         const int row = c.row < 0 ? model_.AppendRow() : c.row;
         for (const auto& [column, text] : c.input) ASSERT_TRUE(Set(row, column, text));
         EXPECT_FALSE(model_.SubmitRow());
-        EXPECT_TRUE(model_.LastErrorText().contains(c.message)) << model_.LastErrorText().toStdString();
+        EXPECT_EQ(model_.LastErrorText(), QString::fromUtf8(c.text));
+        EXPECT_TRUE(model_.LastErrorDetail().contains(c.detail)) << model_.LastErrorDetail().toStdString();
         EXPECT_TRUE(model_.LastError().isValid());
         EXPECT_EQ(model_.PendingRow(), row);
         for (const auto& [column, text] : c.input) EXPECT_EQ(Cell(row, column), text);
@@ -268,6 +276,40 @@ TEST_F(TableModelTest, ARefusedRowKeepsItsInputAndTheDatabaseIsUnchanged) {
         EXPECT_TRUE(model_.SubmitRow()) << model_.LastErrorText().toStdString();
         EXPECT_EQ(Cell(row, c.fix.first), c.fix.second);
         EXPECT_NE(Snapshot(c.table), before);
+    }
+}
+
+// The drivers' wordings of a refused row, read into Japanese with the row's
+// columns and values; anything else is left to the driver's own message.
+TEST(RefusedRowReason, NamesColumnAndValueInJapanese) {
+    const QStringList columns{"コード", "品名", "単価", "材料.old", "発注日"};
+    const QStringList values{"M-101", "", "十", "x", "昨日"};
+    const struct {
+        const char* what;
+        const char* message;
+        const char* reason;
+    } cases[] = {
+        {"sqlite key", "UNIQUE constraint failed: 材料.コード", "コード 'M-101' は既に登録されています。"},
+        {"sqlite pair", "UNIQUE constraint failed: 材料.コード, 材料.品名", "コード 'M-101'、品名 '' の組み合わせは既に登録されています。"},
+        {"postgres key", "ERROR: duplicate key value violates unique constraint \"t_pkey\";\nDETAIL: Key (\"コード\")=(M-101) already exists.",
+         "コード 'M-101' は既に登録されています。"},
+        {"postgres without detail", "ERROR: duplicate key value violates unique constraint \"t_pkey\"", "同じキーの行が既に登録されています。"},
+        {"dotted column", "NOT NULL constraint failed: t.材料.old", "材料.old は省略できません。値を入力してください。"},
+        {"postgres null", "ERROR: null value in column \"品名\" of relation \"t\" violates not-null constraint",
+         "品名 は省略できません。値を入力してください。"},
+        {"postgres type", "ERROR: invalid input syntax for type numeric: \"十\";\nError while executing the query",
+         "単価 に '十' は入力できません。数値を入力してください。"},
+        {"postgres date", "ERROR: invalid input syntax for type date: \"昨日\"", "発注日 に '昨日' は入力できません。日付 (YYYY-MM-DD)を入力してください。"},
+        {"sqlite strict", "cannot store TEXT value in INTEGER column t.単価", "単価 に '十' は入力できません。数値を入力してください。"},
+        {"postgres check", "ERROR: new row for relation \"t\" violates check constraint \"t_price_check\"",
+         "値が条件「t_price_check」を満たしていません。"},
+        {"unknown", "database is locked", ""},
+        {"unknown column", "NOT NULL constraint failed: t.gone", "省略できない列に値がありません。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QSqlError error("driver", QString::fromUtf8(c.message), QSqlError::StatementError, "1");
+        EXPECT_EQ(RefusedRowReason(error, columns, values), QString::fromUtf8(c.reason));
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "../accessible_walk.h"
 #include "reference/dragpayload.h"
 #include "reference/master.h"
 #include "reference_fixture.h"
@@ -100,6 +101,19 @@ TEST_F(MasterTest, FormInitLoadsTheTreeOneLevelAheadAndLeavesTheGridEmpty) {
     EXPECT_EQ(wall.QueryText, "材料");
     EXPECT_EQ(wall.FilterColumn, "区分");
     EXPECT_EQ(wall.FilterValue, "壁");
+}
+
+// A screen reader finds every control by name, the status line too, also
+// while it says why a query failed.
+TEST_F(MasterTest, EveryReachableControlHasAName) {
+    Open();
+    Click("マスター/材料");
+    ASSERT_GT(master->grdMaster->model()->rowCount(), 0);
+    EXPECT_EQ(UnnamedControls(master.get()).join(QStringLiteral("; ")).toStdString(), "");
+    auto name = [](QObject* o) { return QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name); };
+    EXPECT_EQ(name(master->trvFilter), QStringLiteral("グループ"));
+    EXPECT_EQ(name(master->grdMaster), QStringLiteral("レコード"));
+    EXPECT_EQ(name(master->lblStatus), QStringLiteral("状態"));
 }
 
 TEST_F(MasterTest, SelectingAGroupFillsTheGrid) {

@@ -186,7 +186,9 @@ TEST_F(FrameDataSourcePg, AServerThatCannotBeReachedKeepsTheLocalDatabase) {
     FromMenu(Qt::Key_T, Qt::Key_S);
     EXPECT_EQ(logins_, 1);
     ASSERT_EQ(messages_.size(), 1) << Texts().join('\n').toStdString();
-    EXPECT_EQ(messages_[0].text, "データ ソースの設定に失敗しました。");
+    // The reason follows on a second line.
+    EXPECT_TRUE(messages_[0].text.startsWith("データ ソースの設定に失敗しました。\n")) << messages_[0].text.toStdString();
+    EXPECT_GT(messages_[0].text.trimmed().count('\n'), 0);
     EXPECT_EQ(messages_[0].icon, MsgIcon::Warning);
     EXPECT_EQ(Setting("SYSTEM", "CONNECT"), "false");
     EXPECT_FALSE(QFile::exists(Path("CONNECT.DLK")));

@@ -130,7 +130,9 @@ TEST_F(DataSourceDialogs, CommandWithASourceThatCannotBeReachedKeepsTheLocalData
     EXPECT_EQ(logins, 1);
     EXPECT_FALSE(r.Switch.Connected);
     ASSERT_EQ(messages_.size(), 1);
-    EXPECT_EQ(messages_[0].text, "データ ソースの設定に失敗しました。");
+    // The reason follows on a second line.
+    EXPECT_TRUE(messages_[0].text.startsWith("データ ソースの設定に失敗しました。\n")) << messages_[0].text.toStdString();
+    EXPECT_GT(messages_[0].text.trimmed().count('\n'), 0);
     EXPECT_EQ(messages_[0].icon, MsgIcon::Warning);
     EXPECT_EQ(Connect(), "false");
     EXPECT_FALSE(QFile::exists(Path("CONNECT.DLK")));

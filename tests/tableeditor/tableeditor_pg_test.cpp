@@ -107,7 +107,8 @@ TEST_F(TableEditorPg, ListsAndEditsTheServersTables) {
     Key(grid, Qt::Key_Return);
     Key(grid, Qt::Key_Down);
     ASSERT_EQ(messages_.asked.size(), 1u);
-    EXPECT_TRUE(messages_.asked[0].text.contains("duplicate key")) << messages_.asked[0].text.toStdString();
+    EXPECT_EQ(messages_.asked[0].text, "テーブル「master」の行を保存できません。\ncode 'A003' は既に登録されています。");
+    EXPECT_TRUE(messages_.asked[0].detail.contains("duplicate key")) << messages_.asked[0].detail.toStdString();
     EXPECT_EQ(grid->currentIndex().row(), 0);
     EXPECT_EQ(Cell(form, 0, 0), "A003");
     Key(grid, Qt::Key_Escape);

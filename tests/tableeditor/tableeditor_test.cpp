@@ -1,6 +1,7 @@
 // Tavixed's windows on a real SQLite installation, driven with key and mouse
 // events; every check of an edit reads the database file itself.
 #include "tableeditor_fixture.h"
+#include "../accessible_walk.h"
 
 #include "definitions/database.h"
 #include "definitions/profile.h"
@@ -222,6 +223,26 @@ TEST_F(TableEditorTest, StartReportsDatabaseErrorsAndGoesOn) {
     }
 }
 
+// A screen reader names the record buttons by what they do, not by their
+// arrows, and finds a name on every control it can reach.
+TEST_F(TableEditorTest, EveryReachableControlHasAName) {
+    TfrmMain& main = Start();
+    WithChooser(main, [&](TfrmOpen& dialog) {
+        EXPECT_EQ(tavix::testing::UnnamedControls(&dialog).join(QStringLiteral("; ")).toStdString(), "");
+    });
+    TfrmTable* form = OpenByMenu(main, QStringLiteral("材料"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(tavix::testing::UnnamedControls(&main).join(QStringLiteral("; ")).toStdString(), "");
+    auto name = [](QObject* o) { return QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name); };
+    EXPECT_EQ(name(form->datTable->btnFirst), QStringLiteral("先頭のレコード"));
+    EXPECT_EQ(name(form->datTable->btnPrevious), QStringLiteral("前のレコード"));
+    EXPECT_EQ(name(form->datTable->btnNext), QStringLiteral("次のレコード"));
+    EXPECT_EQ(name(form->datTable->btnLast), QStringLiteral("最後のレコード"));
+    EXPECT_EQ(name(form->datTable->btnAdd), QStringLiteral("追加"));
+    EXPECT_EQ(name(form->dbgrdTable), QStringLiteral("レコード"));
+    EXPECT_TRUE(name(form->lblStatus).startsWith(QStringLiteral("状態"))) << name(form->lblStatus).toStdString();
+}
+
 TEST_F(TableEditorTest, TheChooserOpensEachTableOnce) {
     TfrmMain& main = Start();
     WithChooser(main, [&](TfrmOpen& dialog) {
@@ -351,7 +372,10 @@ TEST_F(TableEditorTest, ARefusedRowKeepsItsInputAndTheCursor) {
     Key(grid, Qt::Key_Return);
     Key(grid, Qt::Key_Down);
     ASSERT_EQ(messages_.asked.size(), 1u);
-    EXPECT_TRUE(messages_.asked[0].text.contains("UNIQUE constraint failed")) << messages_.asked[0].text.toStdString();
+    // In Japanese with table, column and value; the database's own words as detail.
+    EXPECT_EQ(messages_.asked[0].text, "テーブル「材料」の行を保存できません。\nコード 'M-101' は既に登録されています。");
+    EXPECT_TRUE(messages_.asked[0].detail.contains("UNIQUE constraint failed: 材料.コード"))
+        << messages_.asked[0].detail.toStdString();
     EXPECT_EQ(messages_.asked[0].icon, MsgIcon::Warning);
     EXPECT_EQ(grid->currentIndex().row(), 1);
     EXPECT_EQ(Cell(form, 1, 0), "M-101");
@@ -508,7 +532,8 @@ TEST_F(TableEditorTest, AWindowWithAnUnsavedRowAsksBeforeItCloses) {
     main.T_CLOSE->trigger();
     Settle();
     ASSERT_EQ(messages_.asked.size(), 2u);
-    EXPECT_TRUE(messages_.asked[0].text.contains("NOT NULL")) << messages_.asked[0].text.toStdString();
+    EXPECT_EQ(messages_.asked[0].text, "テーブル「材料」の行を保存できません。\n品名 は省略できません。値を入力してください。");
+    EXPECT_TRUE(messages_.asked[0].detail.contains("NOT NULL")) << messages_.asked[0].detail.toStdString();
     EXPECT_EQ(messages_.asked[1].text, "この行の変更は保存されていません。変更を取り消してウィンドウを閉じますか？");
     ASSERT_EQ(main.TableWindows().size(), 1);
     EXPECT_TRUE(main.frmOpen()->IsOpen(0));
