@@ -373,9 +373,10 @@ TEST(DocumentFile, UnreachableRecordsAreNotWritten) {
     EXPECT_EQ(order, (std::vector<int>{1, 2, 4, 5}));
 }
 
-// Bytes that do not decode are kept as they were (through private code
-// points) and the first line holding one is reported; the file is written
-// back byte for byte, in CP932 and in UTF-8 alike.
+// Bytes that do not decode are kept as they were (through lone surrogates)
+// and the first line holding one is reported; the file is written back byte
+// for byte, in CP932 and in UTF-8 alike. Private-use characters are text like
+// any other, also those of U+F780-U+F7FF.
 TEST(DocumentFile, UndecodableBytesAreKeptAndReported) {
     TClassDef def = Catalogue({"品名", "規格"});
     const std::string head = "HEADER\tDATA\tSEQ\tPARENTSEQ\tSERIAL\tLINK\tBASE\tADD\tLEVELED\tGROUP\tPAGE\tLEVEL\t品名\t規格"
@@ -398,6 +399,9 @@ TEST(DocumentFile, UndecodableBytesAreKeptAndReported) {
         {"utf-8", std::string(Utf8Bom) + head + line(1, 0, "𠮷野家", "\xC3(") + line(2, 1, "\xE3\x81", "\xFF"), 2, true},
         // Text CP932 could hold, but the kept bytes would read as a CP932 character there: stays UTF-8.
         {"utf-8, a cut sequence", std::string(Utf8Bom) + head + line(1, 0, "石膏", "SE\xE3\x81"), 2, true},
+        {"utf-8, private use", std::string(Utf8Bom) + head + line(1, 0, "A\uF7E3\uF781\uF780B", "\uF7FF\uE000"), 0, true},
+        // The bytes of an escape, found in a file, are three undecodable bytes.
+        {"utf-8, surrogate bytes", std::string(Utf8Bom) + head + line(1, 0, "\xED\xB2\x80", "\xED\xA0\x80" "a"), 2, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -414,12 +418,26 @@ TEST(DocumentFile, UndecodableBytesAreKeptAndReported) {
         EXPECT_EQ(DocumentBytes(doc, BuildDefaultHeader(def), def, &utf8), c.bytes);
         EXPECT_EQ(utf8, c.utf8);
     }
-    // The kept bytes are private code points of their own, apart from the text around them.
+    // The kept bytes are escapes of their own, apart from the text around them.
     Document doc;
     TRecordData header;
     ReadDocumentText(cases[0].bytes, doc, header, def);
-    EXPECT_EQ(doc.DataList[0]->Values(1), "\xEF\x9E\x81 X");
-    EXPECT_EQ(doc.DataList[1]->Values(1), "規格\xEF\x9E\x80");
+    EXPECT_EQ(doc.DataList[0]->Values(1), "\xED\xB2\x81 X");
+    EXPECT_EQ(doc.DataList[1]->Values(1), "規格\xED\xB2\x80");
+    Document surrogates;
+    ReadDocumentText(cases[5].bytes, surrogates, header, def);
+    EXPECT_EQ(surrogates.DataList[0]->Values(0), "\xED\xB3\xAD\xED\xB2\xB2\xED\xB2\x80");
+
+    // Typed or pasted, such a character is written as itself, never as a byte.
+    Document typed;
+    TData* top = Add(typed, 1, nullptr, 0, 2);
+    top->SetValues(0, "A\uF7E3\uF781\uF780B");
+    LinkRecords(typed);
+    bool utf8 = false;
+    const std::string bytes = DocumentBytes(typed, BuildDefaultHeader(def), def, &utf8);
+    EXPECT_TRUE(utf8);
+    EXPECT_NE(bytes.find("A\uF7E3\uF781\uF780B\t"), std::string::npos);
+    EXPECT_EQ(bytes.find("A\xE3\x81\x80" "B"), std::string::npos);
 }
 
 TEST(DocumentFile, BreakingCharactersAreWrittenAsBlanks) {
