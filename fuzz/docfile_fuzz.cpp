@@ -51,10 +51,7 @@ std::string ReadAndWrite(std::string_view bytes, const Definitions& defs, int* r
     Check(order.size() <= doc.DataList.size(), "a record written twice");
     const std::vector<SheetTreeEntry> nodes = SheetTreeEntries(defs, doc);
     Check(nodes.size() <= doc.DataList.size(), "more nodes than records");
-    for (const SheetTreeEntry& n : nodes) {
-        std::string valid;
-        Check(SanitizeUtf8(n.Caption, valid), "a caption is not UTF-8");
-    }
+    for (const SheetTreeEntry& n : nodes) Check(IsEngineText(n.Caption), "a caption is not UTF-8 with escaped bytes");
     if (records) *records = static_cast<int>(order.size());
     return DocumentBytes(doc, BuildDefaultHeader(defs.ClassDef), defs.ClassDef);
 }

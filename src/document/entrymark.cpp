@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "definitions/enginetext.h"
 #include "engine/entry.h"
 #include "engine/record.h"
 
@@ -23,7 +24,7 @@ QString NoNumberMessage(const TClassDef& classDef, const TData* record, int colu
     if (!record || column < 0) return {};
     const std::string& value = record->Values(column);
     if (!IsNonNumericValue(classDef, column, value)) return {};
-    return QString::fromStdString(NonNumericMessage(value));
+    return ToQString(NonNumericMessage(value));
 }
 
 }  // namespace tavix

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "definitions/enginetext.h"
 #include "definitions/loader.h"
 #include "document/messagebox.h"
 
@@ -45,7 +46,7 @@ void TfrmValue::cboValueKeyPress() { accept(); }
 std::optional<std::string> TfrmValue::Ask(const std::string& name, bool wasPlainName) {
     cboValue_->clear();
     cboValue_->setEditText(QString());
-    const QString n = QString::fromStdString(name);
+    const QString n = ToQString(name);
     setWindowTitle(n + QStringLiteral("入力"));
     if (wasPlainName) {
         std::vector<std::string> choices;
@@ -55,7 +56,7 @@ std::optional<std::string> TfrmValue::Ask(const std::string& name, bool wasPlain
             ShowMessage(parentWidget(), error, MsgIcon::Error);
             return std::nullopt;
         }
-        for (const std::string& c : choices) cboValue_->addItem(QString::fromStdString(c));
+        for (const std::string& c : choices) cboValue_->addItem(ToQString(c));
         cboValue_->setCurrentIndex(-1);
         cboValue_->setEditText(QString());
     }
@@ -63,7 +64,7 @@ std::optional<std::string> TfrmValue::Ask(const std::string& name, bool wasPlain
     cboValue_->setFocus();
     ExecDialog(*this);
     // However the dialog was closed, the text is the value.
-    return cboValue_->currentText().toStdString();
+    return ToEngineText(cboValue_->currentText());
 }
 
 }  // namespace tavix

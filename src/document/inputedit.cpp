@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "definitions/enginetext.h"
 #include "definitions/imemode.h"
 
 namespace tavix {
@@ -41,8 +42,8 @@ bool TInputEdit::event(QEvent* e) {
             // Releases stay the editor's: a released Tab still moves on.
             auto* k = static_cast<QKeyEvent*>(e);
             if (k->key() == 0) return QLineEdit::event(e);
-            if (k->key() != Qt::Key_Escape && t != QEvent::ShortcutOverride)
-                QCoreApplication::sendEvent(list, k);
+            // Esc too: it closes the list, not the editor.
+            if (t != QEvent::ShortcutOverride) QCoreApplication::sendEvent(list, k);
             e->accept();
             return true;
         }
@@ -88,7 +89,7 @@ bool TInputEdit::event(QEvent* e) {
 }
 
 QString QtInputMask(const std::string& mask) {
-    const QString m = QString::fromStdString(mask);
+    const QString m = ToQString(mask);
     if (m.isEmpty()) return {};
     const QStringList parts = m.split(QLatin1Char(';'));
     const QString body = parts.value(0);

@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "definitions/enginetext.h"
 #include "definitions/loader.h"
 #include "definitions/views.h"
 #include "document/commands/commandtable.h"
@@ -253,6 +254,8 @@ bool TMDIChild::FormInit() {
     DocKind = request.RequestKind;
     SavePath = request.RequestTemplate.isEmpty() ? request.RequestFile : request.RequestTemplate;
     IsNew = request.RequestNew;
+    // Another editor that has the file open is said before anything is read.
+    if (!TakeDocumentLock(fileName_)) return false;
 
     // The summary form and the title panel with their editors.
     BuildSummaryForm();
@@ -267,11 +270,11 @@ bool TMDIChild::FormInit() {
         ReadResult read = ReadDocument(LocalPath(recovered ? request.RequestReadFrom : SavePath), Doc, Header,
                                        Defs().ClassDef);
         if (!read.ok) {
-            ShowMessage(this, QString::fromStdString(read.error), MsgIcon::Error);
+            ShowMessage(this, ToQString(read.error), MsgIcon::Error);
             return false;
         }
         // For instance where the complete copy of an interrupted save lies.
-        if (!read.warning.empty()) ShowMessage(this, QString::fromStdString(read.warning), MsgIcon::Warning);
+        if (!read.warning.empty()) ShowMessage(this, ToQString(read.warning), MsgIcon::Warning);
     } else {
         std::string error;
         ParameterPrompt* prompt = ctx_.Prompt;
@@ -287,7 +290,7 @@ bool TMDIChild::FormInit() {
     // found without climbing to the top for every node: deep trees stay linear).
     Outline1->blockSignals(true);
     for (const SheetTreeEntry& e : SheetTreeEntries(Defs(), Doc))
-        Outline1->AddSheetNode(NodeOf(e.Parent), e.Record, QString::fromStdString(e.Caption));
+        Outline1->AddSheetNode(NodeOf(e.Parent), e.Record, ToQString(e.Caption));
     Outline1->UpdateImages();
     Outline1->blockSignals(false);
 
@@ -308,6 +311,7 @@ bool TMDIChild::FormInit() {
     // before the crash, exactly.
     DocName = DocNameOf(request.RequestFile);
     SavePath = recovered ? request.RequestFile : SavePathOf(request.RequestFile, DocKind);
+    StampDiskFile(SavePath);
     setWindowTitle(DocKind == 1 ? DocName + QStringLiteral(".rst") : DocName);
 
     // First view, summary page, editors on their first fields, values shown.
@@ -521,7 +525,7 @@ void TMDIChild::ViewRefresh(QTreeWidgetItem* node) {
         for (TFieldText* f : TitleTexts) f->ShowCell(Defs().ClassDef, sheet, Defs().ColumnIndex(f->Tag->Field));
     }
     // Assistive technology names the grid after the sheet it shows.
-    Grid->setAccessibleName(n ? n->text(0) : QString());
+    Grid->setAccessibleName(n ? n->text(0).trimmed() : QString());
     if (Grid->sheet() != sheet) Grid->setSheet(sheet);
     else Grid->refresh();
 }
@@ -642,7 +646,7 @@ void TMDIChild::ApplyResult(const EditResult& r) {
     if (rows || r.Recalculated || !r.Changed.empty()) Grid->repaintBody();
     if (r.ShownSheetChanged) ViewRefresh(SelectedNode());
     if (!r.Message.empty())
-        ShowMessage(this, QString::fromStdString(r.Message),
+        ShowMessage(this, ToQString(r.Message),
                     r.Icon == MessageIcon::Error ? MsgIcon::Error : MsgIcon::Information);
     // After the message: its closing hands the keyboard back to its parent,
     // which may be a dialog on top (a search dialog) rather than this window.

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include "definitions/enginetext.h"
 #include "document/messagebox.h"
 #include "document/mdichild.h"
 #include "document/sheetgrid.h"
@@ -120,7 +121,7 @@ void TMDIChild::StartGridDrag() {
     payload.Kind = DragKind::Grid;
     payload.Doc = &Doc;
     auto* drag = new QDrag(Grid);
-    drag->setMimeData(DragData(payload, QString::fromStdString(text)));
+    drag->setMimeData(DragData(payload, ToQString(text)));
     drag->setPixmap(SheetGrid::RowImage(6));
     RunDrag(*drag, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
     MouseState = 0;

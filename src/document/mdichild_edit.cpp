@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "definitions/enginetext.h"
 #include "engine/celledit.h"
 #include "document/inputedit.h"
 #include "definitions/loader.h"
@@ -140,7 +141,7 @@ void TMDIChild::edtInpEnter() {
     QString text;
     pnlRef->hide();
     if (at.Record) {
-        text = QString::fromStdString(at.Record->Values(column));
+        text = ToQString(at.Record->Values(column));
         const auto& cols = Defs().ClassDef.Columns;
         const bool list = column >= 0 && column < static_cast<int>(cols.size()) && !cols[column].Reference.empty();
         if (list && Grid->columnWidth(editCol_) >= pnlRef->width() + 2) {
@@ -170,8 +171,8 @@ void TMDIChild::edtInpExit() {
             edit.At = TargetNow();
             edit.At.CurrentRow = editRow_;
             edit.Column = view->Items[item].Class;
-            edit.Text = text.toStdString();
-            edit.OrigText = EditOrigText.toStdString();
+            edit.Text = ToEngineText(text);
+            edit.OrigText = ToEngineText(EditOrigText);
             committed = CommitCell(Edit(), edit);
         }
     }

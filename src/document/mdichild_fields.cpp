@@ -2,6 +2,7 @@
 // that moves from field to field; every visit is committed as one undo step.
 #include <QKeyEvent>
 
+#include "definitions/enginetext.h"
 #include "engine/celledit.h"
 #include "document/inputedit.h"
 #include "definitions/layout.h"
@@ -41,7 +42,7 @@ void PrepareFieldEditor(TInputEdit* editor, TFieldText* field, const TData* reco
     editor->setPalette(pal);
     editor->setReadOnly(c->Locked != 0);
     ApplyImeMode(editor, c->ImeMode);
-    editor->setText(QString::fromStdString(record->Values(column)));
+    editor->setText(ToQString(record->Values(column)));
     editor->setModified(false);
     editor->setAccessibleName(field->LabelText());
     editor->raise();
@@ -50,7 +51,7 @@ void PrepareFieldEditor(TInputEdit* editor, TFieldText* field, const TData* reco
 // The text to store: what was typed, or the stored value when nothing was
 // typed (an edit mask must not rewrite a value the user never touched).
 std::string FieldText(const TInputEdit* editor, const TData* record, int column) {
-    return editor->isModified() ? editor->text().toStdString() : record->Values(column);
+    return editor->isModified() ? ToEngineText(editor->text()) : record->Values(column);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QStyle>
 
+#include "definitions/enginetext.h"
 #include "engine/numbertext.h"
 #include "engine/record.h"
 #include "document/wincolor.h"
@@ -339,7 +340,7 @@ void SheetGrid::fitColumns(int first, int last) {
         int widest = 0;
         for (const TData* p = sheet_->Rows; p; p = p->Next) {
             const std::string& v = p->Values(f);
-            if (!v.empty()) widest = std::max(widest, fm.horizontalAdvance(QString::fromStdString(v) + "11"));
+            if (!v.empty()) widest = std::max(widest, fm.horizontalAdvance(ToQString(v) + "11"));
         }
         if (widest > 0) setColumnWidth(col, GridLineWidth + widest);
     }

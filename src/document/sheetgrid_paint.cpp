@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QPaintEvent>
 
+#include "definitions/enginetext.h"
 #include "document/entrymark.h"
 #include "document/wincolor.h"
 #include "engine/entry.h"
@@ -89,7 +90,7 @@ QString SheetGrid::cellText(int col, int row, const GridRowRef& data) const {
     if (col == 0) return rec && !data.InBand ? QString::number(row) : QString();
     const int f = catalogueColumn(col);
     if (!rec || f < 0) return {};
-    return QString::fromStdString(FormatValue(rec->Formats(f), rec->Values(f)));
+    return ToQString(FormatValue(rec->Formats(f), rec->Values(f)));
 }
 
 void SheetGrid::GridDrawCell(QPainter& p, int col, int row, const QRect& rect, const GridRowRef& data) {

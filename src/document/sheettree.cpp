@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "definitions/enginetext.h"
 #include "document/sheetgrid.h"
 
 namespace tavix {
@@ -16,7 +17,7 @@ TSheetNode::~TSheetNode() {
     if (record_ && record_->TreeNode == this) record_->TreeNode = nullptr;
 }
 
-void TSheetNode::SetCaption(const std::string& caption) { setText(0, QString::fromStdString(caption)); }
+void TSheetNode::SetCaption(const std::string& caption) { setText(0, ToQString(caption)); }
 
 TSheetNode* NodeOf(const TData* record) {
     return record ? dynamic_cast<TSheetNode*>(record->TreeNode) : nullptr;
@@ -151,7 +152,7 @@ TSheetNode* TSheetTree::AddSheetNode(TSheetNode* parent, TData* record, const QS
 }
 
 TreeNodeRef* TSheetTree::AddNode(TreeNodeRef* parent, const std::string& caption, TData* record) {
-    TSheetNode* node = AddSheetNode(dynamic_cast<TSheetNode*>(parent), record, QString::fromStdString(caption));
+    TSheetNode* node = AddSheetNode(dynamic_cast<TSheetNode*>(parent), record, ToQString(caption));
     NodeAdded(node);
     return node;
 }
@@ -161,7 +162,7 @@ TreeNodeRef* TSheetTree::InsertNode(TreeNodeRef* parent, TreeNodeRef* before, co
     auto* p = dynamic_cast<TSheetNode*>(parent);
     auto* b = dynamic_cast<TSheetNode*>(before);
     auto* node = new TSheetNode(record);
-    node->setText(0, QString::fromStdString(caption));
+    node->setText(0, ToQString(caption));
     const int at = b ? (p ? p->indexOfChild(b) : indexOfTopLevelItem(b)) : -1;
     if (p) {
         if (at >= 0) p->insertChild(at, node);

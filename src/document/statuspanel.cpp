@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "definitions/enginetext.h"
 #include "engine/catalogue.h"
 #include "engine/numbertext.h"
 #include "engine/record.h"
@@ -18,7 +19,7 @@ namespace {
 
 QString PanelValue(const TSmfPair& pair, const TData* total) {
     const int c = pair.ChildCol;
-    return QString::fromStdString(FormatValue(total->Formats(c), total->Values(c)));
+    return ToQString(FormatValue(total->Formats(c), total->Values(c)));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "definitions/enginetext.h"
 #include "definitions/layout.h"
 #include "document/entrymark.h"
 #include "document/wincolor.h"
@@ -26,7 +27,7 @@ QString TFieldText::LabelText() const {
 }
 
 void TFieldText::ShowCell(const TClassDef& classDef, const TData* record, int column) {
-    setText(QString::fromStdString(FormatValue(record->Formats(column), record->Values(column))));
+    setText(ToQString(FormatValue(record->Formats(column), record->Values(column))));
     const bool mark = IsNonNumericValue(classDef, column, record->Values(column));
     if (mark != noNumber_) {
         noNumber_ = mark;

@@ -228,10 +228,23 @@ bool SanitizeUtf8(std::string_view in, std::string& out, bool keepBytes) {
 }
 
 bool IsEscapedByteAt(std::string_view text, size_t at) {
-    // U+F780-U+F7FF: EF 9E/9F and a continuation byte.
-    if (at + EscapedByteLength > text.size() || static_cast<unsigned char>(text[at]) != 0xEF) return false;
+    // U+DC80-U+DCFF: ED B2/B3 and a continuation byte.
+    if (at + EscapedByteLength > text.size() || static_cast<unsigned char>(text[at]) != 0xED) return false;
     const unsigned char b1 = static_cast<unsigned char>(text[at + 1]), b2 = static_cast<unsigned char>(text[at + 2]);
-    return (b1 == 0x9E || b1 == 0x9F) && (b2 & 0xC0) == 0x80;
+    return (b1 == 0xB2 || b1 == 0xB3) && (b2 & 0xC0) == 0x80;
+}
+
+bool IsEngineText(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        if (IsEscapedByteAt(text, i)) {
+            i += EscapedByteLength;
+            continue;
+        }
+        const size_t n = Utf8SequenceLength(text, i);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
 }
 
 void AppendEscapedByte(std::string& out, unsigned char byte) {
@@ -241,7 +254,7 @@ void AppendEscapedByte(std::string& out, unsigned char byte) {
 }
 
 size_t FindEscapedByte(std::string_view text, size_t from) {
-    for (size_t i = text.find('\xEF', from); i != std::string_view::npos; i = text.find('\xEF', i + 1))
+    for (size_t i = text.find('\xED', from); i != std::string_view::npos; i = text.find('\xED', i + 1))
         if (IsEscapedByteAt(text, i)) return i;
     return std::string_view::npos;
 }

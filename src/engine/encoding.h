@@ -33,13 +33,17 @@ bool Utf8ToCp932(std::string_view in, std::string& out);
 // each of its bytes escaped); false when any was.
 bool SanitizeUtf8(std::string_view in, std::string& out, bool keepBytes = false);
 
-// A byte that does not decode is kept as a private-use code point,
-// U+F780 + (byte - 0x80) (all such bytes are 0x80 or above), so that writing
-// the text back gives the same byte. CP932 decodes to none of these.
-inline constexpr unsigned EscapedByteBase = 0xF700;
+// A byte that does not decode is kept as a lone low surrogate,
+// U+DC80 + (byte - 0x80) (all such bytes are 0x80 or above), in UTF-8 form
+// (ED B2 80 - ED B3 BF), so that writing the text back gives the same byte.
+// No valid UTF-8 and no CP932 text holds a surrogate, so no character read,
+// typed or pasted is ever taken for one. Engine text is UTF-8 with these.
+inline constexpr unsigned EscapedByteBase = 0xDC00;
 inline constexpr size_t EscapedByteLength = 3;  // bytes of one escape in UTF-8 text
 void AppendEscapedByte(std::string& out, unsigned char byte);
 bool IsEscapedByteAt(std::string_view text, size_t at);
+// True when text is UTF-8 apart from escaped bytes.
+bool IsEngineText(std::string_view text);
 // Offset of the first escaped byte at or after from in UTF-8 text, or npos.
 size_t FindEscapedByte(std::string_view text, size_t from);
 unsigned char EscapedByteAt(std::string_view text, size_t at);

@@ -48,7 +48,20 @@ public:
         return true;
     }
     bool Text(std::string& out, std::string_view utf8) override {
-        AppendHtmlEscaped(out, utf8);
+        if (FindEscapedByte(utf8, 0) == std::string_view::npos) {
+            AppendHtmlEscaped(out, utf8);
+            return true;
+        }
+        // A byte kept undecoded from the document has no place in UTF-8.
+        std::string shown;
+        size_t pos = 0;
+        for (size_t at = FindEscapedByte(utf8, 0); at != std::string_view::npos; at = FindEscapedByte(utf8, pos)) {
+            shown.append(utf8.substr(pos, at - pos));
+            shown += "\uFFFD";
+            pos = at + EscapedByteLength;
+        }
+        shown.append(utf8.substr(pos));
+        AppendHtmlEscaped(out, shown);
         return true;
     }
 };

@@ -7,6 +7,8 @@
 #include <QMimeData>
 #include <QRandomGenerator>
 
+#include "definitions/enginetext.h"
+
 namespace tavix {
 
 namespace {
@@ -37,7 +39,7 @@ QMimeData* DragData(const DragPayload& payload, const QString& text) {
         << static_cast<quint64>(reinterpret_cast<quintptr>(payload.Doc));
     out << static_cast<quint32>(payload.Record.size());
     for (const MasterValue& v : payload.Record)
-        out << QString::fromStdString(v.Name) << QString::fromStdString(v.Text) << v.Null;
+        out << QString::fromStdString(v.Name) << ToQString(v.Text) << v.Null;
     auto* data = new QMimeData;
     data->setData(QString::fromLatin1(DragMimeType), bytes);
     if (!text.isEmpty()) data->setText(text);
@@ -70,7 +72,7 @@ std::optional<DragPayload> ReadDragData(const QMimeData* data) {
         bool null = false;
         in >> name >> text >> null;
         if (in.status() != QDataStream::Ok) return std::nullopt;
-        p.Record.push_back({name.toStdString(), text.toStdString(), null});
+        p.Record.push_back({name.toStdString(), ToEngineText(text), null});
     }
     return p;
 }

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "definitions/enginetext.h"
 #include "reference/searchhost.h"
 
 namespace tavix {
@@ -44,7 +45,7 @@ bool TReplace::Prepare(ReplaceRequest& request) const {
     const QString replaceName = ChosenColumn(cmbReplace);
     if (replaceName.isEmpty() || !PrepareSearch(request.Search)) return false;
     request.ReplaceColumn = replaceName.toStdString();
-    request.ReplaceText = edtReplace->text().toStdString();
+    request.ReplaceText = ToEngineText(edtReplace->text());
     request.MatchedOnly = chkMatched->isChecked();
     return true;
 }

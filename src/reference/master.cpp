@@ -20,6 +20,7 @@
 #include <cstdlib>
 
 #include "definitions/database.h"
+#include "definitions/enginetext.h"
 #include "definitions/sysfilter.h"
 #include "reference/dragpayload.h"
 #include "reference/waitcursor.h"
@@ -263,7 +264,7 @@ void TMaster::grdMasterStartDrag() {
     if (record.empty()) return;
     // Other programs take the record as one line of its values.
     QStringList fields;
-    for (const MasterValue& v : record) fields << (v.Null ? QString() : QString::fromStdString(v.Text));
+    for (const MasterValue& v : record) fields << (v.Null ? QString() : ToQString(v.Text));
     DragPayload payload;
     payload.Kind = DragKind::Master;
     payload.Record = std::move(record);

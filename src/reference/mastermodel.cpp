@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "definitions/enginetext.h"
+
 namespace tavix {
 
 namespace {
@@ -92,7 +94,7 @@ MasterRecord TMasterModel::Record(int row) const {
     const size_t n = columns_.size();
     for (size_t i = 0; i < n; ++i) {
         const size_t at = static_cast<size_t>(row) * n + i;
-        r.push_back({columns_[i].Name.toStdString(), values_[at].toStdString(), static_cast<bool>(nulls_[at])});
+        r.push_back({columns_[i].Name.toStdString(), ToEngineText(values_[at]), static_cast<bool>(nulls_[at])});
     }
     return r;
 }

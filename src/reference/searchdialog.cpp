@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "definitions/enginetext.h"
 #include "engine/catalogue.h"
 #include "reference/searchhost.h"
 
@@ -93,7 +94,7 @@ void SearchDialog::showEvent(QShowEvent* event) {
 bool SearchDialog::PrepareSearch(SearchRequest& request) const {
     const QString name = ChosenColumn(cmbFields);
     if (name.isEmpty() || !host_ || !host_->HasDocument()) return false;
-    request.Text = edtSearch->text().toStdString();
+    request.Text = ToEngineText(edtSearch->text());
     request.Column = catalogue_ ? ColumnIndex(*catalogue_, name.toStdString()) : 0;
     Options.Fill(request);
     return true;

@@ -453,7 +453,8 @@ TEST_F(MdiChildEditTest, SheetCreationPlacesTheNodeInRowOrderAndRefusesPlainRows
     Select(*p, "明細");
     Inspect(p).Grid()->setCurrentCell(1, 1);
     Inspect(p).Trigger("LowerSheet");
-    EXPECT_EQ(messages, QStringList{"'r1' は内訳を作成できません。"});
+    EXPECT_EQ(messages, QStringList{"'r1' は内訳を作成できません。\nこの行の種類 (LEVELED 0) は内訳を持てません。"
+                                   "内訳を持てるのは LEVELED 1 の行です。"});
     EXPECT_EQ(NodeOf(Inspect(p).SelectedSheet()->Rows), nullptr);
     // Disabled on a blank line and in the band of total rows.
     Inspect(p).Grid()->setCurrentCell(1, 3);
@@ -830,4 +831,50 @@ TEST_F(MdiChildEditTest, TypingSurvivesLeavingTheProgramAndComingBack) {
     EXPECT_EQ(Inspect(w).CellEditor()->text(), "85");
     Key(Inspect(w).CellEditor(), Qt::Key_Return);
     EXPECT_EQ(rebar->Values(Qty), "85");
+}
+
+// A byte the file held undecoded shows in the cell and the tree as its own
+// character; text typed around it is committed and saved with that very byte.
+TEST_F(MdiChildEditTest, AnUndecodedByteSurvivesEditingAroundItAndSaving) {
+    Installation inst;
+    auto w = Open(inst, [&](const QString& p) {
+        DocBuilder b;
+        b.Add(1, 0, 0, {{Name, "総括書"}}, 1);
+        b.Add(2, 1, 0, {{Name, "明細\xED\xB2\x80"}});  // the byte 0x80
+        b.Add(3, 2, 1, {{Name, "計"}});
+        b.Add(101, 2, 0, {{Name, "A\xED\xB3\xBF" "B"}, {Qty, "1"}}, 1);  // the byte 0xFF
+        return b.Write(*inst.defs, p);
+    });
+    ASSERT_TRUE(w);
+    const QString path = dir.filePath("doc.rsf");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        ASSERT_TRUE(bytes.contains(QByteArray("A\xFF" "B\t")));  // CP932 with the bytes as they are
+        ASSERT_TRUE(bytes.contains(QByteArray("\x96\xBE\x8D\xD7\x80\t")));
+    }
+    const QString sheetCaption = QStringLiteral("明細") + QChar(0xDC80);
+    ASSERT_TRUE(Node(*w, sheetCaption));
+    Select(*w, sheetCaption);
+    Inspect(w).Grid()->setCurrentCell(1, 1);
+    Key(Inspect(w).Grid(), Qt::Key_F2);
+    ASSERT_TRUE(Inspect(w).EditorOpen());
+    EXPECT_EQ(Inspect(w).CellEditor()->text(), QStringLiteral("A") + QChar(0xDCFF) + QStringLiteral("B"));
+    Key(Inspect(w).CellEditor(), Qt::Key_End);
+    Type(Inspect(w).CellEditor(), QStringLiteral("Z数"));
+    Key(Inspect(w).CellEditor(), Qt::Key_Home);
+    Type(Inspect(w).CellEditor(), QStringLiteral("Y"));
+    Key(Inspect(w).CellEditor(), Qt::Key_Return);
+    ASSERT_FALSE(Inspect(w).EditorOpen());
+    EXPECT_EQ(Inspect(w).SelectedSheet()->Rows->Values(Name), "YA\xED\xB3\xBF" "BZ数");
+    EXPECT_EQ(inst.undo.Count(), 1);
+
+    ASSERT_TRUE(Inspect(w).Save());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.contains(QByteArray("YA\xFF" "BZ\x90\x94\t"))) << bytes.toHex(' ').toStdString();
+    EXPECT_TRUE(bytes.contains(QByteArray("\x96\xBE\x8D\xD7\x80\t")));
+    EXPECT_FALSE(bytes.startsWith(QByteArray("\xEF\xBB\xBF")));  // still CP932
 }

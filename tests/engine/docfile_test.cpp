@@ -293,6 +293,50 @@ TEST(DocumentFile, ReadingEdgeCases) {
     }
 }
 
+// Rows of the same formats share one row of attributes, and what a record
+// changes is its own; records keep only the values the file gives them.
+TEST(DocumentFile, RowsOfTheSameFormatsShareThem) {
+    TClassDef def = Catalogue({"品名", "数量", "金額"});
+    const std::string text = Cp932(
+        "HEADER\tDATA\tSEQ\tPARENTSEQ\t品名\t数量\t金額\t品名_FORMAT\t数量_FORMAT\t金額_FORMAT\r\n"
+        "1\t0\t1\t0\t総括\t\t\t;;;;;;;;;\t;;;;;;;;;\t;;;;;;;;;\r\n"
+        "1\t0\t2\t1\t壁\t3\t\t;0;;;0;0;1;0;16777215;\t;1;;#,##0.;0;2;1;0;16777215;\t数量*2;1;;#,##0;1;0;1;0;15794175;\r\n"
+        "1\t0\t3\t1\t床\t4\t\t;0;;;0;0;1;0;16777215;\t;1;;#,##0.;0;2;1;0;16777215;\t数量*2;1;;#,##0;1;0;1;0;15794175;\r\n"
+        "1\t0\t4\t1\t小計\t\t\t;0;;;0;0;1;0;16777215;\t;1;;#,##0.;0;2;1;0;16777215;\t$RANGE(金額);1;;#,##0;1;0;1;255;15794175;\r\n"
+        "1\t0\t5\t1\t天井\t5\t10\t;0;;;0;0;1;0;16777215;\t;1;;#,##0.;0;2;1;0;16777215;\t数量*2;1;;#,##0;1;0;1;0;15794175;\r\n");
+    Document doc;
+    TRecordData header;
+    ASSERT_TRUE(ReadDocumentText(text, doc, header, def).ok);
+    ASSERT_EQ(doc.DataList.size(), 5u);
+    LinkRecords(doc);
+    TData& wall = *doc.DataList[1];
+    TData& floor = *doc.DataList[2];
+    TData& subtotal = *doc.DataList[3];
+    TData& ceiling = *doc.DataList[4];
+    EXPECT_EQ(&wall.CellRow(), &floor.CellRow());
+    EXPECT_EQ(&wall.CellRow(), &ceiling.CellRow());  // again after a different row
+    EXPECT_NE(&wall.CellRow(), &subtotal.CellRow());
+    EXPECT_EQ(&wall.Cell(1), &subtotal.Cell(1));
+    EXPECT_EQ(subtotal.Formulas(2), "$RANGE(金額)");
+    EXPECT_EQ(subtotal.FontColors(2), 255);
+    EXPECT_EQ(wall.FormulaMask(), 0b100u);
+    EXPECT_EQ(ceiling.Values(2), "10");
+    EXPECT_EQ(floor.Values(2), "");
+    floor.AssignValues(2, "8");  // a result into the room kept for it
+    floor.SetAligns(0, "2");
+    EXPECT_EQ(floor.Values(2), "8");
+    EXPECT_EQ(floor.Aligns(0), "2");
+    EXPECT_EQ(wall.Aligns(0), "0");
+    EXPECT_EQ(&wall.CellRow(), &ceiling.CellRow());
+    EXPECT_EQ(DocumentBytes(doc, header, def, nullptr),
+              Cp932("HEADER\tDATA\tSEQ\tPARENTSEQ\t品名\t数量\t金額\t品名_FORMAT\t数量_FORMAT\t金額_FORMAT\r\n"
+                    "1\t0\t1\t0\t総括\t\t\t;0;;;0;0;1;0;16777215;\t;0;;;0;0;1;0;16777215;\t;0;;;0;0;1;0;16777215;\r\n"
+                    "1\t0\t2\t1\t壁\t3\t\t;0;;;0;0;1;0;16777215;\t;1;;#,##0.;0;2;1;0;16777215;\t数量*2;1;;#,##0;1;0;1;0;15794175;\r\n"
+                    "1\t0\t3\t1\t床\t4\t8\t;2;;;0;0;1;0;16777215;\t;1;;#,##0.;0;2;1;0;16777215;\t数量*2;1;;#,##0;1;0;1;0;15794175;\r\n"
+                    "1\t0\t4\t1\t小計\t\t\t;0;;;0;0;1;0;16777215;\t;1;;#,##0.;0;2;1;0;16777215;\t$RANGE(金額);1;;#,##0;1;0;1;255;15794175;\r\n"
+                    "1\t0\t5\t1\t天井\t5\t10\t;0;;;0;0;1;0;16777215;\t;1;;#,##0.;0;2;1;0;16777215;\t数量*2;1;;#,##0;1;0;1;0;15794175;\r\n"));
+}
+
 TEST(DocumentFile, ReorderedCatalogueAndChangedColumns) {
     // The old file knows 品名 and 旧列, not 単価; fields map by name.
     std::string old = Cp932(
@@ -329,9 +373,10 @@ TEST(DocumentFile, UnreachableRecordsAreNotWritten) {
     EXPECT_EQ(order, (std::vector<int>{1, 2, 4, 5}));
 }
 
-// Bytes that do not decode are kept as they were (through private code
-// points) and the first line holding one is reported; the file is written
-// back byte for byte, in CP932 and in UTF-8 alike.
+// Bytes that do not decode are kept as they were (through lone surrogates)
+// and the first line holding one is reported; the file is written back byte
+// for byte, in CP932 and in UTF-8 alike. Private-use characters are text like
+// any other, also those of U+F780-U+F7FF.
 TEST(DocumentFile, UndecodableBytesAreKeptAndReported) {
     TClassDef def = Catalogue({"品名", "規格"});
     const std::string head = "HEADER\tDATA\tSEQ\tPARENTSEQ\tSERIAL\tLINK\tBASE\tADD\tLEVELED\tGROUP\tPAGE\tLEVEL\t品名\t規格"
@@ -354,6 +399,9 @@ TEST(DocumentFile, UndecodableBytesAreKeptAndReported) {
         {"utf-8", std::string(Utf8Bom) + head + line(1, 0, "𠮷野家", "\xC3(") + line(2, 1, "\xE3\x81", "\xFF"), 2, true},
         // Text CP932 could hold, but the kept bytes would read as a CP932 character there: stays UTF-8.
         {"utf-8, a cut sequence", std::string(Utf8Bom) + head + line(1, 0, "石膏", "SE\xE3\x81"), 2, true},
+        {"utf-8, private use", std::string(Utf8Bom) + head + line(1, 0, "A\uF7E3\uF781\uF780B", "\uF7FF\uE000"), 0, true},
+        // The bytes of an escape, found in a file, are three undecodable bytes.
+        {"utf-8, surrogate bytes", std::string(Utf8Bom) + head + line(1, 0, "\xED\xB2\x80", "\xED\xA0\x80" "a"), 2, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -370,12 +418,26 @@ TEST(DocumentFile, UndecodableBytesAreKeptAndReported) {
         EXPECT_EQ(DocumentBytes(doc, BuildDefaultHeader(def), def, &utf8), c.bytes);
         EXPECT_EQ(utf8, c.utf8);
     }
-    // The kept bytes are private code points of their own, apart from the text around them.
+    // The kept bytes are escapes of their own, apart from the text around them.
     Document doc;
     TRecordData header;
     ReadDocumentText(cases[0].bytes, doc, header, def);
-    EXPECT_EQ(doc.DataList[0]->Values(1), "\xEF\x9E\x81 X");
-    EXPECT_EQ(doc.DataList[1]->Values(1), "規格\xEF\x9E\x80");
+    EXPECT_EQ(doc.DataList[0]->Values(1), "\xED\xB2\x81 X");
+    EXPECT_EQ(doc.DataList[1]->Values(1), "規格\xED\xB2\x80");
+    Document surrogates;
+    ReadDocumentText(cases[5].bytes, surrogates, header, def);
+    EXPECT_EQ(surrogates.DataList[0]->Values(0), "\xED\xB3\xAD\xED\xB2\xB2\xED\xB2\x80");
+
+    // Typed or pasted, such a character is written as itself, never as a byte.
+    Document typed;
+    TData* top = Add(typed, 1, nullptr, 0, 2);
+    top->SetValues(0, "A\uF7E3\uF781\uF780B");
+    LinkRecords(typed);
+    bool utf8 = false;
+    const std::string bytes = DocumentBytes(typed, BuildDefaultHeader(def), def, &utf8);
+    EXPECT_TRUE(utf8);
+    EXPECT_NE(bytes.find("A\uF7E3\uF781\uF780B\t"), std::string::npos);
+    EXPECT_EQ(bytes.find("A\xE3\x81\x80" "B"), std::string::npos);
 }
 
 TEST(DocumentFile, BreakingCharactersAreWrittenAsBlanks) {

@@ -37,7 +37,8 @@ TEST(Encoding, Utf8Helpers) {
 
 // Every byte 0x80-0xFF that does not decode comes back as itself, in CP932
 // and in UTF-8 text; no CP932 character decodes into the escapes' range, so
-// nothing typed or read is ever mistaken for one.
+// nothing typed or read is ever mistaken for one, and the private-use
+// characters that once were the escapes are ordinary text.
 TEST(Encoding, UndecodableBytesRoundTripThroughEscapes) {
     for (int b = 0x80; b <= 0xFF; ++b) {
         SCOPED_TRACE(b);
@@ -64,7 +65,20 @@ TEST(Encoding, UndecodableBytesRoundTripThroughEscapes) {
     }
     std::string one;
     AppendEscapedByte(one, 0xC0);
-    EXPECT_EQ(one, "\xEF\x9F\x80");  // U+F7C0
+    EXPECT_EQ(one, "\xED\xB3\x80");  // U+DCC0
+    EXPECT_TRUE(IsEngineText("a" + one + "b"));
+    EXPECT_FALSE(IsEngineText("a\xED\xB0\x80"));  // U+DC00: a surrogate, not an escape
+    EXPECT_FALSE(IsEngineText("a\xED\xB2"));
+    for (unsigned cp = 0xF780; cp <= 0xF7FF; ++cp) {
+        const std::string ch{'\xEF', static_cast<char>(0x80 | (cp >> 6 & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
+        std::string kept;
+        EXPECT_TRUE(SanitizeUtf8(ch, kept, true));
+        EXPECT_EQ(kept, ch);
+        EXPECT_EQ(FindEscapedByte(ch, 0), std::string::npos);
+        EXPECT_EQ(RestoreEscapedBytes(ch), ch);
+        std::string cp932;
+        EXPECT_FALSE(Cp932Encoder().Encode(ch, cp932));  // not CP932: such a document is saved in UTF-8
+    }
     EXPECT_EQ(EscapedByteAt(one, 0), 0xC0);
     // Without keeping, the replacement character as before.
     std::string replaced;

@@ -212,6 +212,12 @@ TEST(HtmlPage, Cp932PageOrUtf8WhenACharacterDoesNotFit) {
     EXPECT_NE(page.find(">石膏ボード張り<"), std::string::npos);
     std::string clean;
     EXPECT_TRUE(SanitizeUtf8(page, clean));
+    // A byte kept undecoded from the document is shown as U+FFFD on a UTF-8 page.
+    e.Set(RowAt(e.doc.TopSheets()[1], 0), "規格", "𠮷\xED\xB2\x81" "x");
+    const std::string kept = HtmlPageBytes(e.doc, e.view, e.defs, &utf8);
+    EXPECT_TRUE(SanitizeUtf8(kept, clean));
+    EXPECT_NE(kept.find(">𠮷\uFFFDx<"), std::string::npos);
+    e.Set(RowAt(e.doc.TopSheets()[1], 0), "規格", "𠮷野家 🍣");
 
     HtmlTempDir dir;
     const HtmlWriteResult w = WriteHtmlPage(dir.File("u.html"), e.doc, e.view, e.defs);

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 
+#include "definitions/enginetext.h"
 #include "document/inputedit.h"
 #include "document/mdichild.h"
 #include "document/sheetgrid.h"
@@ -52,7 +53,7 @@ void TMDIChild::KC1Click() {
     switch (CopyRoute(t.Focus)) {
     case ClipRoute::Editor: EditorOf(t.Focus, edtInp, edtFInp, edtTInp)->copy(); return;
     case ClipRoute::Grid:
-        if (t.Sheet) QGuiApplication::clipboard()->setText(QString::fromStdString(CopyText(t)));
+        if (t.Sheet) QGuiApplication::clipboard()->setText(ToQString(CopyText(t)));
         return;
     default: return;
     }
@@ -70,14 +71,14 @@ void TMDIChild::KT1Click() {
     }
     if (route != ClipRoute::Grid || !t.Sheet) return;
     CutResult r = Cut(Edit(), t);
-    QGuiApplication::clipboard()->setText(QString::fromStdString(r.Text));
+    QGuiApplication::clipboard()->setText(ToQString(r.Text));
     ApplyResult(r.Edit);
 }
 
 void TMDIChild::KP2Click() {
     const CommandTarget t = TargetNow();
     if (CopyRoute(t.Focus) == ClipRoute::Off) return;
-    const std::string text = QGuiApplication::clipboard()->text().toStdString();
+    const std::string text = ToEngineText(QGuiApplication::clipboard()->text());
     const ClipRoute route = PasteRoute(t.Focus, text);
     if (route == ClipRoute::Grid) {
         ApplyResult(Paste(Edit(), t, text));

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 
+#include "definitions/enginetext.h"
 #include "definitions/loader.h"
 #include "document/commands/commandtable.h"
 #include "document/inputedit.h"
@@ -68,7 +69,7 @@ void TMDIChild::RebuildShareMenus() {
         menu->clear();
         menu->menuAction()->setText(second->Caption());
         for (const SharedRowItem& item : items) {
-            QAction* a = menu->addAction(QString::fromStdString(item.Caption));
+            QAction* a = menu->addAction(ToQString(item.Caption));
             TData* row = item.Row;
             a->setData(QVariant::fromValue(reinterpret_cast<quintptr>(row)));
             connect(a, &QAction::triggered, this, [this, row] { InsertShareClick(row); });

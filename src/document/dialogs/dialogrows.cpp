@@ -1,4 +1,5 @@
 #include "document/dialogs/dialogrows.h"
+#include "definitions/enginetext.h"
 #include "document/messagebox.h"
 
 #include <QDialog>
@@ -33,7 +34,7 @@ std::optional<std::string> AskText(QDialog& dialog, QLineEdit* edit) {
     edit->selectAll();
     edit->setFocus();
     if (ExecDialog(dialog) != QDialog::Accepted) return std::nullopt;
-    return edit->text().toStdString();
+    return ToEngineText(edit->text());
 }
 
 }  // namespace tavix

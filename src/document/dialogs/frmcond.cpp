@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "definitions/enginetext.h"
 #include "document/dialogs/dialogrows.h"
 #include "document/messagebox.h"
 #include "engine/formatops.h"
@@ -27,7 +28,7 @@ TfrmCond::TfrmCond(std::function<bool(const std::string&)> check, QWidget* paren
 }
 
 void TfrmCond::btnOkClick() {
-    if (check_ && !check_(edtCond->text().toStdString())) {
+    if (check_ && !check_(ToEngineText(edtCond->text()))) {
         ShowMessage(this, QString::fromUtf8(FormulaErrorMessage), MsgIcon::Error);
         edtCond->setFocus();
         return;
@@ -36,7 +37,7 @@ void TfrmCond::btnOkClick() {
 }
 
 std::optional<std::string> TfrmCond::Ask(const std::string& current) {
-    edtCond->setText(QString::fromStdString(current));
+    edtCond->setText(ToQString(current));
     return AskText(*this, edtCond);
 }
 

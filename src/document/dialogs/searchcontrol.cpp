@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "definitions/enginetext.h"
 #include "document/messagebox.h"
 
 namespace tavix {
@@ -20,7 +21,7 @@ ReplaceDialogue SearchControl::Dialogue(SearchWindow* window) const {
         show.GridRow = SearchGridRow(row);
         show.Focus = FocusBack::SheetPage;
         window->ApplyResult(show);
-        switch (ShowMessage(window->MessageParent(), QString::fromStdString(question), MsgIcon::Question,
+        switch (ShowMessage(window->MessageParent(), ToQString(question), MsgIcon::Question,
                             MsgButtons::YesNoCancel)) {
         case MsgAnswer::Yes: return ReplaceAnswer::Yes;
         case MsgAnswer::No: return ReplaceAnswer::No;

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "definitions/enginetext.h"
 #include "definitions/settings.h"
 #include "document/filedialogs.h"
 #include "document/messagebox.h"
@@ -60,7 +61,7 @@ bool Prepare(QWidget* frame, const ReportEnvironment& env, const Document& doc, 
 void ShowReportWarnings(QWidget* frame, const BuiltReport& report) {
     if (report.Counts.Warnings.empty()) return;
     QStringList lines;
-    for (const std::string& w : report.Counts.Warnings) lines << QString::fromStdString(w);
+    for (const std::string& w : report.Counts.Warnings) lines << ToQString(w);
     ShowMessage(frame, lines.join(QLatin1Char('\n')), MsgIcon::Warning);
 }
 
