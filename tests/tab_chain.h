@@ -2,6 +2,7 @@
 // reading order (down a column, columns left to right).
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,8 @@
 
 namespace tavix::testing {
 
-// The widgets Tab visits, from first until it comes back to first (at most
-// 64 presses). The window must be active.
+// The widgets Tab visits, from first until it comes back to one already
+// visited (at most 64 presses). The window must be active.
 inline std::vector<QWidget*> TabChain(QWidget* first) {
     std::vector<QWidget*> chain{first};
     first->setFocus(Qt::TabFocusReason);
@@ -21,7 +22,7 @@ inline std::vector<QWidget*> TabChain(QWidget* first) {
         if (!at) break;
         QTest::keyClick(at, Qt::Key_Tab);
         QWidget* next = QApplication::focusWidget();
-        if (!next || next == first) break;
+        if (!next || std::find(chain.begin(), chain.end(), next) != chain.end()) break;
         chain.push_back(next);
     }
     return chain;
@@ -33,8 +34,8 @@ inline std::string WidgetName(const QWidget* w) {
     return (name.isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : name).toStdString();
 }
 
-// Empty when every step of the chain goes down to a later line or on to the
-// right; otherwise the first step that goes back up or to the left. The
+// Empty when every step of the chain goes down to a later line, on to the
+// right or into the control before; otherwise the first step that goes back up or to the left. The
 // step from the last widget back to the first is not looked at.
 inline std::string OutOfReadingOrder(const std::vector<QWidget*>& chain) {
     for (size_t i = 1; i < chain.size(); ++i) {
@@ -43,7 +44,8 @@ inline std::string OutOfReadingOrder(const std::vector<QWidget*>& chain) {
         const QRect b(chain[i]->mapTo(window, QPoint(0, 0)), chain[i]->size());
         const bool down = b.center().y() > a.bottom();
         const bool right = b.left() >= a.right();
-        if (!down && !right) return WidgetName(chain[i - 1]) + " -> " + WidgetName(chain[i]);
+        const bool inside = a.contains(b.center());  // into a part of it: a grid's cell editor
+        if (!down && !right && !inside) return WidgetName(chain[i - 1]) + " -> " + WidgetName(chain[i]);
     }
     return {};
 }

@@ -25,8 +25,9 @@ namespace tavix {
 const char* const CatalogueQueries[CatalogueQueryCount] = {
     "Select TABLE_NAME Name From ALL_ALL_TABLES WHERE TABLESPACE_NAME='USERS'",
     "Select Name From SysObjects Where Type='U'",
-    "Select tablename as Name, schemaname as SchemaName From pg_tables Where tableowner<>'postgres' "
-    "And schemaname Not In ('pg_catalog', 'information_schema') Order By schemaname <> 'public', schemaname, tablename",
+    // (One query over two lines: the parentheses say the joined literal is meant.)
+    ("Select tablename as Name, schemaname as SchemaName From pg_tables Where tableowner<>'postgres' "
+     "And schemaname Not In ('pg_catalog', 'information_schema') Order By schemaname <> 'public', schemaname, tablename"),
 };
 
 namespace {

@@ -42,8 +42,8 @@ bool TInputEdit::event(QEvent* e) {
             // Releases stay the editor's: a released Tab still moves on.
             auto* k = static_cast<QKeyEvent*>(e);
             if (k->key() == 0) return QLineEdit::event(e);
-            if (k->key() != Qt::Key_Escape && t != QEvent::ShortcutOverride)
-                QCoreApplication::sendEvent(list, k);
+            // Esc too: it closes the list, not the editor.
+            if (t != QEvent::ShortcutOverride) QCoreApplication::sendEvent(list, k);
             e->accept();
             return true;
         }

@@ -261,6 +261,8 @@ bool TMDIChild::FormInit() {
     DocKind = request.RequestKind;
     SavePath = request.RequestTemplate.isEmpty() ? request.RequestFile : request.RequestTemplate;
     IsNew = request.RequestNew;
+    // Another editor that has the file open is said before anything is read.
+    if (!TakeDocumentLock(fileName_)) return false;
 
     // The summary form and the title panel with their editors.
     BuildSummaryForm();
@@ -316,6 +318,7 @@ bool TMDIChild::FormInit() {
     // before the crash, exactly.
     DocName = DocNameOf(request.RequestFile);
     SavePath = recovered ? request.RequestFile : SavePathOf(request.RequestFile, DocKind);
+    StampDiskFile(SavePath);
     setWindowTitle(DocKind == 1 ? DocName + QStringLiteral(".rst") : DocName);
 
     // First view, summary page, editors on their first fields, values shown.
@@ -529,7 +532,7 @@ void TMDIChild::ViewRefresh(QTreeWidgetItem* node) {
         for (TFieldText* f : TitleTexts) f->ShowCell(Defs().ClassDef, sheet, Defs().ColumnIndex(f->Tag->Field));
     }
     // Assistive technology names the grid after the sheet it shows.
-    Grid->setAccessibleName(n ? n->text(0) : QString());
+    Grid->setAccessibleName(n ? n->text(0).trimmed() : QString());
     if (Grid->sheet() != sheet) Grid->setSheet(sheet);
     else Grid->refresh();
 }

@@ -26,6 +26,7 @@
 #include "document/messagebox.h"
 #include "document/reportsource.h"
 #include "engine/docfile.h"
+#include "engine/doclock.h"
 #include "engine/editcontext.h"
 #include "engine/gridrows.h"
 #include "engine/record.h"
@@ -307,6 +308,16 @@ private:
     // A clean close or a save: the window's copy is no longer needed.
     void DropRecoveryCopy();
 
+    // The file on disk (mdichild_disk.cpp). Before the document is read,
+    // another editor's lock is said and the user chooses whether to open
+    // anyway (false: not opened); this window then holds the lock where it
+    // can. The stamp is the file as read or last saved; a save over a file
+    // changed since asks first (false: not saved).
+    bool TakeDocumentLock(const QString& path);
+    void LockDocument(const QString& path);
+    void StampDiskFile(const QString& path);
+    bool ConfirmOverwriteChanged();
+
     // View and file commands.
     void TreeClick();
     void FontClick();
@@ -387,6 +398,8 @@ private:
     QTimer* AutosaveTimer = nullptr;
     std::string recoveryId_;        // the window's copy in the recovery store; empty: none yet
     bool recoveryWarned_ = false;   // a failed copy was reported (once, until one succeeds)
+    FileStamp diskStamp_;                 // SavePath as read or last saved
+    std::unique_ptr<DocumentLock> lock_;  // this window's hold on the document's lock file
     QMenu* PopupMenu1 = nullptr;
     QMenu* PopupMenu2 = nullptr;
     QMenu* PopupMenu3 = nullptr;

@@ -41,6 +41,7 @@ bool TMDIChild::WriteTo(const QString& path) {
         return false;
     }
     Modified = false;
+    StampDiskFile(path);
     DropRecoveryCopy();
     // Saved, but for instance without its backup.
     if (!w.warning.empty()) ShowMessage(this, QString::fromStdString(w.warning), MsgIcon::Warning);
@@ -48,7 +49,8 @@ bool TMDIChild::WriteTo(const QString& path) {
 }
 
 // A recovered copy of a document that never had a name has nowhere to go but a new one.
-bool TMDIChild::Save() { return SavePath.isEmpty() ? SaveAs() : WriteTo(SavePath); }
+// A file another program changed since it was read or saved is overwritten only when the user says so.
+bool TMDIChild::Save() { return SavePath.isEmpty() ? SaveAs() : ConfirmOverwriteChanged() && WriteTo(SavePath); }
 
 bool TMDIChild::SaveAs() {
     FileDialogRequest ask;
@@ -63,6 +65,7 @@ bool TMDIChild::SaveAs() {
     if (!WriteTo(path)) return false;
     SavePath = path;
     fileName_ = path;
+    LockDocument(path);
     DocName = DocNameOf(path);
     Outline1Change(SelectedNode());
     return true;
@@ -96,6 +99,8 @@ void TMDIChild::FormClose(QCloseEvent* event) {
     boundPanels_ = nullptr;
     if (frame_.DocumentWindowCount() <= 1) frame_.SetWindowMenuVisible(false);
     closed_ = true;
+    // Another editor may open it without a warning now.
+    lock_.reset();
     // Saved or deliberately not: either way the copy has done its work.
     DropRecoveryCopy();
     // The commands no longer see this window: the tool bar's document buttons go off.

@@ -78,46 +78,11 @@ bool CheckFolder(const std::string& path, bool make, std::string* error) {
     return true;
 }
 
-// A regular file (never through a link, never a FIFO or device) of at most
-// cap bytes, read without reading past the cap.
 bool ReadCapped(const std::string& path, long long cap, std::string& out, std::string* error) {
-    auto fail = [&](const std::string& why) {
-        if (error) *error = "復元用コピー 「" + path + "」 を読めません: " + why;
-        return false;
-    };
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return fail(std::strerror(errno));
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return fail("通常のファイルではありません。");
-    }
-    if (st.st_size > cap) {
-        close(fd);
-        return fail("大きすぎます (" + std::to_string(st.st_size) + " バイト)。");
-    }
-    out.assign(static_cast<size_t>(st.st_size) + 1, '\0');
-    size_t got = 0;
-    for (;;) {
-        // The file may grow after fstat: one byte more than the cap tells.
-        if (got == out.size()) {
-            if (static_cast<long long>(out.size()) > cap) break;
-            out.resize(std::min<size_t>(out.size() * 2, static_cast<size_t>(cap) + 1));
-        }
-        const ssize_t n = read(fd, out.data() + got, out.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int err = errno;
-            close(fd);
-            return fail(std::strerror(err));
-        }
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
-    }
-    close(fd);
-    if (static_cast<long long>(got) > cap) return fail("大きすぎます。");
-    out.resize(got);
-    return true;
+    std::string why;
+    if (ReadBoundedFile(path, cap, out, &why)) return true;
+    if (error) *error = "復元用コピー 「" + path + "」 を読めません: " + why;
+    return false;
 }
 
 std::string RandomHex(size_t bytes) {

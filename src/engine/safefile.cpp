@@ -1,5 +1,6 @@
 #include "engine/safefile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -309,6 +310,46 @@ StaleCleanup Clean(const std::string& path, bool afterSave) {
 }  // namespace
 
 StaleCleanup CleanStaleTemporaries(const std::string& path) { return Clean(path, false); }
+
+bool ReadBoundedFile(const std::string& path, long long cap, std::string& out, std::string* why) {
+    auto fail = [&](const std::string& reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(Errno(errno));
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return fail("通常のファイルではありません。");
+    }
+    if (st.st_size > cap) {
+        close(fd);
+        return fail("大きすぎます (" + std::to_string(st.st_size) + " バイト)。");
+    }
+    out.assign(static_cast<size_t>(st.st_size) + 1, '\0');
+    size_t got = 0;
+    for (;;) {
+        // The file may grow after fstat: one byte more than the cap tells.
+        if (got == out.size()) {
+            if (static_cast<long long>(out.size()) > cap) break;
+            out.resize(std::min<size_t>(out.size() * 2, static_cast<size_t>(cap) + 1));
+        }
+        const ssize_t n = read(fd, out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            close(fd);
+            return fail(Errno(err));
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    if (static_cast<long long>(got) > cap) return fail("大きすぎます。");
+    out.resize(got);
+    return true;
+}
 
 std::string InterruptedSaveMessage(const std::string& file, const std::string& copy) {
     return Quoted(file) + " の前回の保存は途中で終わりました。保存しようとした内容は " + Quoted(copy) + " にあります。";

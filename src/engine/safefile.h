@@ -77,6 +77,11 @@ StaleCleanup CleanStaleTemporaries(const std::string& path);
 // The message that tells the user where an interrupted save's copy lies.
 std::string InterruptedSaveMessage(const std::string& file, const std::string& copy);
 
+// Reads a regular file (never through a link, never a FIFO or a device) of
+// at most cap bytes, without reading past the cap. False with *why (for the
+// user, without the file's name) otherwise.
+bool ReadBoundedFile(const std::string& path, long long cap, std::string& out, std::string* why = nullptr);
+
 // The key in the temporary names of target: the same for every save of that
 // file name, a fixed length for any name.
 std::string TemporaryKey(const std::string& target);

@@ -4,8 +4,14 @@
 
 namespace tavix {
 
-std::string CannotBreakDownMessage(const std::string& caption) {
-    return "'" + caption + "'" + " は内訳を作成できません。";
+std::string CannotBreakDownMessage(const std::string& caption, const TData& record) {
+    std::string why;
+    if (record.Kind == 1) why = "合計行は内訳を持てません。";
+    else if (record.Leveled == 2) why = "範囲の区切りの行 (LEVELED 2) は内訳を持てません。";
+    else
+        why = "この行の種類 (LEVELED " + std::to_string(record.Leveled) +
+              ") は内訳を持てません。内訳を持てるのは LEVELED 1 の行です。";
+    return "'" + caption + "'" + " は内訳を作成できません。\n" + why;
 }
 
 SheetResult SheetCreate(const EditContext& ctx, TData* selectedSheet, TData* current, int templateIndex) {
@@ -27,7 +33,7 @@ SheetResult SheetCreate(const EditContext& ctx, TData* selectedSheet, TData* cur
     }
     if (record->Leveled != 1) {
         res.Result = SheetResult::Refused;
-        res.Message = CannotBreakDownMessage(TreeCaption(ctx.Defs, record));
+        res.Message = CannotBreakDownMessage(TreeCaption(ctx.Defs, record), *record);
         return res;
     }
     if (!record->Owner || !record->Owner->TreeNode) return res;

@@ -29,8 +29,10 @@ struct SheetEditResult : EditResult {
     explicit operator bool() const { return Applied; }
 };
 
-// " は内訳を作成できません。" after the caption in single quotes.
-std::string CannotBreakDownMessage(const std::string& caption);
+// " は内訳を作成できません。" after the caption in single quotes, and on a
+// second line why: the kind of record, which cannot own a lower sheet (a
+// total row, a row closing a range, a row made without breakdown).
+std::string CannotBreakDownMessage(const std::string& caption, const TData& record);
 
 // "シート作成": opens or creates the lower sheet of `current` (the record on
 // the current grid row, a row or total row) with sheet template

@@ -123,7 +123,15 @@ bool RenderPdf(const BuiltReport& report, ReportRenderer& renderer, const QStrin
         return false;
     }
     const QString book = work.filePath(QStringLiteral("report.xlsx"));
-    if (!SaveFileSafely(book, report.Workbook, error)) return false;
+    // A file of our own temporary folder, read once by the renderer: no need
+    // to wait for the disk as a user's file does (the PDF is written safely).
+    QFile f(book);
+    const qint64 size = static_cast<qint64>(report.Workbook.size());
+    if (!f.open(QIODevice::WriteOnly) || f.write(report.Workbook.data(), size) != size || !f.flush()) {
+        if (error) *error = book + QStringLiteral(": 書けません: ") + f.errorString();
+        return false;
+    }
+    f.close();
     return renderer.Convert(book, pdfPath, RenderFormat::Pdf, error);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -153,6 +154,21 @@ void TPopupGrid::mousePressEvent(QMouseEvent* event) {
 void TPopupGrid::mouseDoubleClickEvent(QMouseEvent* event) {
     QTableView::mouseDoubleClickEvent(event);
     DblClick();
+}
+
+void TPopupGrid::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        DblClick();
+        return;
+    case Qt::Key_Escape:
+        event->accept();
+        CloseFromOutside();
+        return;
+    default: QTableView::keyPressEvent(event);
+    }
 }
 
 void TPopupGrid::DblClick() {

@@ -49,6 +49,9 @@ protected:
     bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Enter chooses the highlighted entry as a double click does; Esc closes
+    // the list and leaves the editor as it was.
+    void keyPressEvent(QKeyEvent* event) override;
     // Typed letters move nothing, as in a plain string grid.
     void keyboardSearch(const QString&) override {}
 

@@ -453,7 +453,8 @@ TEST_F(MdiChildEditTest, SheetCreationPlacesTheNodeInRowOrderAndRefusesPlainRows
     Select(*p, "明細");
     Inspect(p).Grid()->setCurrentCell(1, 1);
     Inspect(p).Trigger("LowerSheet");
-    EXPECT_EQ(messages, QStringList{"'r1' は内訳を作成できません。"});
+    EXPECT_EQ(messages, QStringList{"'r1' は内訳を作成できません。\nこの行の種類 (LEVELED 0) は内訳を持てません。"
+                                   "内訳を持てるのは LEVELED 1 の行です。"});
     EXPECT_EQ(NodeOf(Inspect(p).SelectedSheet()->Rows), nullptr);
     // Disabled on a blank line and in the band of total rows.
     Inspect(p).Grid()->setCurrentCell(1, 3);

@@ -47,7 +47,9 @@ public:
     int windows = 1;
     int newCalls = 0, openCalls = 0, closeCalls = 0;
     // The window the commands act on; the fixtures set it when they make one.
-    QPointer<DocumentWindow> active;
+    // Held as a QWidget: a window being destroyed is a QWidget by then, and
+    // is never cast to a DocumentWindow.
+    QPointer<QWidget> active;
     std::unique_ptr<CommandTable> commands = std::make_unique<CommandTable>(*this);
 
     const DocumentRequest& Request() const override { return request; }
@@ -57,7 +59,7 @@ public:
     // Further open windows besides the active one (drops between windows).
     std::vector<QPointer<DocumentWindow>> others;
     DocumentWindow* WindowOf(const Document* doc) const override {
-        if (active && active->HoldsDocument(doc)) return active.data();
+        if (DocumentWindow* a = ActiveDocumentWindow(); a && a->HoldsDocument(doc)) return a;
         for (const QPointer<DocumentWindow>& w : others)
             if (w && w->HoldsDocument(doc)) return w.data();
         return nullptr;

@@ -81,12 +81,23 @@ TEST_F(SheetOpsTest, ExistingSheetsAndLinkTargetsAreOpened) {
 
 TEST_F(SheetOpsTest, RefusalsAndSilentEnds) {
     const std::string before = Picture();
+    // The refusal says which kind of record cannot own a lower sheet.
     R(3)->Leveled = 0;
     SheetResult r = SheetCreate(ctx, T, R(3), 0);
     EXPECT_EQ(r.Result, SheetResult::Refused);
-    EXPECT_EQ(r.Message, "'r3' は内訳を作成できません。");
+    EXPECT_EQ(r.Message, "'r3' は内訳を作成できません。\nこの行の種類 (LEVELED 0) は内訳を持てません。"
+                         "内訳を持てるのは LEVELED 1 の行です。");
     R(4)->Leveled = 2;
-    EXPECT_EQ(SheetCreate(ctx, T, R(4), 0).Message, "'r4' は内訳を作成できません。");
+    EXPECT_EQ(SheetCreate(ctx, T, R(4), 0).Message,
+              "'r4' は内訳を作成できません。\n範囲の区切りの行 (LEVELED 2) は内訳を持てません。");
+    TData* total = T->TotalRows;
+    ASSERT_TRUE(total);
+    const int leveled = total->Leveled;
+    total->Leveled = 0;
+    r = SheetCreate(ctx, T, total, 0);
+    EXPECT_EQ(r.Result, SheetResult::Refused);
+    EXPECT_EQ(r.Message, "'" + TreeCaption(defs, total) + "' は内訳を作成できません。\n合計行は内訳を持てません。");
+    total->Leveled = leveled;
     EXPECT_EQ(SheetCreate(ctx, nullptr, R(5), 0).Result, SheetResult::Nothing);
     EXPECT_EQ(SheetCreate(ctx, T, nullptr, 0).Result, SheetResult::Nothing);
     R(3)->Leveled = 1;

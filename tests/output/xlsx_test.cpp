@@ -15,6 +15,8 @@
 namespace tavix {
 namespace {
 
+using namespace std::string_literals;
+
 const std::string Main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const std::string RelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 const std::string PkgRel = "http://schemas.openxmlformats.org/package/2006/relationships";
@@ -82,7 +84,8 @@ std::map<std::string, std::string> TemplateParts() {
     p["xl/drawings/_rels/drawing1.xml.rels"] =
         Decl() + "<Relationships xmlns=\"" + PkgRel + "\"><Relationship Id=\"rId1\" Type=\"" + RelNs +
                  "/image\" Target=\"../media/image1.png\"/></Relationships>";
-    p["xl/media/image1.png"] = std::string("\x89PNG\r\n\x1a\n\0\0binary", 18);
+    // Binary, NULs included: the s suffix keeps every byte of the literal and no more.
+    p["xl/media/image1.png"] = "\x89PNG\r\n\x1a\n\0\0binary"s;
     p["xl/worksheets/sheet2.xml"] =
         Decl() + "<worksheet xmlns=\"" + Main + "\" xmlns:r=\"" + RelNs + "\"><sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr>"
                  "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews>"
@@ -330,10 +333,23 @@ TEST(XlsxNamespacesTest, EveryChangedPartKeepsItsNamespacesWhereverTheTemplateDe
                            "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
         p["xl/workbook.xml"] = Decl() + c.Workbook;
         p["xl/_rels/workbook.xml.rels"] = Decl() + c.WorkbookRels;
-        for (const char* sheet : {"sheet1", "sheet2"})
+        const bool prefixed = std::string(c.Producer) == "prefixed";
+        for (const char* sheet : {"sheet1", "sheet2"}) {
+            const std::string marker = std::string("**品名") + (std::string(sheet) == "sheet2" ? "1" : "");
+            // Prefixed: a main-namespace prefix on the root, and a marker cell declaring a prefix of its own.
             p[std::string("xl/worksheets/") + sheet + ".xml"] =
-                Decl() + "<worksheet xmlns=\"" + Main + "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>**品名" +
-                (std::string(sheet) == "sheet2" ? "1" : "") + "</t></is></c></row></sheetData></worksheet>";
+                prefixed ? Decl() + "<x:worksheet xmlns:x=\"" + Main + "\"><x:sheetData><x:row r=\"1\"><x:c r=\"A1\" "
+                                    "t=\"inlineStr\"><x:is><x:t>" + marker + "</x:t></x:is></x:c><m:c xmlns:m=\"" + Main +
+                                    "\" r=\"B1\" t=\"s\"><m:v>0</m:v></m:c></x:row></x:sheetData></x:worksheet>"
+                         : Decl() + "<worksheet xmlns=\"" + Main + "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\">"
+                                    "<is><t>" + marker + "</t></is></c></row></sheetData></worksheet>";
+        }
+        if (prefixed) {
+            p["xl/sharedStrings.xml"] = Decl() + "<sst xmlns=\"" + Main + "\"><si><t>**数量1</t></si></sst>";
+            p["xl/_rels/workbook.xml.rels"].insert(p["xl/_rels/workbook.xml.rels"].rfind("</"),
+                                                   "<p:Relationship Id=\"rId3\" Type=\"" + RelNs +
+                                                       "/sharedStrings\" Target=\"sharedStrings.xml\"/>");
+        }
         XlsxWorkbook book;
         std::string error;
         ASSERT_TRUE(book.LoadBytes(Zip(p), &error)) << error;
@@ -344,6 +360,7 @@ TEST(XlsxNamespacesTest, EveryChangedPartKeepsItsNamespacesWhereverTheTemplateDe
         for (int page = 0; page < 2; ++page) {
             w.StartPage("見積1", PageKind::Body);
             w.SetValue("**品名1", CellValue::OfText("床"));
+            w.SetValue("**数量1", CellValue::OfNumber(12.5));
             w.FinishPage();
         }
         std::string out;
@@ -364,6 +381,10 @@ TEST(XlsxNamespacesTest, EveryChangedPartKeepsItsNamespacesWhereverTheTemplateDe
         XlsxWorkbook again;
         ASSERT_TRUE(again.LoadBytes(out, &error)) << error;
         EXPECT_EQ(again.Cell("3", "A1").Text, "床");
+        if (prefixed) {
+            EXPECT_EQ(again.Cell("3", "B1").Kind, XlsxCell::Type::Number);
+            EXPECT_EQ(again.Cell("3", "B1").Text, "12.5");
+        }
         // Parts the writer does not change are the template's bytes.
         EXPECT_EQ(written.Bytes.at("_rels/.rels"), p["_rels/.rels"]);
     }

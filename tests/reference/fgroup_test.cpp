@@ -94,7 +94,7 @@ protected:
         return out;
     }
 
-    SampleInstallation sample;
+    SampleCopy sample;
     std::unique_ptr<TFGroup> dialog;
     QStringList messages;
 };

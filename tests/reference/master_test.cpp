@@ -74,7 +74,7 @@ protected:
         return h;
     }
 
-    SampleInstallation sample;
+    SampleCopy sample;
     std::unique_ptr<TestTarget> target;
     bool targetShown = true;
     std::unique_ptr<TMaster> master;

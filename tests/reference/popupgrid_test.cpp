@@ -100,7 +100,7 @@ protected:
     }
 
     static constexpr int RowHeight = 18;
-    SampleInstallation sample;
+    SampleCopy sample;
     std::unique_ptr<QWidget> host;
     TInputEdit* editor = nullptr;
     QLineEdit* other = nullptr;
@@ -162,8 +162,8 @@ TEST_F(PopupGridTest, KeysTypedIntoTheEditorMoveTheListsSelectionAndChooseNothin
     EXPECT_EQ(list->currentIndex().row(), 2);
     QTest::keyClick(editor, Qt::Key_Up);
     EXPECT_EQ(list->currentIndex().row(), 1);
-    // Enter, Esc and letters neither choose nor close, nor reach the editor.
-    for (Qt::Key k : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_A}) QTest::keyClick(editor, k);
+    // Letters neither choose nor close, nor reach the editor.
+    QTest::keyClick(editor, Qt::Key_A);
     EXPECT_TRUE(list->isVisible());
     EXPECT_EQ(editor->text(), "壁");
     EXPECT_EQ(list->currentIndex().row(), 1);
@@ -171,6 +171,29 @@ TEST_F(PopupGridTest, KeysTypedIntoTheEditorMoveTheListsSelectionAndChooseNothin
     TPopupGrid::CloseCurrent();
     EXPECT_TRUE(Gone(list));
     EXPECT_FALSE(TInputEdit::DropDownVisible());
+}
+
+TEST_F(PopupGridTest, EnterChoosesAsADoubleClickDoesAndEscClosesWithoutChange) {
+    const struct {
+        Qt::Key key;
+        const char* text;  // the editor's afterwards
+        bool chosen;
+    } cases[] = {{Qt::Key_Return, "天井", true}, {Qt::Key_Enter, "天井", true}, {Qt::Key_Escape, "壁", false}};
+    for (const auto& c : cases) {
+        QPointer<TPopupGrid> list = OpenCell(Column("区分"));
+        ASSERT_NE(list, nullptr);
+        editor->setText("壁");
+        editor->setModified(false);
+        QTest::keyClick(editor, Qt::Key_Down);
+        QTest::keyClick(editor, Qt::Key_Down);
+        QTest::keyClick(editor, c.key);
+        EXPECT_TRUE(Gone(list)) << c.key;
+        EXPECT_FALSE(TInputEdit::DropDownVisible()) << c.key;
+        EXPECT_EQ(editor->text(), c.text) << c.key;
+        // Chosen counts as typed; Esc leaves the editor unchanged and open.
+        EXPECT_EQ(editor->isModified(), c.chosen) << c.key;
+        EXPECT_TRUE(editor->isVisible()) << c.key;
+    }
 }
 
 TEST_F(PopupGridTest, APressOutsideClosesTheListAndGivesTheEditorTheFocus) {

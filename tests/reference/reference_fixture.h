@@ -30,7 +30,9 @@ inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.jo
 
 namespace tavix::testing {
 
-class SampleInstallation {
+// (Not a test fixture: the shell tests have a fixture SampleInstallation, and
+// one program cannot hold two classes of one name.)
+class SampleCopy {
 public:
     // Copies the built sample and loads it; false with the reason in error.
     bool Load(QString* error) {

@@ -16,7 +16,7 @@
 namespace tavix::testing {
 
 struct EditorOnSample {
-    SampleInstallation sample;
+    SampleCopy sample;
     std::unique_ptr<FormulaEngine> engine;
     std::unique_ptr<Recalc> recalc;
     TablePrompt prompt;

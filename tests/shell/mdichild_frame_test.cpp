@@ -392,7 +392,8 @@ TEST_F(MdiChildInFrame, ToolbarRowAndSheetButtonsReachTheActiveWindow) {
     Inspect(w).Grid()->setCurrentCell(1, 2);  // 仕上: no sheet yet
     TData* finish = RowAt(sheet, 1);
     frame->Button("btnChild")->click();
-    EXPECT_EQ(messages, QStringList{QStringLiteral("'仕上' は内訳を作成できません。")});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("'仕上' は内訳を作成できません。\nこの行の種類 (LEVELED 0) は内訳を持てません。"
+                                                   "内訳を持てるのは LEVELED 1 の行です。")});
     finish->Leveled = 1;
     frame->Button("btnChild")->click();
     EXPECT_EQ(Inspect(w).SelectedSheet(), finish);

@@ -26,7 +26,7 @@ namespace {
 
 TEST(ReportInFrameWithLibreOffice, TheSampleEstimateIsPreviewedPageByPage) {
     SubstituteFonts();
-    SampleInstallation sample;
+    SampleCopy sample;
     QString error;
     ASSERT_TRUE(sample.Load(&error)) << error.toStdString();
     FormulaEngine engine(sample.Defs().Defs);

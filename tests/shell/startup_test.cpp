@@ -3,6 +3,8 @@
 // the command line's way in.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -75,6 +77,12 @@ TEST(StartUp, SampleInstallationGivesAReadyFrame) {
     });
     TSettings settings;
     TDM dm;
+    // What the windows use outlives the frame, as in the program.
+    std::unique_ptr<FormulaEngine> engine;
+    std::unique_ptr<Recalc> recalc;
+    NoPrompt prompt;
+    UndoStack undo;
+    AppContext ctx;
     TMDIForm frame(settings);
     SplashWatch splash;
     ASSERT_TRUE(StartUp(frame, dm, settings, QStringLiteral(TAVIX_SAMPLE_DIR)));
@@ -97,11 +105,9 @@ TEST(StartUp, SampleInstallationGivesAReadyFrame) {
     EXPECT_EQ(frame.KindMenu(true)->actions().size(), static_cast<qsizetype>(defs.Defs.SheetDefs.size()));
 
     // Windows come from the factory the program sets; the sample estimate opens on its sheet page.
-    FormulaEngine engine(defs.Defs);
-    Recalc recalc(engine);
-    NoPrompt prompt;
-    UndoStack undo;
-    AppContext ctx{&settings, &defs, &engine, &recalc, &prompt, &undo, &dm.Db()};
+    engine = std::make_unique<FormulaEngine>(defs.Defs);
+    recalc = std::make_unique<Recalc>(*engine);
+    ctx = AppContext{&settings, &defs, engine.get(), recalc.get(), &prompt, &undo, &dm.Db()};
     // The table reference window on the loaded user database, as the program makes it.
     auto* master = new TMaster(dm.Db(), &frame);
     frame.SetReferenceWindow(master);
