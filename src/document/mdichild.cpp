@@ -532,7 +532,7 @@ void TMDIChild::ViewRefresh(QTreeWidgetItem* node) {
         for (TFieldText* f : TitleTexts) f->ShowCell(Defs().ClassDef, sheet, Defs().ColumnIndex(f->Tag->Field));
     }
     // Assistive technology names the grid after the sheet it shows.
-    Grid->setAccessibleName(n ? n->text(0) : QString());
+    Grid->setAccessibleName(n ? n->text(0).trimmed() : QString());
     if (Grid->sheet() != sheet) Grid->setSheet(sheet);
     else Grid->refresh();
 }
