@@ -73,12 +73,19 @@ Formats MakeFormats() {
 }  // namespace
 
 TClassDef EstimateCatalogue(int columns) {
-    TClassDef def;
+    std::vector<std::string> names;
     for (int i = 0; i < columns; ++i) {
+        if (i < static_cast<int>(std::size(BaseColumns))) names.push_back(BaseColumns[i]);
+        else names.push_back("予備" + std::to_string(i - std::size(BaseColumns) + 1));
+    }
+    return EstimateCatalogue(names);
+}
+
+TClassDef EstimateCatalogue(const std::vector<std::string>& names) {
+    TClassDef def;
+    for (const std::string& n : names) {
         TClass c;
-        if (i < static_cast<int>(std::size(BaseColumns))) c.FieldName = BaseColumns[i];
-        else c.FieldName = "予備" + std::to_string(i - std::size(BaseColumns) + 1);
-        const std::string& n = c.FieldName;
+        c.FieldName = n;
         c.ValueType = (n == "数量" || n == "単価" || n == "金額" || n == "累計" || n == "材料費" || n == "労務費" ||
                        n == "経費" || n == "掛率")
                           ? 1
@@ -104,7 +111,7 @@ TSmf EstimateSummaryMap(const TClassDef& classDef) {
 
 GeneratedEstimate GenerateEstimate(const GenerateOptions& o) {
     GeneratedEstimate g;
-    g.defs.ClassDef = EstimateCatalogue(o.columns);
+    g.defs.ClassDef = o.columnNames.empty() ? EstimateCatalogue(o.columns) : EstimateCatalogue(o.columnNames);
     g.defs.SummaryMap = EstimateSummaryMap(g.defs.ClassDef);
     TTreeClass estimate;
     estimate.Name = "見積";

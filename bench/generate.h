@@ -18,6 +18,9 @@ struct GenerateOptions {
     int subtotalEvery = 10;                  // a $RANGE subtotal row (Leveled 2) every n rows; 0 none
     int linkedRows = 50;                     // rows of the shared sheet linked to breakdown rows
     unsigned seed = 12345;
+    // The catalogue's column names in order, when not the generator's own
+    // (an installation's, so that its tools read the file as written).
+    std::vector<std::string> columnNames;
 };
 
 struct GeneratedEstimate {
@@ -28,6 +31,7 @@ struct GeneratedEstimate {
 
 // A catalogue of n columns: 品名, 規格, 数量, 単位, 単価, 金額, 累計, 備考, 区分, ...
 TClassDef EstimateCatalogue(int columns);
+TClassDef EstimateCatalogue(const std::vector<std::string>& names);
 // Roll-up of 金額 and 累計 of a breakdown's last total row into its owner.
 TSmf EstimateSummaryMap(const TClassDef& classDef);
 

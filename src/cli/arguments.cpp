@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <ostream>
 
+#include "engine/record.h"
+
 namespace tavix::cli {
 
 bool ReadArguments(Context& ctx, const std::vector<std::string>& args, const char* usage,
@@ -25,6 +27,12 @@ bool ReadArguments(Context& ctx, const std::vector<std::string>& args, const cha
     if (ok && !out.Operand.empty()) return true;
     *ctx.err << usage;
     return false;
+}
+
+void LeaveToExit(Context& ctx, Document& doc) {
+    if (!ctx.leaveDocumentsToExit) return;
+    // Never deleted on purpose: the process ends next.
+    new Document(std::move(doc));
 }
 
 }  // namespace tavix::cli

@@ -8,6 +8,10 @@
 
 #include "engine/catalogue.h"
 
+namespace tavix {
+struct Document;
+}
+
 namespace tavix::cli {
 
 struct Context {
@@ -20,6 +24,27 @@ struct Context {
     // The catalogue of the installation in folder, or null when the folder holds
     // none. Set by the definitions layer when it is built in.
     std::function<const TClassDef*(Context&)> installationCatalogue;
+    // Set by the program, which ends right after its command: the documents
+    // a command read are left to the end of the process (see LeaveToExit).
+    bool leaveDocumentsToExit = false;
+};
+
+// Hands doc over to the end of the process when ctx says so: a document of a
+// million records goes back with the process at once instead of record by
+// record. Otherwise (commands run inside another program) doc is kept as it is.
+void LeaveToExit(Context& ctx, Document& doc);
+
+// LeaveToExit at the end of a command's scope, declared after the document.
+class LeftToExit {
+public:
+    LeftToExit(Context& ctx, Document& doc) : ctx_(ctx), doc_(doc) {}
+    LeftToExit(const LeftToExit&) = delete;
+    LeftToExit& operator=(const LeftToExit&) = delete;
+    ~LeftToExit() { LeaveToExit(ctx_, doc_); }
+
+private:
+    Context& ctx_;
+    Document& doc_;
 };
 
 using Command = int (*)(Context&, const std::vector<std::string>& args);

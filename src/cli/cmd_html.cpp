@@ -34,6 +34,7 @@ int Html(Context& ctx, const std::vector<std::string>& args) {
     const TDefinitionSet& defs = inst->Defs();
 
     Document doc;
+    const LeftToExit left(ctx, doc);
     TRecordData header;
     if (!ReadCommandDocument(ctx, "html", in, defs.Defs.ClassDef, doc, header)) return 1;
 

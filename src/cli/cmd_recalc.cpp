@@ -21,6 +21,7 @@ int RecalcFile(Context& ctx, const std::vector<std::string>& args) {
     const TDefinitionSet& defs = inst->Defs();
 
     Document doc;
+    const LeftToExit left(ctx, doc);
     TRecordData header;
     if (!ReadCommandDocument(ctx, "recalc", in, defs.Defs.ClassDef, doc, header)) return 1;
     FormulaEngine engine(defs.Defs);

@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
     ctx.in = &std::cin;
     ctx.progress = isatty(STDERR_FILENO) == 1;
     ctx.installationCatalogue = tavix::cli::InstallationCatalogue;
+    ctx.leaveDocumentsToExit = true;
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() >= 2 && args[0] == "--folder") {
         ctx.folder = args[1];

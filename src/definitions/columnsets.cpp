@@ -9,6 +9,7 @@
 #include <string>
 
 #include "definitions/imemode.h"
+#include "definitions/sqlnames.h"
 
 namespace tavix {
 
@@ -21,13 +22,6 @@ const char* const Captions[ImeModePositions] = {
 bool Fail(QString* error, const QString& text) {
     if (error) *error = text;
     return false;
-}
-
-QString EngineMessage(const QSqlError& e) {
-    QString text = e.databaseText().trimmed();
-    if (text.isEmpty()) text = e.text().trimmed();
-    if (text.isEmpty()) text = QStringLiteral("データベース・エラー");
-    return text;
 }
 
 // Integer fields as stored: numbers, or numbers written as text.
@@ -47,14 +41,14 @@ template <typename Body>
 bool InTransaction(const QSqlDatabase& handle, QString* error, Body body) {
     QSqlDatabase db = handle;
     if (!db.isOpen()) return Fail(error, QStringLiteral("システム・データベースが開いていません。"));
-    if (!db.transaction()) return Fail(error, EngineMessage(db.lastError()));
+    if (!db.transaction()) return Fail(error, DatabaseMessage(db.lastError()));
     QString problem;
     if (!body(db, problem)) {
         db.rollback();
         return Fail(error, problem.isEmpty() ? QStringLiteral("データベース・エラー") : problem);
     }
     if (!db.commit()) {
-        const QString text = EngineMessage(db.lastError());
+        const QString text = DatabaseMessage(db.lastError());
         db.rollback();
         return Fail(error, text);
     }
@@ -63,7 +57,7 @@ bool InTransaction(const QSqlDatabase& handle, QString* error, Body body) {
 
 bool Exec(QSqlQuery& q, QString& problem) {
     if (q.exec()) return true;
-    problem = EngineMessage(q.lastError());
+    problem = DatabaseMessage(q.lastError());
     return false;
 }
 
@@ -125,7 +119,7 @@ bool ReadColumnSets(const QSqlDatabase& db, QList<TColumnSet>& sets, QString* er
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT SEQ, SERIAL, NAME FROM COL ORDER BY SERIAL, SEQ")))
-        return Fail(error, QStringLiteral("COL: ") + EngineMessage(q.lastError()));
+        return Fail(error, QStringLiteral("COL: ") + DatabaseMessage(q.lastError()));
     while (q.next()) {
         TColumnSet s;
         s.Seq = IntValue(q.value(0));
@@ -134,7 +128,7 @@ bool ReadColumnSets(const QSqlDatabase& db, QList<TColumnSet>& sets, QString* er
         sets.append(s);
     }
     if (!q.exec(QStringLiteral("SELECT PARENTSEQ, CLASS, TITLE, WIDTH, IMEMODE FROM COL2 ORDER BY PARENTSEQ, SERIAL")))
-        return Fail(error, QStringLiteral("COL2: ") + EngineMessage(q.lastError()));
+        return Fail(error, QStringLiteral("COL2: ") + DatabaseMessage(q.lastError()));
     while (q.next()) {
         const int parent = IntValue(q.value(0));
         for (TColumnSet& s : sets) {
@@ -177,7 +171,7 @@ bool SaveColumnSet(const QSqlDatabase& db, TColumnSet& set, QString* error) {
         QSqlQuery q(d);
         if (stored.Seq == 0) {
             if (!q.exec(QStringLiteral("SELECT MAX(COL.SEQ) AS MAXSEQ, MAX(COL.SERIAL) AS MAXSERIAL FROM COL"))) {
-                problem = EngineMessage(q.lastError());
+                problem = DatabaseMessage(q.lastError());
                 return false;
             }
             int maxSeq = 0, maxSerial = 0;
@@ -236,7 +230,7 @@ bool DeleteColumnSet(const QSqlDatabase& db, int seq, QString* error) {
         // rowid tells records apart even where SEQ is not unique.
         QList<qlonglong> rows;
         if (!q.exec(QStringLiteral("SELECT rowid FROM COL ORDER BY SERIAL, SEQ, rowid"))) {
-            problem = EngineMessage(q.lastError());
+            problem = DatabaseMessage(q.lastError());
             return false;
         }
         while (q.next()) rows.append(q.value(0).toLongLong());

@@ -112,13 +112,6 @@ void AddCatalogueColumns(const QSqlDatabase& db, const TClassDef& classDef, cons
     }
 }
 
-QString EngineMessage(const QSqlError& e) {
-    QString text = e.databaseText().trimmed();
-    if (text.isEmpty()) text = e.text().trimmed();
-    if (text.isEmpty()) text = QStringLiteral("データベース・エラー");
-    return text;
-}
-
 }  // namespace
 
 QString LoadReport::ErrorText() const {
@@ -207,7 +200,7 @@ bool TDM::LoadCatalogue(TDefinitionSet& d) {
                                    {QStringLiteral("id"), QStringLiteral("fieldname"), QStringLiteral("type"),
                                     QStringLiteral("size"), QStringLiteral("refarence"), QStringLiteral("cols")}) +
                         QStringLiteral(" ORDER BY ") + Ident(db, QStringLiteral("id"));
-    if (!q.exec(sql)) return Fail(LoadStep::Catalogue, table, EngineMessage(q.lastError()));
+    if (!q.exec(sql)) return Fail(LoadStep::Catalogue, table, DatabaseMessage(q.lastError()));
     std::vector<TClass> columns;
     std::vector<QString> ids;
     while (q.next()) {
@@ -225,7 +218,7 @@ bool TDM::LoadCatalogue(TDefinitionSet& d) {
         if (!q.value(5).isNull()) c.Cols = IntValue(q.value(5));
         columns.push_back(std::move(c));
     }
-    if (q.lastError().isValid()) return Fail(LoadStep::Catalogue, table, EngineMessage(q.lastError()));
+    if (q.lastError().isValid()) return Fail(LoadStep::Catalogue, table, DatabaseMessage(q.lastError()));
     Counted(table, static_cast<int>(columns.size()));
     // A catalogue whose header would not fit a document file could never be saved.
     if (static_cast<int>(columns.size()) > MaxFileColumns)
@@ -299,7 +292,7 @@ bool TDM::LoadSummaryMap(TDefinitionSet& d) {
                                    {QStringLiteral("SERIAL"), QStringLiteral("TITLE"), QStringLiteral("CHILD"),
                                     QStringLiteral("PARENT"), QStringLiteral("WIDTH")}) +
                         QStringLiteral(" ORDER BY ") + Ident(db, QStringLiteral("SERIAL"));
-    if (!q.exec(sql)) return Fail(LoadStep::SummaryMap, table, EngineMessage(q.lastError()));
+    if (!q.exec(sql)) return Fail(LoadStep::SummaryMap, table, DatabaseMessage(q.lastError()));
     int n = 0;
     while (q.next()) {
         ++n;
@@ -313,7 +306,7 @@ bool TDM::LoadSummaryMap(TDefinitionSet& d) {
         p.ParentCol = d.Defs.ColumnIndex(p.Parent);
         d.Defs.SummaryMap.Pairs.push_back(std::move(p));
     }
-    if (q.lastError().isValid()) return Fail(LoadStep::SummaryMap, table, EngineMessage(q.lastError()));
+    if (q.lastError().isValid()) return Fail(LoadStep::SummaryMap, table, DatabaseMessage(q.lastError()));
     Counted(table, n);
     if (n > MaxSummaryPairs)
         Warn(QStringLiteral("SUMARY: %1 行のうち %2 行を超える分は使いません。").arg(n).arg(MaxSummaryPairs));
@@ -329,7 +322,7 @@ bool TDM::LoadTreeClasses(TDefinitionSet& d) {
                                    {QStringLiteral("SERIAL"), QStringLiteral("CLASS"), QStringLiteral("PROJECT"),
                                     QStringLiteral("TITLE"), QStringLiteral("LEVEL")}) +
                         QStringLiteral(" ORDER BY ") + Ident(db, QStringLiteral("SERIAL"));
-    if (!q.exec(sql)) return Fail(LoadStep::TreeClasses, table, EngineMessage(q.lastError()));
+    if (!q.exec(sql)) return Fail(LoadStep::TreeClasses, table, DatabaseMessage(q.lastError()));
     int n = 0;
     while (q.next()) {
         ++n;
@@ -356,7 +349,7 @@ bool TDM::LoadTreeClasses(TDefinitionSet& d) {
         t.Level = IntValue(q.value(4));
         d.Defs.TreeClasses.push_back(std::move(t));
     }
-    if (q.lastError().isValid()) return Fail(LoadStep::TreeClasses, table, EngineMessage(q.lastError()));
+    if (q.lastError().isValid()) return Fail(LoadStep::TreeClasses, table, DatabaseMessage(q.lastError()));
     Counted(table, n);
     if (n > MaxTreeClasses)
         Warn(QStringLiteral("TREE: %1 行のうち %2 行を超える分は使いません。").arg(n).arg(MaxTreeClasses));
@@ -377,7 +370,7 @@ bool TDM::LoadViews(TDefinitionSet& d, LoadStep step) {
                         QStringLiteral(" ORDER BY ") + c1("SERIAL") + u',' + c2("PARENTSEQ") + u',' + c2("SERIAL");
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(sql)) return Fail(step, table, EngineMessage(q.lastError()));
+    if (!q.exec(sql)) return Fail(step, table, DatabaseMessage(q.lastError()));
     TViewList views;
     int n = 0, droppedViews = 0, droppedItems = 0;
     int previous = 0;
@@ -417,7 +410,7 @@ bool TDM::LoadViews(TDefinitionSet& d, LoadStep step) {
         item.Column = d.Defs.ColumnIndex(item.Class);
         view->Items.push_back(std::move(item));
     }
-    if (q.lastError().isValid()) return Fail(step, table, EngineMessage(q.lastError()));
+    if (q.lastError().isValid()) return Fail(step, table, DatabaseMessage(q.lastError()));
     Counted(QStringLiteral("COL2"), n);
     if (droppedViews)
         Warn(QStringLiteral("COL: ビュー %1 個を超える %2 個は使いません。").arg(MaxViews).arg(droppedViews));
@@ -454,7 +447,7 @@ bool TDM::LoadRowKinds(TDefinitionSet& d) {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     const QString sql = SelectList(db, table, columns) + QStringLiteral(" ORDER BY ") + Ident(db, QStringLiteral("SERIAL"));
-    if (!q.exec(sql)) return Fail(LoadStep::RowKinds, table, EngineMessage(q.lastError()));
+    if (!q.exec(sql)) return Fail(LoadStep::RowKinds, table, DatabaseMessage(q.lastError()));
     int n = 0;
     while (q.next()) {
         ++n;
@@ -472,7 +465,7 @@ bool TDM::LoadRowKinds(TDefinitionSet& d) {
         def.TemplateCount = 0;
         d.Defs.RowDefs.push_back(std::move(def));
     }
-    if (q.lastError().isValid()) return Fail(LoadStep::RowKinds, table, EngineMessage(q.lastError()));
+    if (q.lastError().isValid()) return Fail(LoadStep::RowKinds, table, DatabaseMessage(q.lastError()));
     Counted(table, n);
     if (n > MaxKinds) Warn(QStringLiteral("ROW: %1 行のうち %2 行を超える分は使いません。").arg(n).arg(MaxKinds));
     return true;
@@ -489,7 +482,7 @@ bool TDM::LoadSheetKinds(TDefinitionSet& d) {
     q.setForwardOnly(true);
     const QString sql = SelectList(db, table, columns) + QStringLiteral(" ORDER BY ") +
                         Ident(db, QStringLiteral("PARENTSEQ")) + u',' + Ident(db, QStringLiteral("SERIAL"));
-    if (!q.exec(sql)) return Fail(LoadStep::SheetKinds, table, EngineMessage(q.lastError()));
+    if (!q.exec(sql)) return Fail(LoadStep::SheetKinds, table, DatabaseMessage(q.lastError()));
     int n = 0, droppedKinds = 0, droppedTemplates = 0;
     int previous = 0;
     TDataDef* kind = nullptr;
@@ -532,7 +525,7 @@ bool TDM::LoadSheetKinds(TDefinitionSet& d) {
         kind->Templates.push_back(std::move(t));
         kind->TemplateCount = static_cast<int>(kind->Templates.size());
     }
-    if (q.lastError().isValid()) return Fail(LoadStep::SheetKinds, table, EngineMessage(q.lastError()));
+    if (q.lastError().isValid()) return Fail(LoadStep::SheetKinds, table, DatabaseMessage(q.lastError()));
     Counted(table, n);
     if (droppedKinds)
         Warn(QStringLiteral("SHEET: シート種類 %1 個を超える %2 個は使いません。").arg(MaxKinds).arg(droppedKinds));
@@ -549,14 +542,14 @@ bool TDM::LoadOutputMap(TDefinitionSet& d) {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(SelectList(db, table, {QStringLiteral("PARENT"), QStringLiteral("CHILD")})))
-        return Fail(LoadStep::OutputMap, table, EngineMessage(q.lastError()));
+        return Fail(LoadStep::OutputMap, table, DatabaseMessage(q.lastError()));
     int n = 0;
     while (q.next()) {
         ++n;
         if (d.Defs.EcoMap.EcoCount() >= MaxEcoPairs) continue;
         d.Defs.EcoMap.Pairs.push_back({TextValue(q.value(0)), TextValue(q.value(1))});
     }
-    if (q.lastError().isValid()) return Fail(LoadStep::OutputMap, table, EngineMessage(q.lastError()));
+    if (q.lastError().isValid()) return Fail(LoadStep::OutputMap, table, DatabaseMessage(q.lastError()));
     Counted(table, n);
     if (n > MaxEcoPairs) Warn(QStringLiteral("ECO: %1 行のうち %2 行を超える分は使いません。").arg(n).arg(MaxEcoPairs));
     return true;
@@ -610,7 +603,7 @@ bool ReadFirstFields(const QSqlDatabase& db, const QString& sql, std::vector<std
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(sql)) {
-        if (error) *error = EngineMessage(q.lastError());
+        if (error) *error = DatabaseMessage(q.lastError());
         return false;
     }
     while (q.next()) {
@@ -618,7 +611,7 @@ bool ReadFirstFields(const QSqlDatabase& db, const QString& sql, std::vector<std
         if (!v.isNull()) choices.push_back(TextValue(v));
     }
     if (q.lastError().isValid()) {
-        if (error) *error = EngineMessage(q.lastError());
+        if (error) *error = DatabaseMessage(q.lastError());
         return false;
     }
     return true;

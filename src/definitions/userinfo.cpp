@@ -1,5 +1,7 @@
 #include "definitions/userinfo.h"
 
+#include "definitions/sqlnames.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -13,12 +15,8 @@ bool Fail(QString* error, const QString& text) {
     return false;
 }
 
-QString EngineMessage(const QSqlError& e) {
-    QString text = e.databaseText().trimmed();
-    if (text.isEmpty()) text = e.text().trimmed();
-    if (text.isEmpty()) text = QStringLiteral("データベース・エラー");
-    return QStringLiteral("INFO: ") + text;
-}
+// The engine's message, saying which table it came from.
+QString EngineMessage(const QSqlError& e) { return QStringLiteral("INFO: ") + DatabaseMessage(e); }
 
 }  // namespace
 

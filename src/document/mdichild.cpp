@@ -36,6 +36,7 @@
 #include "engine/recalc.h"
 #include "engine/sheetops.h"
 #include "engine/undo.h"
+#include "reference/waitcursor.h"
 
 namespace tavix {
 
@@ -56,14 +57,6 @@ int FontHeight(const QFont& font) {
 }
 
 namespace {
-
-// The hourglass for the length of a scope.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -532,7 +525,7 @@ void TMDIChild::ViewRefresh(QTreeWidgetItem* node) {
         for (TFieldText* f : TitleTexts) f->ShowCell(Defs().ClassDef, sheet, Defs().ColumnIndex(f->Tag->Field));
     }
     // Assistive technology names the grid after the sheet it shows.
-    Grid->setAccessibleName(n ? n->text(0) : QString());
+    Grid->setAccessibleName(n ? n->text(0).trimmed() : QString());
     if (Grid->sheet() != sheet) Grid->setSheet(sheet);
     else Grid->refresh();
 }

@@ -1,5 +1,4 @@
 // Saving and closing the document window.
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 
@@ -13,19 +12,13 @@
 #include "document/sheettree.h"
 #include "document/statuspanels.h"
 #include "engine/undo.h"
+#include "reference/waitcursor.h"
 
 namespace tavix {
 
 namespace {
 
 const char* const SaveAsFilter = "Tavix ﾄﾞｷｭﾒﾝﾄ (*.rsf)|*.rsf|ﾃﾝﾌﾟﾚｰﾄ (*.rst)|*.rst|全てのﾌｧｲﾙ|*.*";
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "engine/docfile.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -186,6 +187,11 @@ private:
             valueField_[i] = FindName(header_, classDef_.Columns[i].FieldName);
             formatField_[i] = FindName(header_, classDef_.Columns[i].FieldName + "_FORMAT");
         }
+        defaults_ = Format(std::string_view());
+        lastText_.assign(n, std::string());
+        lastFormat_.assign(n, defaults_);
+        cells_.assign(n, defaults_);
+        lastRow_ = nullptr;
         headerSeen_ = true;
     }
 
@@ -206,7 +212,7 @@ private:
         int seq = TextToInt(Field(fixed_[fSeq]));
         if (seq == 0) return;
         const int n = classDef_.ColumnCount();
-        auto r = NewRecord(0);
+        auto r = NewRecordIn(doc_.Arena(), 0);
         if (!r) return;
         r->Kind = TextToInt(Field(fixed_[fData]));
         r->Seq = seq;
@@ -216,13 +222,38 @@ private:
         r->Base = TextToInt(Field(fixed_[fBase]));
         r->Add = TextToInt(Field(fixed_[fAdd])) == 1 ? 1 : 0;
         r->Leveled = TextToInt(Field(fixed_[fLeveled]));
-        const CellFormat* defaults = Format(std::string_view());
-        r->Resize(n, defaults);
+        // Rows of a sheet mostly repeat the formats of the row before: a
+        // field equal to the last one of its column is not looked up again,
+        // and a row of the same cells as the last is not interned again.
+        bool sameRow = lastRow_ != nullptr;
+        values_.clear();
         for (int i = 0; i < n; ++i) {
             std::string_view v = Field(valueField_[i]);
-            if (!v.empty()) r->SetValues(i, std::string(v));
-            if (formatField_[i] >= 0) r->SetCell(i, Format(Field(formatField_[i])));
+            if (!v.empty()) values_.push_back({i, v});
+            const CellFormat* f = defaults_;
+            if (formatField_[i] >= 0) {
+                std::string_view t = Field(formatField_[i]);
+                if (t == lastText_[i]) {
+                    f = lastFormat_[i];
+                } else {
+                    f = Format(t);
+                    lastText_[i].assign(t.data(), t.size());
+                    lastFormat_[i] = f;
+                }
+            }
+            if (cells_[i] != f) {
+                cells_[i] = f;
+                sameRow = false;
+            }
         }
+        if (!sameRow) lastRow_ = CellFormatRow::Intern(cells_.data(), n);
+        r->SetCells(lastRow_);
+        // Room for the results of the formula cells that have no value yet.
+        uint64_t present = 0;
+        for (const TData::ColumnText& v : values_)
+            if (v.Column < 64) present |= uint64_t(1) << v.Column;
+        const int spare = std::popcount(lastRow_->FormulaMask & ~present);
+        r->PlaceValues(doc_.Arena(), values_.data(), static_cast<int>(values_.size()), spare);
         doc_.Append(std::move(r));
         ++records_;
     }
@@ -241,6 +272,11 @@ private:
     int fixed_[12] = {};
     std::vector<int> valueField_, formatField_;
     std::unordered_map<std::string, const CellFormat*, Hash, std::equal_to<>> formats_;
+    const CellFormat* defaults_ = nullptr;
+    std::vector<std::string> lastText_;
+    std::vector<const CellFormat*> lastFormat_, cells_;
+    const CellFormatRow* lastRow_ = nullptr;
+    std::vector<TData::ColumnText> values_;
     bool headerSeen_ = false;
     bool utf8_ = false;
     int firstBad_ = 0;
@@ -384,6 +420,11 @@ void ProduceLines(const Document& doc, const TRecordData& header, const TClassDe
     if (!emit(line)) return;
     const std::vector<FieldSource> src = FieldSources(header, classDef);
     std::unordered_map<const CellFormat*, std::string> formatText;
+    struct LastFormat {
+        const CellFormat* format = nullptr;
+        const std::string* text = nullptr;
+    };
+    std::vector<LastFormat> lastFormat(header.Count());
     for (const TData* r : RecordsInFileOrder(doc)) {
         line.clear();
         for (int k = 0; k < header.Count(); ++k) {
@@ -410,10 +451,15 @@ void ProduceLines(const Document& doc, const TRecordData& header, const TClassDe
                 AppendClean(line, r->Values(s.index), false);
                 break;
             case FieldSource::Format: {
+                // Mostly the format the column had in the record before.
                 const CellFormat* f = &r->Cell(s.index);
-                auto it = formatText.find(f);
-                if (it == formatText.end()) it = formatText.emplace(f, CellFormatString(*f)).first;
-                line += it->second;
+                LastFormat& last = lastFormat[k];
+                if (last.format != f) {
+                    auto it = formatText.find(f);
+                    if (it == formatText.end()) it = formatText.emplace(f, CellFormatString(*f)).first;
+                    last = {f, &it->second};
+                }
+                line += *last.text;
                 break;
             }
             }

@@ -1,6 +1,7 @@
 #include "engine/record.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <limits>
 
 #include <functional>
@@ -59,74 +60,348 @@ const CellFormat* CellFormat::Empty() {
     return f;
 }
 
-// ---- TData cells ----
+// ---- rows of cell attributes ----
 
-TData::CellSlot& TData::Slot(int i) {
-    if (i >= CellCount()) {
-        cells_.resize(i + 1, CellSlot{std::string(), CellFormat::NewRecordDefault()});
-        formulaMaskStale_ = true;
+namespace {
+
+struct RowKey {
+    const CellFormat* const* Cells;
+    size_t Count;
+    size_t Hash;
+};
+
+size_t HashCells(const CellFormat* const* cells, size_t count) {
+    size_t v = count;
+    for (size_t k = 0; k < count; ++k)
+        v ^= std::hash<const void*>()(cells[k]) + 0x9e3779b97f4a7c15ULL + (v << 6) + (v >> 2);
+    return v;
+}
+
+struct RowHash {
+    using is_transparent = void;
+    size_t operator()(const CellFormatRow& r) const noexcept { return r.Hash; }
+    size_t operator()(const RowKey& k) const noexcept { return k.Hash; }
+};
+
+struct RowEqual {
+    using is_transparent = void;
+    static bool Same(const CellFormatRow& r, const CellFormat* const* cells, size_t count) {
+        return r.Cells.size() == count && std::equal(r.Cells.begin(), r.Cells.end(), cells);
     }
-    return cells_[i];
+    bool operator()(const CellFormatRow& a, const CellFormatRow& b) const { return Same(a, b.Cells.data(), b.Cells.size()); }
+    bool operator()(const RowKey& k, const CellFormatRow& r) const { return Same(r, k.Cells, k.Count); }
+    bool operator()(const CellFormatRow& r, const RowKey& k) const { return Same(r, k.Cells, k.Count); }
+};
+
+std::unordered_set<CellFormatRow, RowHash, RowEqual>& RowPool() {
+    static auto* pool = new std::unordered_set<CellFormatRow, RowHash, RowEqual>();
+    return *pool;
+}
+
+}  // namespace
+
+const CellFormatRow* CellFormatRow::Intern(const CellFormat* const* cells, int count) {
+    if (count < 0) count = 0;
+    const RowKey key{cells, static_cast<size_t>(count), HashCells(cells, static_cast<size_t>(count))};
+    auto& pool = RowPool();
+    auto it = pool.find(key);
+    if (it != pool.end()) return &*it;
+    CellFormatRow row;
+    row.Cells.assign(cells, cells + count);
+    row.Hash = key.Hash;
+    for (int i = 0; i < count && i < 64; ++i)
+        if (!cells[i]->Formula.empty()) row.FormulaMask |= uint64_t(1) << i;
+    return &*pool.insert(std::move(row)).first;
+}
+
+const CellFormatRow* CellFormatRow::None() {
+    static const CellFormatRow* none = Intern(nullptr, 0);
+    return none;
+}
+
+// ---- the arena ----
+
+namespace {
+constexpr size_t ArenaChunk = size_t(1) << 20;
+constexpr size_t ArenaAlign = 16;
+}  // namespace
+
+void* RecordArena::Allocate(size_t bytes) {
+    bytes = (bytes + ArenaAlign - 1) & ~(ArenaAlign - 1);
+    if (static_cast<size_t>(end_ - next_) < bytes) {
+        const size_t size = bytes > ArenaChunk / 4 ? bytes : ArenaChunk;
+        char* chunk = static_cast<char*>(::operator new(size));
+        chunks_.push_back(chunk);
+        // A block larger than a chunk's quarter has its own; the current chunk goes on.
+        if (size != ArenaChunk) return chunk;
+        next_ = chunk;
+        end_ = chunk + size;
+    }
+    char* p = next_;
+    next_ += bytes;
+    return p;
+}
+
+RecordArena::~RecordArena() {
+    for (char* c : chunks_) ::operator delete(c);
+}
+
+// ---- TData storage ----
+
+namespace {
+// Every record carries the arena it was made in (none for the heap) just before it.
+struct alignas(16) RecordPrefix {
+    RecordArena* Arena;
+};
+}  // namespace
+
+
+// The compiler would pair the global allocation inside with TData's own
+// delete and warn; the pointer is hidden from that check.
+void* TData::operator new(size_t bytes) {
+    void* p = ::operator new(sizeof(RecordPrefix) + bytes);
+    static_cast<RecordPrefix*>(p)->Arena = nullptr;
+    void* r = static_cast<RecordPrefix*>(p) + 1;
+    asm("" : "+r"(r));
+    return r;
+}
+
+// Made in place; hidden from the same check.
+TData* MakeInArena(RecordArena& arena) {
+    void* p = arena.Allocate(sizeof(RecordPrefix) + sizeof(TData));
+    static_cast<RecordPrefix*>(p)->Arena = &arena;
+    TData* r = ::new (static_cast<RecordPrefix*>(p) + 1) TData();
+    arena.Retain();
+    asm("" : "+r"(r));
+    return r;
+}
+
+void TData::operator delete(void* p) {
+    if (!p) return;
+    RecordPrefix* prefix = static_cast<RecordPrefix*>(p) - 1;
+    if (prefix->Arena) prefix->Arena->Release();
+    else ::operator delete(prefix);
+}
+
+size_t TData::ValueBlock::EntriesOffset(int capacity) {
+    const size_t columns = offsetof(ValueBlock, Columns) + sizeof(uint16_t) * capacity;
+    return (columns + alignof(ValueEntry) - 1) & ~(alignof(ValueEntry) - 1);
+}
+
+TData::TData(const TData& other)
+    : Kind(other.Kind), TreeNode(other.TreeNode), Owner(other.Owner), Rows(other.Rows), TotalRows(other.TotalRows),
+      Prev(other.Prev), Next(other.Next), LinkTarget(other.LinkTarget), Base(other.Base), Link(other.Link),
+      Seq(other.Seq), ParentSeq(other.ParentSeq), Serial(other.Serial), Add(other.Add), Leveled(other.Leveled),
+      formats_(other.formats_) {
+    CopyValuesFrom(other);
+}
+
+TData& TData::operator=(const TData& other) {
+    if (this == &other) return *this;
+    Kind = other.Kind;
+    TreeNode = other.TreeNode;
+    Owner = other.Owner;
+    Rows = other.Rows;
+    TotalRows = other.TotalRows;
+    Prev = other.Prev;
+    Next = other.Next;
+    LinkTarget = other.LinkTarget;
+    Base = other.Base;
+    Link = other.Link;
+    Seq = other.Seq;
+    ParentSeq = other.ParentSeq;
+    Serial = other.Serial;
+    Add = other.Add;
+    Leveled = other.Leveled;
+    formats_ = other.formats_;
+    CopyValuesFrom(other);
+    return *this;
+}
+
+TData::~TData() { DropValues(); }
+
+void TData::DropValues() {
+    for (ValueBlock* b = values_; b;) {
+        ValueBlock* next = b->Next;
+        ValueEntry* e = b->Entries();
+        for (int k = 0; k < b->Count; ++k) e[k].~ValueEntry();
+        if (b->OnHeap) ::operator delete(b);
+        b = next;
+    }
+    values_ = nullptr;
+    valueMask_ = 0;
+}
+
+void TData::CopyValuesFrom(const TData& other) {
+    if (&other == this) return;
+    // Copied first: other's values may be the ones dropped here.
+    std::vector<std::pair<int, std::string>> values;
+    for (const ValueBlock* b = other.values_; b; b = b->Next)
+        for (int k = 0; k < b->Count; ++k)
+            if (b->Columns[k] != FreeEntry) values.emplace_back(b->Columns[k], b->Entries()[k].Value);
+    DropValues();
+    for (auto& [c, v] : values) Entry(c).Value = std::move(v);
+}
+
+double TData::RememberNumber(const ValueEntry& e) {
+    e.Number = ToNumber(e.Value);
+    return e.Number;
+}
+
+TData::ValueEntry& TData::Entry(int i) {
+    if (ValueEntry* e = Find(i)) {
+        e->Number = std::numeric_limits<double>::quiet_NaN();
+        return *e;
+    }
+    // A free entry is taken first, else one at the end of a block with room.
+    ValueBlock* last = nullptr;
+    ValueBlock* room = nullptr;
+    int slot = -1;
+    for (ValueBlock* b = values_; b && slot < 0; b = b->Next) {
+        for (int k = 0; k < b->Count; ++k)
+            if (b->Columns[k] == FreeEntry) {
+                room = b;
+                slot = k;
+                break;
+            }
+        last = b;
+    }
+    if (slot < 0) {
+        for (ValueBlock* b = values_; b; b = b->Next)
+            if (b->Count < b->Capacity) room = b;
+        if (!room) {
+            int count = 0;
+            for (ValueBlock* b = values_; b; b = b->Next) count += b->Count;
+            const int capacity = std::clamp(count, 4, 255);
+            room = static_cast<ValueBlock*>(::operator new(ValueBlock::Bytes(capacity)));
+            room->Next = nullptr;
+            room->Count = 0;
+            room->Capacity = static_cast<uint8_t>(capacity);
+            room->OnHeap = true;
+            if (last) last->Next = room;
+            else values_ = room;
+        }
+        slot = room->Count++;
+        new (room->Entries() + slot) ValueEntry{std::string(), std::numeric_limits<double>::quiet_NaN()};
+    }
+    room->Columns[slot] = static_cast<uint16_t>(i);
+    if (i < 64) valueMask_ |= uint64_t(1) << i;
+    ValueEntry& e = room->Entries()[slot];
+    e.Number = std::numeric_limits<double>::quiet_NaN();
+    return e;
+}
+
+void TData::ClearValue(int i) {
+    for (ValueBlock* b = values_; b; b = b->Next)
+        for (int k = 0; k < b->Count; ++k)
+            if (b->Columns[k] == i) {
+                // Its memory goes; the entry stays where it is, free for the next value.
+                std::string().swap(b->Entries()[k].Value);
+                b->Columns[k] = FreeEntry;
+                if (i < 64) valueMask_ &= ~(uint64_t(1) << i);
+                return;
+            }
+}
+
+void TData::PlaceValues(RecordArena& arena, const ColumnText* values, int count, int spare) {
+    DropValues();
+    if (count < 0) count = 0;
+    if (spare < 0) spare = 0;
+    int at = 0;
+    while (at < count || spare > 0) {
+        const int n = std::min(count - at, 255);
+        const int capacity = std::min(n + spare, 255);
+        spare -= capacity - n;
+        ValueBlock* b = static_cast<ValueBlock*>(arena.Allocate(ValueBlock::Bytes(capacity)));
+        b->Next = nullptr;
+        b->Count = static_cast<uint8_t>(n);
+        b->Capacity = static_cast<uint8_t>(capacity);
+        b->OnHeap = false;
+        ValueEntry* e = b->Entries();
+        for (int k = 0; k < n; ++k) {
+            const ColumnText& v = values[at + k];
+            b->Columns[k] = static_cast<uint16_t>(v.Column);
+            new (e + k) ValueEntry{std::string(v.Text), std::numeric_limits<double>::quiet_NaN()};
+            if (v.Column < 64) valueMask_ |= uint64_t(1) << v.Column;
+        }
+        ValueBlock** tail = &values_;
+        while (*tail) tail = &(*tail)->Next;
+        *tail = b;
+        at += n;
+    }
+    if (count > 0 && values[count - 1].Column >= CellCount()) GrowCells(values[count - 1].Column + 1);
+}
+
+void TData::GrowCells(int columns) {
+    if (columns <= CellCount()) return;
+    std::vector<const CellFormat*> cells(formats_->Cells);
+    cells.resize(columns, CellFormat::NewRecordDefault());
+    formats_ = CellFormatRow::Intern(cells.data(), columns);
 }
 
 void TData::Resize(int columns, const CellFormat* fill) {
-    cells_.resize(columns, CellSlot{std::string(), fill});
-    formulaMaskStale_ = true;
-}
-
-void TData::RebuildFormulaMask() const {
-    uint64_t m = 0;
-    const size_t n = cells_.size() < 64 ? cells_.size() : 64;
-    for (size_t i = 0; i < n; ++i)
-        if (!cells_[i].Format->Formula.empty()) m |= uint64_t(1) << i;
-    formulaMask_ = m;
-    formulaMaskStale_ = false;
-}
-
-double TData::RememberNumber(const CellSlot& s) {
-    s.Number = ToNumber(s.Value);
-    return s.Number;
+    if (columns < 0) columns = 0;
+    std::vector<const CellFormat*> cells(formats_->Cells);
+    cells.resize(columns, fill);
+    formats_ = CellFormatRow::Intern(cells.data(), columns);
+    // Values of cells cut off go with them.
+    for (ValueBlock* b = values_; b; b = b->Next)
+        for (int k = 0; k < b->Count; ++k)
+            if (b->Columns[k] != FreeEntry && b->Columns[k] >= columns) ClearValue(b->Columns[k]);
 }
 
 void TData::SetValues(int i, std::string text) {
-    if (i < 0) return;
-    CellSlot& s = Slot(i);
-    s.Value = std::move(text);
-    s.Number = std::numeric_limits<double>::quiet_NaN();
+    if (i < 0 || i >= FreeEntry) return;
+    if (i >= CellCount()) GrowCells(i + 1);
+    if (text.empty()) return ClearValue(i);
+    Entry(i).Value = std::move(text);
 }
 
 void TData::AssignValues(int i, std::string_view text) {
-    if (i < 0) return;
-    CellSlot& s = Slot(i);
-    s.Value.assign(text.data(), text.size());
-    s.Number = std::numeric_limits<double>::quiet_NaN();
+    if (i < 0 || i >= FreeEntry) return;
+    if (i >= CellCount()) GrowCells(i + 1);
+    if (text.empty()) return ClearValue(i);
+    if (ValueEntry* e = Find(i)) {
+        e->Value.assign(text.data(), text.size());
+        e->Number = std::numeric_limits<double>::quiet_NaN();
+        return;
+    }
+    // text may lie in another of this record's values: copied before any entry is made.
+    std::string copy(text);
+    Entry(i).Value = std::move(copy);
 }
 
 void TData::SetCell(int i, const CellFormat* format) {
     if (i < 0 || !format) return;
-    Slot(i).Format = format;
-    formulaMaskStale_ = true;
+    if (i < CellCount() && formats_->Cells[i] == format) return;
+    std::vector<const CellFormat*> cells(formats_->Cells);
+    if (i >= static_cast<int>(cells.size())) cells.resize(i + 1, CellFormat::NewRecordDefault());
+    cells[i] = format;
+    formats_ = CellFormatRow::Intern(cells.data(), static_cast<int>(cells.size()));
+}
+
+void TData::SetCells(const CellFormatRow* row) {
+    if (!row) return;
+    formats_ = row;
+    for (ValueBlock* b = values_; b; b = b->Next)
+        for (int k = 0; k < b->Count; ++k)
+            if (b->Columns[k] != FreeEntry && b->Columns[k] >= CellCount()) ClearValue(b->Columns[k]);
 }
 
 void TData::CopyCell(int i, const TData& from) {
     if (i < 0) return;
-    CellSlot& s = Slot(i);
-    s.Value = from.Values(i);
-    s.Number = std::numeric_limits<double>::quiet_NaN();
-    s.Format = &from.Cell(i);
-    formulaMaskStale_ = true;
+    const CellFormat* format = &from.Cell(i);
+    SetValues(i, from.Values(i));
+    SetCell(i, format);
 }
 
 template <class F>
 void TData::ChangeFormat(int i, F change) {
     if (i < 0) return;
-    CellSlot& s = Slot(i);
-    CellFormat f = *s.Format;
+    if (i >= CellCount()) GrowCells(i + 1);
+    CellFormat f = Cell(i);
     change(f);
-    if (!(f == *s.Format)) {
-        s.Format = CellFormat::Intern(f);
-        formulaMaskStale_ = true;
-    }
+    if (!(f == Cell(i))) SetCell(i, CellFormat::Intern(f));
 }
 
 void TData::SetFormulas(int i, std::string t) { ChangeFormat(i, [&](CellFormat& f) { f.Formula = std::move(t); }); }
@@ -149,11 +424,45 @@ void TData::CopyContentFrom(const TData& other) {
     Serial = other.Serial;
     Add = other.Add;
     Leveled = other.Leveled;
-    cells_ = other.cells_;
-    formulaMaskStale_ = true;
+    formats_ = other.formats_;
+    CopyValuesFrom(other);
 }
 
 // ---- Document ----
+
+Document::Document(Document&& other) noexcept
+    : DataList(std::move(other.DataList)), MaxSeq(other.MaxSeq), arena_(other.arena_) {
+    other.arena_ = nullptr;
+    other.MaxSeq = 0;
+}
+
+Document& Document::operator=(Document&& other) noexcept {
+    if (this == &other) return *this;
+    DataList = std::move(other.DataList);
+    MaxSeq = other.MaxSeq;
+    if (arena_) arena_->Release();
+    arena_ = other.arena_;
+    other.arena_ = nullptr;
+    other.MaxSeq = 0;
+    return *this;
+}
+
+Document::~Document() {
+    DataList.clear();
+    if (arena_) arena_->Release();
+}
+
+void Document::Clear() {
+    DataList.clear();
+    MaxSeq = 0;
+    if (arena_) arena_->Release();
+    arena_ = nullptr;
+}
+
+RecordArena& Document::Arena() {
+    if (!arena_) arena_ = new RecordArena();
+    return *arena_;
+}
 
 TData* Document::Append(std::unique_ptr<TData> record) {
     TData* p = record.get();
@@ -196,6 +505,16 @@ std::unique_ptr<TData> NewRecord(int columns) {
     try {
         auto r = std::make_unique<TData>();
         r->Resize(columns < 0 ? 0 : columns, CellFormat::NewRecordDefault());
+        return r;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+std::unique_ptr<TData> NewRecordIn(RecordArena& arena, int columns) {
+    try {
+        std::unique_ptr<TData> r(MakeInArena(arena));
+        if (columns > 0) r->Resize(columns, CellFormat::NewRecordDefault());
         return r;
     } catch (const std::bad_alloc&) {
         return nullptr;

@@ -39,6 +39,39 @@ struct CellFormat {
     static const CellFormat* Empty();
 };
 
+// The attributes of every cell of a record, in column order. Records with the
+// same cells share one row (see CellFormatRow::Intern), which never changes.
+struct CellFormatRow {
+    std::vector<const CellFormat*> Cells;
+    uint64_t FormulaMask = 0;  // bit i set when cell i (below 64) has a formula
+    size_t Hash = 0;
+
+    static const CellFormatRow* Intern(const CellFormat* const* cells, int count);
+    static const CellFormatRow* None();  // no cells
+};
+
+// Where a document's records and their first cell values are made: large
+// blocks handed out in order and given back all at once, when the document and
+// every record made in it are gone (undo may keep some records longer).
+class RecordArena {
+public:
+    RecordArena() = default;
+    RecordArena(const RecordArena&) = delete;
+    RecordArena& operator=(const RecordArena&) = delete;
+    void* Allocate(size_t bytes);
+    void Retain() { ++refs_; }
+    void Release() {
+        if (--refs_ == 0) delete this;
+    }
+
+private:
+    ~RecordArena();
+    std::vector<char*> chunks_;
+    char* next_ = nullptr;
+    char* end_ = nullptr;
+    long refs_ = 1;
+};
+
 // The window layer attaches its tree node to a record through this interface;
 // the engine only ever asks it to show a new caption.
 class TreeNodeRef {
@@ -64,8 +97,19 @@ struct TData {
     uint8_t Add = 0;
     int Leveled = 0;
 
+    TData() = default;
+    TData(const TData& other);
+    TData& operator=(const TData& other);
+    ~TData();
+
+    // Records made by new come from the heap, those of NewRecordIn from an
+    // arena; delete gives each back where it came from.
+    static void* operator new(size_t bytes);
+    static void operator delete(void* p);
+
     // Cell access by catalogue index. Reading a column beyond the record's
     // cells gives the attributes of a new record; writing grows the cells.
+    // A value stays where it is until the record goes or its cells shrink.
     const std::string& Values(int i) const;
     // ToNumber(Values(i)), remembered until the value changes.
     double Number(int i) const;
@@ -96,59 +140,102 @@ struct TData {
 
     const CellFormat& Cell(int i) const;
     void SetCell(int i, const CellFormat* format);
+    // Every cell's attributes at once; the record then has row's cells.
+    void SetCells(const CellFormatRow* row);
+    const CellFormatRow& CellRow() const { return *formats_; }
     // Copies value and attributes of column i from another record.
     void CopyCell(int i, const TData& from);
-    int CellCount() const { return static_cast<int>(cells_.size()); }
-    // Asks the processor to fetch the first cells ahead of their use.
+    int CellCount() const { return static_cast<int>(formats_->Cells.size()); }
+    // Asks the processor to fetch the record's values ahead of their use.
     void PrefetchCells() const {
-        const char* p = reinterpret_cast<const char*>(cells_.data());
-        const size_t bytes = cells_.size() * sizeof(CellSlot);
-        for (size_t k = 0; k < bytes && k < 512; k += 64) __builtin_prefetch(p + k);
+        __builtin_prefetch(formats_);
+        const char* p = reinterpret_cast<const char*>(values_);
+        if (!p) return;
+        for (size_t k = 0; k < 512; k += 64) __builtin_prefetch(p + k);
     }
     void Resize(int columns, const CellFormat* fill);
     // Bit i set when cell i (below 64) has a formula; recalculation visits only these.
-    uint64_t FormulaMask() const {
-        if (formulaMaskStale_) [[unlikely]] RebuildFormulaMask();
-        return formulaMask_;
-    }
+    uint64_t FormulaMask() const { return formats_->FormulaMask; }
 
     // Header fields and cells; links are not copied.
     void CopyContentFrom(const TData& other);
 
-private:
-    struct CellSlot {
-        std::string Value;
-        const CellFormat* Format;
-        // ToNumber(Value) once asked for; NaN until then (ToNumber never gives NaN).
-        mutable double Number = std::numeric_limits<double>::quiet_NaN();
+    // The values of columns, in column order, into a block of the arena made
+    // to hold them and `spare` more (the results of formulas to come); for a
+    // record that has no values yet.
+    struct ColumnText {
+        int Column;
+        std::string_view Text;
     };
-    static double RememberNumber(const CellSlot& s);
-    std::vector<CellSlot> cells_;
-    // Rebuilt on the first read after any cell's attributes change.
-    mutable uint64_t formulaMask_ = 0;
-    mutable bool formulaMaskStale_ = false;
-    void RebuildFormulaMask() const;
-    CellSlot& Slot(int i);
+    void PlaceValues(RecordArena& arena, const ColumnText* values, int count, int spare = 0);
+
+private:
+    // Only non-empty values are kept, in blocks of entries that never move:
+    // a record's first block and, as values are added, further ones.
+    struct ValueEntry {
+        std::string Value;
+        // ToNumber(Value) once asked for; NaN until then (ToNumber never gives NaN).
+        mutable double Number;
+    };
+    struct ValueBlock {
+        ValueBlock* Next;
+        uint8_t Count;     // entries in use (an emptied one stays, marked free)
+        uint8_t Capacity;
+        bool OnHeap;
+        uint16_t Columns[2];  // column of each entry; more follow when Capacity > 2
+        ValueEntry* Entries() { return reinterpret_cast<ValueEntry*>(reinterpret_cast<char*>(this) + EntriesOffset(Capacity)); }
+        const ValueEntry* Entries() const { return const_cast<ValueBlock*>(this)->Entries(); }
+        static size_t EntriesOffset(int capacity);
+        static size_t Bytes(int capacity) { return EntriesOffset(capacity) + capacity * sizeof(ValueEntry); }
+    };
+    static constexpr uint16_t FreeEntry = 0xFFFF;
+    static double RememberNumber(const ValueEntry& e);
+
+    const CellFormatRow* formats_ = CellFormatRow::None();
+    ValueBlock* values_ = nullptr;
+    uint64_t valueMask_ = 0;  // bit i set when column i (below 64) has a value
+
+    const ValueEntry* Find(int i) const;
+    ValueEntry* Find(int i) { return const_cast<ValueEntry*>(static_cast<const TData*>(this)->Find(i)); }
+    // The entry of column i, made (empty) when there is none.
+    ValueEntry& Entry(int i);
+    void ClearValue(int i);
+    void DropValues();
+    void CopyValuesFrom(const TData& other);
+    void GrowCells(int columns);
     template <class F> void ChangeFormat(int i, F change);
 };
 
 // Cells are read on every evaluation; these stay inline.
 inline const CellFormat& TData::Cell(int i) const {
-    if (static_cast<unsigned>(i) < cells_.size()) [[likely]] return *cells_[i].Format;
+    const std::vector<const CellFormat*>& cells = formats_->Cells;
+    if (static_cast<unsigned>(i) < cells.size()) [[likely]] return *cells[i];
     return *CellFormat::NewRecordDefault();
 }
 
+inline const TData::ValueEntry* TData::Find(int i) const {
+    if (static_cast<unsigned>(i) < 64) [[likely]] {
+        if (!((valueMask_ >> i) & 1)) return nullptr;
+    } else if (i < 0 || i >= FreeEntry) {
+        return nullptr;
+    }
+    for (const ValueBlock* b = values_; b; b = b->Next) {
+        for (int k = 0; k < b->Count; ++k)
+            if (b->Columns[k] == i) return b->Entries() + k;
+    }
+    return nullptr;
+}
+
 inline const std::string& TData::Values(int i) const {
-    if (static_cast<unsigned>(i) < cells_.size()) [[likely]] return cells_[i].Value;
+    if (const ValueEntry* e = Find(i)) [[likely]] return e->Value;
     static const std::string empty;
     return empty;
 }
 
 inline double TData::Number(int i) const {
-    if (static_cast<unsigned>(i) < cells_.size()) [[likely]] {
-        const CellSlot& s = cells_[i];
-        if (!std::isnan(s.Number)) [[likely]] return s.Number;
-        return RememberNumber(s);
+    if (const ValueEntry* e = Find(i)) [[likely]] {
+        if (!std::isnan(e->Number)) [[likely]] return e->Number;
+        return RememberNumber(*e);
     }
     return 0;  // an empty value
 }
@@ -158,17 +245,29 @@ inline double TData::Number(int i) const {
 struct TRecordData;
 
 struct Document {
+    Document() = default;
+    Document(Document&& other) noexcept;
+    Document& operator=(Document&& other) noexcept;
+    ~Document();
+
     std::deque<std::unique_ptr<TData>> DataList;
     int MaxSeq = 0;
 
     TData* Append(std::unique_ptr<TData> record);
     // Top sheets: Kind 0 and ParentSeq 0, in DataList order.
     std::vector<TData*> TopSheets() const;
-    void Clear() { DataList.clear(); MaxSeq = 0; }
+    void Clear();
+    // Where the reader makes this document's records.
+    RecordArena& Arena();
+
+private:
+    RecordArena* arena_ = nullptr;
 };
 
 // A record with the default attributes for `columns` cells.
 std::unique_ptr<TData> NewRecord(int columns);
+// The same, made in arena.
+std::unique_ptr<TData> NewRecordIn(RecordArena& arena, int columns);
 // A new record of kind (0 row, 1 total row) in doc, holding the next Seq,
 // appended to owner's rows or total rows (a top sheet when owner is null).
 TData* AppendChild(Document& doc, TData* owner, int kind, int columns);

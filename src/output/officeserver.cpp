@@ -15,6 +15,7 @@
 #include <csignal>
 #include <sys/types.h>
 
+#include "output/officeprocess.h"
 #include "output/renderfonts.h"
 #include "output/safefile.h"
 
@@ -95,7 +96,8 @@ bool OfficeServerRenderer::Start(QString* error) {
     }
     if (profile.isEmpty()) {
         // Another run holds the kept profile: a new one for as long as this office lives.
-        ownProfile_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tavix-office-XXXXXX"));
+        RemoveLeftWorkFolders(QString::fromLatin1(OfficeProfilePrefix));
+        ownProfile_ = NewWorkFolder(QString::fromLatin1(OfficeProfilePrefix));
         if (!ownProfile_->isValid()) {
             if (error) *error = QStringLiteral("一時フォルダを作れません: ") + ownProfile_->errorString();
             return false;
@@ -160,6 +162,8 @@ OfficeServerRenderer::Wait OfficeServerRenderer::WaitReady(qint64 deadline, QStr
         }
         if (line.startsWith(QStringLiteral("office "))) {
             officePid_ = Rest(line).toLongLong();
+            // Ended with this program, however it ends.
+            watch_.Watch(officePid_);
         } else if (line == QStringLiteral("ready")) {
             ready_ = true;
         } else if (line.startsWith(QStringLiteral("fail"))) {
@@ -170,16 +174,19 @@ OfficeServerRenderer::Wait OfficeServerRenderer::WaitReady(qint64 deadline, QStr
     return Wait::Ready;
 }
 
-bool OfficeServerRenderer::OfficeStillOurs() const {
+bool OfficeServerRenderer::OfficeRuns() const {
     if (officePid_ <= 0) return false;
     // While the helper lives it has not reaped the office, so the id is still the office's.
     if (Running()) return true;
-    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(officePid_));
-    return cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(pipe_.toUtf8());
+    // Its group, by the pipe that only this renderer's office names.
+    return ProcessGroupRuns(officePid_, pipe_.toUtf8());
 }
 
 void OfficeServerRenderer::Kill() {
-    if (OfficeStillOurs()) ::kill(static_cast<pid_t>(-officePid_), SIGKILL);
+    // The whole group and waited for: the work folders go only after the office.
+    const bool gone = !OfficeRuns() || EndProcessGroup(officePid_);
+    if (gone) watch_.Release();
+    else watch_.Abandon();
     if (helper_) {
         if (helper_->state() != QProcess::NotRunning) {
             helper_->kill();
@@ -217,7 +224,9 @@ bool OfficeServerRenderer::Convert(const QString& input, const QString& output, 
     if (Unavailable()) return Fallback(input, output, format, error);
     idle_->stop();
     const qint64 deadline = Now() + timeLimit_;
-    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/tavix-render-XXXXXX"));
+    RemoveLeftWorkFolders(QString::fromLatin1(RenderFolderPrefix));
+    const std::unique_ptr<QTemporaryDir> folder = NewWorkFolder(QString::fromLatin1(RenderFolderPrefix));
+    QTemporaryDir& work = *folder;
     if (!work.isValid()) {
         if (error) *error = QStringLiteral("一時フォルダを作れません: ") + work.errorString();
         return false;

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "output/officeprocess.h"
 #include "output/renderer.h"
 
 class QLockFile;
@@ -70,8 +71,8 @@ private:
     // timeout or when the helper ended.
     bool ReadLine(qint64 deadline, QString& line);
     Wait WaitReady(qint64 deadline, QString* why);
-    // Whether officePid_ still names the office this renderer started.
-    bool OfficeStillOurs() const;
+    // Whether some process of the office's group still runs.
+    bool OfficeRuns() const;
     // Ends the office and the helper at once.
     void Kill();
     bool Fallback(const QString& input, const QString& output, RenderFormat format, QString* error);
@@ -89,6 +90,7 @@ private:
     QString unavailable_;
     std::unique_ptr<QLockFile> lock_;
     std::unique_ptr<QTemporaryDir> ownProfile_;
+    GroupWatch watch_;
     std::unique_ptr<QTimer> idle_;
     ReportRenderer* fallback_ = nullptr;
     std::unique_ptr<LibreOfficeRenderer> oneShot_;

@@ -10,13 +10,17 @@
 #         error <text>        one conversion failed; the helper goes on
 #         lost <text>         the office went away; exits
 #
-# End of input ends the office and the helper.
+# End of input ends the office and the helper; so do SIGHUP, SIGTERM and SIGINT,
+# and the end of the program that started the helper, however it ends.
 #   python3 -c <this text> SOFFICE PROFILE_URL PIPE_NAME
 import os
 import signal
 import subprocess
 import sys
+import threading
 import time
+
+parent = os.getppid()
 
 
 def say(*words):
@@ -54,7 +58,6 @@ try:
 except OSError as e:
     say("fail", soffice, "を起動できません:", e)
     sys.exit(1)
-say("office", office.pid)
 
 
 def end_office():
@@ -63,6 +66,31 @@ def end_office():
     except OSError:
         pass
     office.wait()
+
+
+# The office runs in a session of its own, out of reach of the terminal: the
+# helper ends it when told to end, and when its parent is gone (its input
+# closes then too, but not while a conversion holds the main thread).
+END_SIGNALS = {signal.SIGHUP, signal.SIGTERM, signal.SIGINT}
+
+
+def end_on_signal():
+    signal.sigwait(END_SIGNALS)
+    end_office()
+    os._exit(1)
+
+
+def end_with_parent():
+    while os.getppid() == parent:
+        time.sleep(0.2)
+    end_office()
+    os._exit(1)
+
+
+signal.pthread_sigmask(signal.SIG_BLOCK, END_SIGNALS)
+threading.Thread(target=end_on_signal, daemon=True).start()
+threading.Thread(target=end_with_parent, daemon=True).start()
+say("office", office.pid)
 
 
 local = uno.getComponentContext()

@@ -13,8 +13,12 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "output/officeprocess.h"
 #include "output/renderfonts.h"
 #include "output/safefile.h"
+
+#include <csignal>
+#include <memory>
 
 namespace tavix {
 
@@ -51,7 +55,9 @@ QString Tail(const QByteArray& bytes) {
 }  // namespace
 
 bool LibreOfficeRenderer::Convert(const QString& input, const QString& output, RenderFormat format, QString* error) {
-    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/tavix-render-XXXXXX"));
+    RemoveLeftWorkFolders(QString::fromLatin1(RenderFolderPrefix));
+    const std::unique_ptr<QTemporaryDir> folder = NewWorkFolder(QString::fromLatin1(RenderFolderPrefix));
+    QTemporaryDir& work = *folder;
     if (!work.isValid()) {
         if (error) *error = QStringLiteral("一時フォルダを作れません: ") + work.errorString();
         return false;
@@ -90,12 +96,35 @@ bool LibreOfficeRenderer::Convert(const QString& input, const QString& output, R
                      source};
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
+    StartInOwnSession(p);
     p.setProcessEnvironment(RendererEnvironment());
     p.start(program_, args);
     if (!p.waitForStarted(30000)) {
         if (error) *error = QStringLiteral("LibreOffice (%1) を起動できません: %2").arg(program_, p.errorString());
         return false;
     }
+    const qint64 group = p.processId();
+    GroupWatch watch;
+    watch.Watch(group);
+    // However this conversion ends, nothing of the office outlives it, and
+    // the work folder (the report inside) goes only after the office.
+    struct GroupEnd {
+        QProcess& Process;
+        qint64 Group;
+        GroupWatch& Watch;
+        QTemporaryDir& Work;
+        ~GroupEnd() {
+            ::kill(static_cast<pid_t>(-Group), SIGKILL);
+            if (Process.state() != QProcess::NotRunning) Process.waitForFinished(5000);
+            if (EndProcessGroup(Group)) {
+                Watch.Release();
+            } else {
+                // Left to the watcher when this program ends, and the folder to the next render after that.
+                Watch.Abandon();
+                Work.setAutoRemove(false);
+            }
+        }
+    } end{p, group, watch, work};
     // The window keeps painting (its progress panel too) while LibreOffice
     // works; user input waits until the command is over.
     QElapsedTimer clock;
@@ -104,8 +133,6 @@ bool LibreOfficeRenderer::Convert(const QString& input, const QString& output, R
     while (!(finished = p.waitForFinished(40)) && p.state() != QProcess::NotRunning && clock.elapsed() < timeLimit_)
         if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (!finished && p.state() != QProcess::NotRunning) {
-        p.kill();
-        p.waitForFinished(5000);
         if (error)
             *error = QStringLiteral("LibreOffice が %1 秒以内に終わりませんでした。").arg(timeLimit_ / 1000.0, 0, 'f', 0);
         return false;

@@ -11,6 +11,11 @@ namespace tavix {
 
 enum class RenderFormat { Pdf, Xlsx };
 
+// The work folders of conversions: <temp>/tavix-render-<pid>-<start>-XXXXXX.
+inline constexpr char RenderFolderPrefix[] = "tavix-render";
+// A kept office's own profile, while another run holds the kept one.
+inline constexpr char OfficeProfilePrefix[] = "tavix-office";
+
 class ReportRenderer {
 public:
     virtual ~ReportRenderer() = default;

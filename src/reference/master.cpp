@@ -23,6 +23,7 @@
 #include "definitions/enginetext.h"
 #include "definitions/sysfilter.h"
 #include "reference/dragpayload.h"
+#include "reference/waitcursor.h"
 
 namespace tavix {
 
@@ -35,13 +36,6 @@ void ShowStatus(QLabel* line, const QString& text) {
 }
 
 enum Roles { IdRole = Qt::UserRole, QueryRole, ValueRole, ColumnRole };
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // Image 0 for a node, image 1 while it is selected.
 QIcon GroupIcon(const QStyle* style) {

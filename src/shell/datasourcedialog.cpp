@@ -1,6 +1,5 @@
 #include "shell/datasourcedialog.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +7,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "document/dialogs/dialogrows.h"
 #include "document/messagebox.h"
 
 namespace tavix {
@@ -61,14 +61,10 @@ void TDataSourceDialog::Build(const QList<TOdbcDataSource>& sources, const QStri
     layout->addWidget(edtConnect);
     auto* note = new QLabel(QStringLiteral("パスワードは保存されません。必要なときに尋ねます。"), this);
     layout->addWidget(note);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
     btnOk = new QPushButton(QStringLiteral("OK"), this);
     btnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    btnOk->setDefault(true);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({btnOk, btnCancel}));
+    btnCancel->setAutoDefault(true);  // Enter on a focused キャンセル cancels
     connect(lstSources, &QTreeWidget::itemSelectionChanged, this, &TDataSourceDialog::lstSourcesSelect);
     connect(lstSources, &QTreeWidget::itemDoubleClicked, this, &TDataSourceDialog::btnOkClick);
     connect(btnOk, &QPushButton::clicked, this, &TDataSourceDialog::btnOkClick);

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "definitions/imemode.h"
+#include "document/dialogs/dialogrows.h"
 #include "document/messagebox.h"
 #include "engine/catalogue.h"
 #include "shell/enterastab.h"
@@ -96,15 +97,10 @@ TColItem::TColItem(const QSqlDatabase& systemDb, const TClassDef& classDef, QWid
     lstItems->setSelectionMode(QAbstractItemView::SingleSelection);
     lstItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(lstItems, 1);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
     btnSave = new QPushButton(QStringLiteral("保存"), this);
     btnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    btnSave->setAutoDefault(false);
-    btnCancel->setAutoDefault(false);
-    bottom->addWidget(btnSave);
-    bottom->addWidget(btnCancel);
-    layout->addLayout(bottom);
+    layout->addLayout(ButtonRow({btnSave, btnCancel}));
+    btnSave->setDefault(false);  // Enter moves between the fields here, it saves nothing
 
     for (const TClass& c : classDef_.Columns)
         if (!c.FieldName.empty()) cmbField->addItem(QString::fromStdString(c.FieldName));

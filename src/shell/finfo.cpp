@@ -1,7 +1,6 @@
 #include "shell/finfo.h"
 
 #include <QFontInfo>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -13,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "document/dialogs/dialogrows.h"
 #include "document/messagebox.h"
 
 namespace tavix {
@@ -99,14 +99,10 @@ TfrmInfo::TfrmInfo(const QSqlDatabase& systemDb, QWidget* parent) : QDialog(pare
     grdInfo->setObjectName(QStringLiteral("grdInfo"));
     tabs->addTab(grdInfo, QStringLiteral("会社"));
     layout->addWidget(tabs);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
     btnSave = new QPushButton(QStringLiteral("保存"), this);
     btnCancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    btnSave->setDefault(true);
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({btnSave, btnCancel}));
+    btnCancel->setAutoDefault(true);  // Enter on a focused ｷｬﾝｾﾙ cancels
     connect(btnSave, &QPushButton::clicked, this, &TfrmInfo::btnSaveClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     delegate_ = new InfoDelegate(grdInfo);

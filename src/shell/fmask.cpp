@@ -2,11 +2,11 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "document/dialogs/dialogrows.h"
 #include "document/messagebox.h"
 #include "engine/catalogue.h"
 #include "engine/formula.h"
@@ -32,12 +32,8 @@ TfrmMask::TfrmMask(const Definitions& defs, QWidget* parent) : QDialog(parent), 
     grid->addWidget(edtCondition, 1, 1);
     btnOk = new QPushButton(QStringLiteral("OK"), this);
     btnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    btnOk->setDefault(true);
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    buttons->addStretch();
-    grid->addLayout(buttons, 0, 2, 2, 1);
+    grid->addLayout(ButtonRow({btnOk, btnCancel}), 2, 0, 1, 2);
+    btnCancel->setAutoDefault(true);  // Enter on a focused キャンセル cancels
     grid->setColumnStretch(1, 1);
     connect(btnOk, &QPushButton::clicked, this, &TfrmMask::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "definitions/settings.h"
+#include "document/dialogs/dialogrows.h"
 #include "document/messagebox.h"
 #include "engine/catalogue.h"
 #include "shell/fmask.h"
@@ -43,14 +44,10 @@ TfrmOption::TfrmOption(TSettings& settings, const Definitions& defs, Mode mode, 
     tabs->addTab(MakeOutputTab(), QStringLiteral("出力"));
     tabs->addTab(MakeDataSourceTab(), QStringLiteral("データ ソース"));
     layout->addWidget(tabs);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
     btnOk = new QPushButton(QStringLiteral("OK"), this);
     btnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    btnOk->setDefault(true);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({btnOk, btnCancel}));
+    btnCancel->setAutoDefault(true);  // Enter on a focused キャンセル cancels
     connect(btnOk, &QPushButton::clicked, this, &TfrmOption::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     mask_ = new TfrmMask(defs_, this);

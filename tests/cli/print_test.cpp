@@ -4,16 +4,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../output/fake_office.h"
 #include "cli/installation.h"
+#include "output/renderer.h"
 #include "engine/docfile.h"
 #include "output/xlsx.h"
 #include "output/zipparts.h"
@@ -252,6 +256,46 @@ TEST(CliPrint, AValueXmlCannotCarryIsReplacedWithAWarningNamingWhereItStands) {
     XlsxWorkbook book;
     std::string error;
     ASSERT_TRUE(book.Load(out, &error)) << error;
+}
+
+// tavix-cli ended while the office renders, however it is ended: nothing of
+// the office runs on, and the next print removes the folder it left.
+TEST(CliPrint, AnEndedRunTakesItsOfficeWithItAndTheNextPrintClearsItsFolder) {
+    QTemporaryDir dir;
+    const QString temp = dir.filePath("tmp");
+    ASSERT_TRUE(QDir().mkpath(temp));
+    testing::FakeOffice office;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", temp);
+    env.insert("XDG_CACHE_HOME", dir.filePath("cache"));
+    env.insert("TAVIX_SOFFICE", dir.filePath("soffice"));
+    for (int sig : {SIGKILL, SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(sig);
+        ASSERT_TRUE(office.Make(dir.path(), testing::FakeOffice::Act::Hang));
+        QProcess cli;
+        cli.setProcessEnvironment(env);
+        cli.start(TAVIX_CLI_PROGRAM, {"--folder", QString::fromStdString(SampleDir), "print",
+                                      QString::fromStdString(SampleDoc), "--template",
+                                      QString::fromStdString(SampleTemplate), "-o", dir.filePath("out.pdf")});
+        ASSERT_TRUE(cli.waitForStarted(5000));
+        ASSERT_TRUE(testing::WaitUntil([&] { return office.Pids().size() == 2; }, 20000))
+            << cli.readAll().toStdString();
+        ::kill(static_cast<pid_t>(cli.processId()), sig);
+        ASSERT_TRUE(cli.waitForFinished(5000));
+        EXPECT_TRUE(testing::WaitUntil([&] { return office.Running().isEmpty(); }, 5000)) << "the office goes too";
+        office.Clean();
+        EXPECT_EQ(testing::WorkFolders(temp, RenderFolderPrefix).size(), 1) << "left with the report inside";
+    }
+    // The next print, with an office that converts, removes what the ended runs left.
+    ASSERT_TRUE(office.Make(dir.path(), testing::FakeOffice::Act::Convert));
+    QProcess cli;
+    cli.setProcessEnvironment(env);
+    cli.start(TAVIX_CLI_PROGRAM, {"--folder", QString::fromStdString(SampleDir), "print", QString::fromStdString(SampleDoc),
+                                  "--template", QString::fromStdString(SampleTemplate), "-o", dir.filePath("out.pdf")});
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    EXPECT_TRUE(testing::WorkFolders(temp, RenderFolderPrefix).isEmpty());
+    EXPECT_TRUE(office.Running().isEmpty());
 }
 
 }  // namespace

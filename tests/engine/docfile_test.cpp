@@ -293,6 +293,50 @@ TEST(DocumentFile, ReadingEdgeCases) {
     }
 }
 
+// Rows of the same formats share one row of attributes, and what a record
+// changes is its own; records keep only the values the file gives them.
+TEST(DocumentFile, RowsOfTheSameFormatsShareThem) {
+    TClassDef def = Catalogue({"品名", "数量", "金額"});
+    const std::string text = Cp932(
+        "HEADER\tDATA\tSEQ\tPARENTSEQ\t品名\t数量\t金額\t品名_FORMAT\t数量_FORMAT\t金額_FORMAT\r\n"
+        "1\t0\t1\t0\t総括\t\t\t;;;;;;;;;\t;;;;;;;;;\t;;;;;;;;;\r\n"
+        "1\t0\t2\t1\t壁\t3\t\t;0;;;0;0;1;0;16777215;\t;1;;#,##0.;0;2;1;0;16777215;\t数量*2;1;;#,##0;1;0;1;0;15794175;\r\n"
+        "1\t0\t3\t1\t床\t4\t\t;0;;;0;0;1;0;16777215;\t;1;;#,##0.;0;2;1;0;16777215;\t数量*2;1;;#,##0;1;0;1;0;15794175;\r\n"
+        "1\t0\t4\t1\t小計\t\t\t;0;;;0;0;1;0;16777215;\t;1;;#,##0.;0;2;1;0;16777215;\t$RANGE(金額);1;;#,##0;1;0;1;255;15794175;\r\n"
+        "1\t0\t5\t1\t天井\t5\t10\t;0;;;0;0;1;0;16777215;\t;1;;#,##0.;0;2;1;0;16777215;\t数量*2;1;;#,##0;1;0;1;0;15794175;\r\n");
+    Document doc;
+    TRecordData header;
+    ASSERT_TRUE(ReadDocumentText(text, doc, header, def).ok);
+    ASSERT_EQ(doc.DataList.size(), 5u);
+    LinkRecords(doc);
+    TData& wall = *doc.DataList[1];
+    TData& floor = *doc.DataList[2];
+    TData& subtotal = *doc.DataList[3];
+    TData& ceiling = *doc.DataList[4];
+    EXPECT_EQ(&wall.CellRow(), &floor.CellRow());
+    EXPECT_EQ(&wall.CellRow(), &ceiling.CellRow());  // again after a different row
+    EXPECT_NE(&wall.CellRow(), &subtotal.CellRow());
+    EXPECT_EQ(&wall.Cell(1), &subtotal.Cell(1));
+    EXPECT_EQ(subtotal.Formulas(2), "$RANGE(金額)");
+    EXPECT_EQ(subtotal.FontColors(2), 255);
+    EXPECT_EQ(wall.FormulaMask(), 0b100u);
+    EXPECT_EQ(ceiling.Values(2), "10");
+    EXPECT_EQ(floor.Values(2), "");
+    floor.AssignValues(2, "8");  // a result into the room kept for it
+    floor.SetAligns(0, "2");
+    EXPECT_EQ(floor.Values(2), "8");
+    EXPECT_EQ(floor.Aligns(0), "2");
+    EXPECT_EQ(wall.Aligns(0), "0");
+    EXPECT_EQ(&wall.CellRow(), &ceiling.CellRow());
+    EXPECT_EQ(DocumentBytes(doc, header, def, nullptr),
+              Cp932("HEADER\tDATA\tSEQ\tPARENTSEQ\t品名\t数量\t金額\t品名_FORMAT\t数量_FORMAT\t金額_FORMAT\r\n"
+                    "1\t0\t1\t0\t総括\t\t\t;0;;;0;0;1;0;16777215;\t;0;;;0;0;1;0;16777215;\t;0;;;0;0;1;0;16777215;\r\n"
+                    "1\t0\t2\t1\t壁\t3\t\t;0;;;0;0;1;0;16777215;\t;1;;#,##0.;0;2;1;0;16777215;\t数量*2;1;;#,##0;1;0;1;0;15794175;\r\n"
+                    "1\t0\t3\t1\t床\t4\t8\t;2;;;0;0;1;0;16777215;\t;1;;#,##0.;0;2;1;0;16777215;\t数量*2;1;;#,##0;1;0;1;0;15794175;\r\n"
+                    "1\t0\t4\t1\t小計\t\t\t;0;;;0;0;1;0;16777215;\t;1;;#,##0.;0;2;1;0;16777215;\t$RANGE(金額);1;;#,##0;1;0;1;255;15794175;\r\n"
+                    "1\t0\t5\t1\t天井\t5\t10\t;0;;;0;0;1;0;16777215;\t;1;;#,##0.;0;2;1;0;16777215;\t数量*2;1;;#,##0;1;0;1;0;15794175;\r\n"));
+}
+
 TEST(DocumentFile, ReorderedCatalogueAndChangedColumns) {
     // The old file knows 品名 and 旧列, not 単価; fields map by name.
     std::string old = Cp932(

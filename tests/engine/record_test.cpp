@@ -150,6 +150,93 @@ TEST(CellValues, RememberedNumberFollowsTheValue) {
     EXPECT_EQ(b->Number(1), 12.5);
 }
 
+// Only non-empty values are kept, yet a value read stays where it is while
+// the record's other values come and go (callers hold references across edits).
+TEST(CellValues, KeptWhereTheyAreWhileOthersComeAndGo) {
+    auto a = NewRecord(70);
+    a->SetValues(3, "石膏ボード張り t=12.5mm");  // longer than a string holds in itself
+    a->SetValues(1, "x");
+    const std::string& long3 = a->Values(3);
+    const std::string& short1 = a->Values(1);
+    for (int i = 0; i < 70; ++i)
+        if (i != 1 && i != 3) a->SetValues(i, "v" + std::to_string(i));
+    for (int i = 10; i < 70; i += 3) a->SetValues(i, std::string());
+    a->AssignValues(11, a->Values(3));  // the text lies in this very record
+    a->AssignValues(10, a->Values(12));  // an emptied cell taken again
+    EXPECT_EQ(&long3, &a->Values(3));
+    EXPECT_EQ(&short1, &a->Values(1));
+    EXPECT_EQ(long3, "石膏ボード張り t=12.5mm");
+    EXPECT_EQ(short1, "x");
+    for (int i = 0; i < 70; ++i) {
+        std::string want = "v" + std::to_string(i);
+        if (i == 1) want = "x";
+        else if (i == 3 || i == 11) want = "石膏ボード張り t=12.5mm";
+        else if (i == 10) want = "v12";
+        else if (i >= 10 && (i - 10) % 3 == 0) want = "";
+        EXPECT_EQ(a->Values(i), want) << "cell " << i;
+    }
+    EXPECT_EQ(a->CellCount(), 70);  // emptying a value keeps its cell
+    a->SetValues(200, "far");        // far past the first 64 columns
+    EXPECT_EQ(a->CellCount(), 201);
+    EXPECT_EQ(a->Values(200), "far");
+    EXPECT_EQ(a->Values(199), "");
+    EXPECT_EQ(a->Number(66), 0);
+    a->SetValues(66, "1.5");
+    EXPECT_EQ(a->Number(66), 1.5);
+
+    // A copy has values of its own; cutting cells off takes their values.
+    TData copy = *a;
+    a->SetValues(3, "changed");
+    EXPECT_EQ(copy.Values(3), "石膏ボード張り t=12.5mm");
+    copy = *a;
+    EXPECT_EQ(copy.Values(3), "changed");
+    a->Resize(5, CellFormat::NewRecordDefault());
+    a->Resize(70, CellFormat::NewRecordDefault());
+    EXPECT_EQ(a->Values(3), "changed");
+    EXPECT_EQ(a->Values(6), "");
+    EXPECT_EQ(a->Values(200), "");
+    EXPECT_EQ(copy.Values(6), "v6");
+}
+
+// A document's records come from its arena, and a record taken out of the
+// document (as undo keeps deleted rows) lives on after the document is gone.
+TEST(RecordArena, RecordsOutliveTheirDocument) {
+    std::unique_ptr<TData> kept;
+    std::vector<std::unique_ptr<TData>> many;
+    {
+        Document doc;
+        for (int k = 1; k <= 20000; ++k) {  // more than one of the arena's blocks
+            auto r = NewRecordIn(doc.Arena(), 4);
+            ASSERT_TRUE(r);
+            r->Seq = k;
+            const std::string name = "品名" + std::to_string(k) + " の長い名前";
+            const TData::ColumnText values[] = {{0, name}, {2, "12.5"}};
+            r->PlaceValues(doc.Arena(), values, 2, 1);
+            doc.Append(std::move(r));
+        }
+        kept = std::move(doc.DataList[7]);
+        for (int k = 0; k < 3; ++k) many.push_back(std::move(doc.DataList[19990 + k]));
+        Document moved(std::move(doc));  // a document moved keeps its arena
+        EXPECT_EQ(moved.DataList[8]->Values(0), "品名9 の長い名前");
+        Document assigned;
+        assigned.Arena();
+        assigned = std::move(moved);
+        EXPECT_EQ(assigned.DataList[9]->Number(2), 12.5);
+    }
+    EXPECT_EQ(kept->Seq, 8);
+    EXPECT_EQ(kept->Values(0), "品名8 の長い名前");
+    EXPECT_EQ(kept->Number(2), 12.5);
+    kept->SetValues(1, "spare");  // the room placed for it
+    kept->SetValues(3, "grown");  // and beyond
+    kept->SetValues(0, std::string());
+    EXPECT_EQ(kept->Values(1), "spare");
+    EXPECT_EQ(kept->Values(3), "grown");
+    EXPECT_EQ(kept->Values(0), "");
+    EXPECT_EQ(many[2]->Values(0), "品名19993 の長い名前");
+    kept.reset();
+    many.clear();
+}
+
 TEST(ColumnIndex, ExactFirstMatchOrZero) {
     Definitions d = SmallDefinitions();
     d.ClassDef.Columns.push_back(d.ClassDef.Columns[2]);  // a second 数量

@@ -103,6 +103,14 @@ void Keys(const QStringList& keys) {
     }
 }
 
+// What a click or a key leads to arrives a moment later, through the X
+// server: get() is compared with want once it has settled (at most 3 s).
+#define EXPECT_SOON_EQ(get, want)                                                    \
+    do {                                                                             \
+        (void)QTest::qWaitFor([&] { return (get) == (want); }, 3000);                \
+        EXPECT_EQ(get, want);                                                        \
+    } while (false)
+
 // Waits until the window manager has made w the active window.
 bool WaitActive(QWidget* w) { return QTest::qWaitFor([w] { return w->isActiveWindow(); }, 3000); }
 
@@ -247,10 +255,10 @@ TEST_F(SearchWm, MessagesOpenAboveTheDialogsWithTheKeyboardAndTheirButtonsTakeCl
     EXPECT_EQ(replaced, 3);
     // Then the grid has the keyboard: a key typed now moves its current row.
     EXPECT_TRUE(QTest::qWaitFor([this] { return frame->isActiveWindow(); }, 2000));
-    EXPECT_EQ(QApplication::focusWidget(), Grid());
+    EXPECT_SOON_EQ(QApplication::focusWidget(), Grid());
     const int row = Grid()->currentCell().y();
     Keys({"Up"});
-    EXPECT_EQ(Grid()->currentCell().y(), row - 1);
+    EXPECT_SOON_EQ(Grid()->currentCell().y(), row - 1);
     // The dialogs stay without system menu buttons: fixed size, nothing to maximise.
     for (SearchDialog* d : {static_cast<SearchDialog*>(search), static_cast<SearchDialog*>(replace)}) {
         d->show();
@@ -266,19 +274,19 @@ TEST_F(SearchWm, AfterEachStepTheGridHasTheKeyboardAndF3WorksInTheDialog) {
     Prepare(search, QStringLiteral("石膏ボード"));
     // "先頭を検索(&S)" clicked: the first match, and the keyboard in the grid.
     Click(search->btnTop);
-    EXPECT_EQ(Current(), "石膏ボード 1");
+    EXPECT_SOON_EQ(Current(), "石膏ボード 1");
     EXPECT_TRUE(QTest::qWaitFor([this] { return frame->isActiveWindow(); }, 2000)) << "still in the dialog";
     Keys({"Down"});
-    EXPECT_EQ(Current(), "合板");
+    EXPECT_SOON_EQ(Current(), "合板");
     // In the dialog again: F3 and Shift+F3 search from the grid's row.
     Click(search->edtSearch);
     ASSERT_TRUE(WaitActive(search));
     Keys({"F3"});
-    EXPECT_EQ(Current(), "石膏ボード 2");
+    EXPECT_SOON_EQ(Current(), "石膏ボード 2");
     Click(search->edtSearch);
     ASSERT_TRUE(WaitActive(search));
     Keys({"shift+F3"});
-    EXPECT_EQ(Current(), "石膏ボード 1");
+    EXPECT_SOON_EQ(Current(), "石膏ボード 1");
     // Not found: the message answered, then the keyboard in the grid too.
     search->edtSearch->setText(QStringLiteral("鉄骨"));
     BoxWatcher watcher(QMessageBox::Ok);
@@ -287,7 +295,7 @@ TEST_F(SearchWm, AfterEachStepTheGridHasTheKeyboardAndF3WorksInTheDialog) {
     EXPECT_TRUE(watcher.seen[0].closedByClick);
     EXPECT_TRUE(QTest::qWaitFor([this] { return frame->isActiveWindow(); }, 2000)) << "still in the dialog";
     Keys({"Down"});
-    EXPECT_EQ(Current(), "合板");
+    EXPECT_SOON_EQ(Current(), "合板");
 }
 
 class ReferenceWm : public ::testing::Test, protected EditorOnSample {
@@ -331,10 +339,13 @@ TEST_F(ReferenceWm, ToolWindowOfTheFrameInsideTheScreenWithTheTreeInTheTabChain)
     QTreeWidgetItem* group = master->trvFilter->topLevelItem(0);
     ASSERT_TRUE(group);
     Click(master->trvFilter->viewport(), master->trvFilter->visualItemRect(group).center());
+    (void)QTest::qWaitFor([this] { return QApplication::focusWidget() == master->trvFilter; }, 3000);
     ASSERT_EQ(QApplication::focusWidget(), master->trvFilter);
     std::vector<QWidget*> chain{QApplication::focusWidget()};
     for (int i = 0; i < 4; ++i) {
+        QWidget* before = QApplication::focusWidget();
         Keys({"Tab"});
+        (void)QTest::qWaitFor([before] { return QApplication::focusWidget() != before; }, 3000);
         chain.push_back(QApplication::focusWidget());
     }
     EXPECT_EQ(chain, (std::vector<QWidget*>{master->trvFilter, master->grdMaster, master->btnClose,
@@ -346,7 +357,7 @@ class ViewTabWm : public SearchWm {};
 TEST_F(ViewTabWm, AKeyTypedAfterATabClickLandsInTheGridsCurrentCell) {
     // A second view for the summary sheet, so that the view tabs have two.
     inst.defs->Views.Views[2].Level = 0;
-    Inspect(w).Tree()->setCurrentItem(Inspect(w).Tree()->topLevelItem(0));
+    // Away to the shared sheet and back: the tabs are made again.
     Inspect(w).Tree()->setCurrentItem(Inspect(w).Tree()->topLevelItem(1));
     Inspect(w).Tree()->setCurrentItem(Inspect(w).Tree()->topLevelItem(0));
     QApplication::processEvents();
@@ -354,31 +365,33 @@ TEST_F(ViewTabWm, AKeyTypedAfterATabClickLandsInTheGridsCurrentCell) {
     QTabBar* views = Inspect(w).ViewTabs();
     // Quantity of the second row: typed, then a click on the other view tab commits it.
     Click(Grid()->viewport(), Grid()->cellRect(2, 2).center());
+    (void)QTest::qWaitFor([this] { return Grid()->currentCell() == QPoint(2, 2); }, 3000);
     ASSERT_EQ(Grid()->currentCell(), QPoint(2, 2));
     Keys({"4"});
+    (void)QTest::qWaitFor([this] { return Inspect(w).EditorOpen(); }, 3000);
     ASSERT_TRUE(Inspect(w).EditorOpen());
     Click(views, views->tabRect(1).center());
-    EXPECT_FALSE(Inspect(w).EditorOpen());
+    EXPECT_SOON_EQ(Inspect(w).EditorOpen(), false);
     TData* second = Inspect(w).SummarySheet()->Rows->Next;
-    EXPECT_EQ(second->Values(Qty), "4");
+    EXPECT_SOON_EQ(second->Values(Qty), "4");
     // The next key opens the editor on the same cell, as typing there does;
     // a click on the 総括書 page tab commits it and the form has the keyboard.
     Keys({"7"});
-    EXPECT_TRUE(Inspect(w).EditorOpen());
+    EXPECT_SOON_EQ(Inspect(w).EditorOpen(), true);
     EXPECT_EQ(Inspect(w).CellEditor()->text(), "7");
-    EXPECT_EQ(Grid()->currentCell(), QPoint(2, 2));
+    EXPECT_SOON_EQ(Grid()->currentCell(), QPoint(2, 2));
     QTabBar* pages = Inspect(w).PageTabs();
     Click(pages, pages->tabRect(0).center());
-    EXPECT_EQ(second->Values(Qty), "7");
-    EXPECT_EQ(QApplication::focusWidget(), Inspect(w).FormEditor());
+    EXPECT_SOON_EQ(second->Values(Qty), "7");
+    EXPECT_SOON_EQ(QApplication::focusWidget(), Inspect(w).FormEditor());
     // Back on 明細書 the grid has it, on the same cell.
     Click(pages, pages->tabRect(1).center());
-    EXPECT_EQ(QApplication::focusWidget(), Grid());
+    EXPECT_SOON_EQ(QApplication::focusWidget(), Grid());
     Keys({"8"});
-    EXPECT_TRUE(Inspect(w).EditorOpen());
-    EXPECT_EQ(Grid()->currentCell(), QPoint(2, 2));
+    EXPECT_SOON_EQ(Inspect(w).EditorOpen(), true);
+    EXPECT_SOON_EQ(Grid()->currentCell(), QPoint(2, 2));
     Click(views, views->tabRect(0).center());
-    EXPECT_EQ(second->Values(Qty), "8");
+    EXPECT_SOON_EQ(second->Values(Qty), "8");
 }
 
 }  // namespace

@@ -1,25 +1,13 @@
 #include "output/windows/htmlsave.h"
 
-#include <QApplication>
 #include <QCursor>
 
 #include "document/filedialogs.h"
 #include "document/messagebox.h"
 #include "output/htmlpage.h"
+#include "reference/waitcursor.h"
 
 namespace tavix {
-
-namespace {
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-}  // namespace
 
 QString AskHtmlFile(QWidget* parent, const QString& programFolder) {
     FileDialogRequest request;

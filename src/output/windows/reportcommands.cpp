@@ -15,15 +15,11 @@
 #include "output/companyinfo.h"
 #include "output/report.h"
 #include "output/windows/reportprint.h"
+#include "reference/waitcursor.h"
 
 namespace tavix {
 
 namespace {
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // The request of a command, up to the scan; false when the command ends here.
 bool Prepare(QWidget* frame, const ReportEnvironment& env, const Document& doc, const TData* node,
