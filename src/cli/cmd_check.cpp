@@ -8,6 +8,7 @@
 #include <set>
 
 #include "engine/docfile.h"
+#include "engine/encoding.h"
 #include "engine/entry.h"
 #include "engine/formula.h"
 #include "cli/installation.h"
@@ -154,10 +155,11 @@ bool CheckDocument(Context& ctx, const Definitions& defs, const std::string& pat
     Document doc;
     TRecordData header;
     if (!ReadCommandDocument(ctx, "check", path, defs.ClassDef, doc, header)) return false;
+    // The list is UTF-8 text: a byte the file could not decode shows as U+FFFD.
     for (const NonNumericCell& c : FindNonNumericCells(defs.ClassDef, doc.TopSheets()))
-        *ctx.out << "警告: " << path << ": " << RecordPlace(defs, c.Record) << " 列 "
-                 << defs.ClassDef.Columns[c.Column].FieldName << ": " << NonNumericMessage(c.Record->Values(c.Column))
-                 << "\n";
+        *ctx.out << "警告: " << path << ": " << ReplaceEscapedBytes(RecordPlace(defs, c.Record)) << " 列 "
+                 << defs.ClassDef.Columns[c.Column].FieldName << ": "
+                 << ReplaceEscapedBytes(NonNumericMessage(c.Record->Values(c.Column))) << "\n";
     return true;
 }
 

@@ -270,6 +270,9 @@ TEST(CliCheck, DocumentCellsThatAreNoNumbersAreWarnings) {
     carpet->SetValues(7, "1２ab");   // 単価
     carpet->SetValues(5, "1,650");   // 数量, as another program may have written it
     carpet->SetValues(9, "1,650");   // 備考 is text: no warning
+    std::string undecoded = "12";
+    AppendEscapedByte(undecoded, 0xFF);  // a byte the file could not decode
+    RowAt(carpet->Owner, 0)->SetValues(8, undecoded);  // 金額 of the line above
     QTemporaryDir tmp;
     const std::string doc = tmp.filePath("typed.rsf").toStdString();
     Context ctx;
@@ -286,6 +289,11 @@ TEST(CliCheck, DocumentCellsThatAreNoNumbersAreWarnings) {
     EXPECT_NE(r.out.find(where + "数量: 数値ではありません: '1,650'\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(where + "単価: 数値ではありません: '1２ab'\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("備考"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("シート「床仕上工事 事務室 320㎡」 1 行目 列 金額: 数値ではありません: '12\uFFFD'\n"),
+              std::string::npos)
+        << r.out;
+    std::string clean;
+    EXPECT_TRUE(SanitizeUtf8(r.out, clean));  // no raw byte on standard output
     EXPECT_NE(r.out.find("問題はありません\n"), std::string::npos) << r.out;
 
     r = Call(Check, SampleDir, {SampleDoc});
