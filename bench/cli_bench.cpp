@@ -3,7 +3,9 @@
 // UTF-8 and encode back), with the command's peak memory against the file's
 // size. The installation is the sample one with the generator's columns added.
 // With `--only 1m` or `--only 100k` one size runs; `--keep` leaves the files;
-// `--cli PATH` measures another build of tavix-cli.
+// `--cli PATH` measures another build of tavix-cli; `--peers` also times
+// LibreOffice headless (and Gnumeric's ssconvert where installed) reading the
+// same file as tab-separated CP932 text and writing it back, once each.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -126,6 +128,40 @@ unsigned long long FileHash(const std::string& path) {
 }
 
 std::string Cli = TAVIX_CLI;
+bool Peers = false;
+
+bool Installed(const char* program) {
+    return Shell(std::string("command -v ") + program + " >/dev/null 2>&1");
+}
+
+// A spreadsheet program's load and save of the same bytes, for comparison.
+void MeasurePeers(const std::string& dir, const std::string& in, const char* label) {
+    const std::string out = dir + "/peer-" + label;
+    Shell("rm -rf " + Quote(out) + " && mkdir -p " + Quote(out));
+    // The text filter goes by the name's extension.
+    const std::string csv = out + "/" + label + ".csv";
+    Shell("ln -s " + Quote(in) + " " + Quote(csv));
+    if (Installed("soffice")) {
+        const std::string profile = "file://" + dir + "/peer-profile";
+        const char* filter = "Text - txt - csv (StarCalc):9,,932";
+        Run r = Spawn({"soffice", "-env:UserInstallation=" + profile, "--headless",
+                       std::string("--infilter=") + filter, "--convert-to", std::string("csv:") + filter, "--outdir",
+                       out + "/lo", csv});
+        std::printf("%-5s LibreOffice headless %.3f s%s, peak %.1f MB\n", label, r.seconds,
+                    r.status == 0 ? "" : "  (failed)", r.peakKb / 1024.0);
+    } else {
+        std::printf("%-5s LibreOffice headless not installed\n", label);
+    }
+    if (Installed("ssconvert")) {
+        Run r = Spawn({"ssconvert", "--import-encoding=CP932", "--export-type=Gnumeric_stf:stf_assistant",
+                       "-O", "separator=\t charset=CP932", csv, out + "/gnumeric.txt"});
+        std::printf("%-5s Gnumeric ssconvert   %.3f s%s, peak %.1f MB\n", label, r.seconds,
+                    r.status == 0 ? "" : "  (failed)", r.peakKb / 1024.0);
+    } else {
+        std::printf("%-5s Gnumeric ssconvert   not installed\n", label);
+    }
+    Shell("rm -rf " + Quote(out));
+}
 
 bool Measure(const std::string& dir, const std::string& folder, const std::vector<std::string>& names,
              const char* label, std::vector<int> fanout, int runs, bool keep) {
@@ -183,6 +219,7 @@ bool Measure(const std::string& dir, const std::string& folder, const std::vecto
     std::printf("%-5s peak memory        %.1f MB  (%.2f x file; target <= 1.3)\n", label, peakKb / 1024.0,
                 peakKb / 1024.0 / mb);
     std::printf("%-5s output fnv1a       %016llx\n", label, FileHash(out));
+    if (Peers) MeasurePeers(dir, in, label);
     if (!keep)
         for (const std::string& p : {in, out, utf8, back}) unlink(p.c_str());
     return true;
@@ -197,6 +234,7 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = argv[++i];
         else if (!std::strcmp(argv[i], "--keep")) keep = true;
         else if (!std::strcmp(argv[i], "--cli") && i + 1 < argc) Cli = argv[++i];
+        else if (!std::strcmp(argv[i], "--peers")) Peers = true;
         else dir = argv[i];
     }
     const std::string folder = dir + "/cli-bench-installation";

@@ -1,8 +1,7 @@
 #include "engine/encoding.h"
 
-#include <cerrno>
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/cp932tables.h"
@@ -51,6 +50,7 @@ struct Lookup {
 };
 
 const Lookup& Tables() {
+    // Never freed: usable from any static destructor.
     static const Lookup* lookup = new Lookup;
     return *lookup;
 }
@@ -271,6 +271,19 @@ std::string RestoreEscapedBytes(std::string_view text) {
     for (size_t at = FindEscapedByte(text, 0); at != std::string_view::npos; at = FindEscapedByte(text, pos)) {
         out.append(text.substr(pos, at - pos));
         out.push_back(static_cast<char>(EscapedByteAt(text, at)));
+        pos = at + EscapedByteLength;
+    }
+    out.append(text.substr(pos));
+    return out;
+}
+
+std::string ReplaceEscapedBytes(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t pos = 0;
+    for (size_t at = FindEscapedByte(text, 0); at != std::string_view::npos; at = FindEscapedByte(text, pos)) {
+        out.append(text.substr(pos, at - pos));
+        out += Replacement;
         pos = at + EscapedByteLength;
     }
     out.append(text.substr(pos));

@@ -119,6 +119,41 @@ const CellFormatRow* CellFormatRow::None() {
     return none;
 }
 
+namespace {
+
+// Records are built and restyled cell by cell, mostly through the same few
+// steps (a new record's row given a template's cell, a column restyled):
+// each step once interned is remembered. Rows live as long as the program.
+struct Step {
+    const CellFormatRow* From = nullptr;
+    const CellFormat* Format = nullptr;
+    int Column = -1;
+    const CellFormatRow* To = nullptr;
+};
+
+const CellFormatRow* WithCell(const CellFormatRow* from, int i, const CellFormat* format) {
+    static Step steps[4096];
+    const size_t h = (std::hash<const void*>()(from) * 31 + std::hash<const void*>()(format)) * 31 + i;
+    Step& s = steps[(h ^ (h >> 12)) & 4095];
+    if (s.From == from && s.Format == format && s.Column == i) return s.To;
+    std::vector<const CellFormat*> cells(from->Cells);
+    if (i >= static_cast<int>(cells.size())) cells.resize(i + 1, CellFormat::NewRecordDefault());
+    cells[i] = format;
+    s = {from, format, i, CellFormatRow::Intern(cells.data(), static_cast<int>(cells.size()))};
+    return s.To;
+}
+
+const CellFormatRow* Resized(const CellFormatRow* from, int columns, const CellFormat* fill) {
+    static Step last;  // Column holds the count of columns
+    if (last.From == from && last.Format == fill && last.Column == columns) return last.To;
+    std::vector<const CellFormat*> cells(from->Cells);
+    cells.resize(columns, fill);
+    last = {from, fill, columns, CellFormatRow::Intern(cells.data(), columns)};
+    return last.To;
+}
+
+}  // namespace
+
 // ---- the arena ----
 
 namespace {
@@ -183,11 +218,6 @@ void TData::operator delete(void* p) {
     else ::operator delete(prefix);
 }
 
-size_t TData::ValueBlock::EntriesOffset(int capacity) {
-    const size_t columns = offsetof(ValueBlock, Columns) + sizeof(uint16_t) * capacity;
-    return (columns + alignof(ValueEntry) - 1) & ~(alignof(ValueEntry) - 1);
-}
-
 TData::TData(const TData& other)
     : Kind(other.Kind), TreeNode(other.TreeNode), Owner(other.Owner), Rows(other.Rows), TotalRows(other.TotalRows),
       Prev(other.Prev), Next(other.Next), LinkTarget(other.LinkTarget), Base(other.Base), Link(other.Link),
@@ -234,13 +264,34 @@ void TData::DropValues() {
 
 void TData::CopyValuesFrom(const TData& other) {
     if (&other == this) return;
-    // Copied first: other's values may be the ones dropped here.
-    std::vector<std::pair<int, std::string>> values;
-    for (const ValueBlock* b = other.values_; b; b = b->Next)
-        for (int k = 0; k < b->Count; ++k)
-            if (b->Columns[k] != FreeEntry) values.emplace_back(b->Columns[k], b->Entries()[k].Value);
     DropValues();
-    for (auto& [c, v] : values) Entry(c).Value = std::move(v);
+    int count = 0;
+    for (const ValueBlock* b = other.values_; b; b = b->Next)
+        for (int k = 0; k < b->Count; ++k) count += b->Columns[k] != FreeEntry;
+    if (count == 0) return;
+    // One block holding them all (more only past a block's 255 entries).
+    ValueBlock* block = nullptr;
+    ValueBlock** tail = &values_;
+    for (const ValueBlock* b = other.values_; b; b = b->Next) {
+        for (int k = 0; k < b->Count; ++k) {
+            if (b->Columns[k] == FreeEntry) continue;
+            if (!block || block->Count == block->Capacity) {
+                const int capacity = std::min(count, 255);
+                count -= capacity;
+                block = static_cast<ValueBlock*>(::operator new(ValueBlock::Bytes(capacity)));
+                block->Next = nullptr;
+                block->Count = 0;
+                block->Capacity = static_cast<uint8_t>(capacity);
+                block->OnHeap = true;
+                *tail = block;
+                tail = &block->Next;
+            }
+            const ValueEntry& from = b->Entries()[k];
+            new (block->Entries() + block->Count) ValueEntry{from.Value, from.Number};
+            block->Columns[block->Count++] = b->Columns[k];
+        }
+    }
+    valueMask_ = other.valueMask_;
 }
 
 double TData::RememberNumber(const ValueEntry& e) {
@@ -270,9 +321,11 @@ TData::ValueEntry& TData::Entry(int i) {
         for (ValueBlock* b = values_; b; b = b->Next)
             if (b->Count < b->Capacity) room = b;
         if (!room) {
+            // A record filled one value at a time gets one block for most of
+            // them (a chain is slower to search), then blocks as large as all before.
             int count = 0;
             for (ValueBlock* b = values_; b; b = b->Next) count += b->Count;
-            const int capacity = std::clamp(count, 4, 255);
+            const int capacity = std::clamp(values_ ? count : std::max(12, CellCount() / 2), 4, 255);
             room = static_cast<ValueBlock*>(::operator new(ValueBlock::Bytes(capacity)));
             room->Next = nullptr;
             room->Count = 0;
@@ -292,6 +345,7 @@ TData::ValueEntry& TData::Entry(int i) {
 }
 
 void TData::ClearValue(int i) {
+    if (i < 64 && !((valueMask_ >> i) & 1)) return;
     for (ValueBlock* b = values_; b; b = b->Next)
         for (int k = 0; k < b->Count; ++k)
             if (b->Columns[k] == i) {
@@ -334,16 +388,12 @@ void TData::PlaceValues(RecordArena& arena, const ColumnText* values, int count,
 
 void TData::GrowCells(int columns) {
     if (columns <= CellCount()) return;
-    std::vector<const CellFormat*> cells(formats_->Cells);
-    cells.resize(columns, CellFormat::NewRecordDefault());
-    formats_ = CellFormatRow::Intern(cells.data(), columns);
+    formats_ = Resized(formats_, columns, CellFormat::NewRecordDefault());
 }
 
 void TData::Resize(int columns, const CellFormat* fill) {
     if (columns < 0) columns = 0;
-    std::vector<const CellFormat*> cells(formats_->Cells);
-    cells.resize(columns, fill);
-    formats_ = CellFormatRow::Intern(cells.data(), columns);
+    formats_ = Resized(formats_, columns, fill);
     // Values of cells cut off go with them.
     for (ValueBlock* b = values_; b; b = b->Next)
         for (int k = 0; k < b->Count; ++k)
@@ -374,10 +424,7 @@ void TData::AssignValues(int i, std::string_view text) {
 void TData::SetCell(int i, const CellFormat* format) {
     if (i < 0 || !format) return;
     if (i < CellCount() && formats_->Cells[i] == format) return;
-    std::vector<const CellFormat*> cells(formats_->Cells);
-    if (i >= static_cast<int>(cells.size())) cells.resize(i + 1, CellFormat::NewRecordDefault());
-    cells[i] = format;
-    formats_ = CellFormatRow::Intern(cells.data(), static_cast<int>(cells.size()));
+    formats_ = WithCell(formats_, i, format);
 }
 
 void TData::SetCells(const CellFormatRow* row) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <deque>
@@ -185,7 +186,10 @@ private:
         uint16_t Columns[2];  // column of each entry; more follow when Capacity > 2
         ValueEntry* Entries() { return reinterpret_cast<ValueEntry*>(reinterpret_cast<char*>(this) + EntriesOffset(Capacity)); }
         const ValueEntry* Entries() const { return const_cast<ValueBlock*>(this)->Entries(); }
-        static size_t EntriesOffset(int capacity);
+        static constexpr size_t EntriesOffset(int capacity) {
+            const size_t columns = offsetof(ValueBlock, Columns) + sizeof(uint16_t) * capacity;
+            return (columns + alignof(ValueEntry) - 1) & ~(alignof(ValueEntry) - 1);
+        }
         static size_t Bytes(int capacity) { return EntriesOffset(capacity) + capacity * sizeof(ValueEntry); }
     };
     static constexpr uint16_t FreeEntry = 0xFFFF;

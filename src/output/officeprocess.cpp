@@ -132,6 +132,7 @@ QString FolderStem(const QString& prefix) { return prefix + QLatin1Char('-'); }
 }  // namespace
 
 std::unique_ptr<QTemporaryDir> NewWorkFolder(const QString& prefix) {
+    RemoveLeftWorkFolders(prefix);
     const long pid = static_cast<long>(::getpid());
     // QTemporaryDir makes the folder 0700.
     return std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') + FolderStem(prefix) +

@@ -50,8 +50,9 @@ private:
     std::unique_ptr<QProcess> shell_;
 };
 
-// A new private work folder <temp>/<prefix>-<pid>-<start>-XXXXXX; invalid
-// (see its errorString) when it cannot be made.
+// A new private work folder <temp>/<prefix>-<pid>-<start>-XXXXXX, after the
+// leftovers of prefix are removed; invalid (see its errorString) when it
+// cannot be made.
 std::unique_ptr<QTemporaryDir> NewWorkFolder(const QString& prefix);
 // Removes the work folders of prefix, owned by this user, whose process no
 // longer runs.

@@ -96,7 +96,6 @@ bool OfficeServerRenderer::Start(QString* error) {
     }
     if (profile.isEmpty()) {
         // Another run holds the kept profile: a new one for as long as this office lives.
-        RemoveLeftWorkFolders(QString::fromLatin1(OfficeProfilePrefix));
         ownProfile_ = NewWorkFolder(QString::fromLatin1(OfficeProfilePrefix));
         if (!ownProfile_->isValid()) {
             if (error) *error = QStringLiteral("一時フォルダを作れません: ") + ownProfile_->errorString();
@@ -224,7 +223,6 @@ bool OfficeServerRenderer::Convert(const QString& input, const QString& output, 
     if (Unavailable()) return Fallback(input, output, format, error);
     idle_->stop();
     const qint64 deadline = Now() + timeLimit_;
-    RemoveLeftWorkFolders(QString::fromLatin1(RenderFolderPrefix));
     const std::unique_ptr<QTemporaryDir> folder = NewWorkFolder(QString::fromLatin1(RenderFolderPrefix));
     QTemporaryDir& work = *folder;
     if (!work.isValid()) {

@@ -55,7 +55,6 @@ QString Tail(const QByteArray& bytes) {
 }  // namespace
 
 bool LibreOfficeRenderer::Convert(const QString& input, const QString& output, RenderFormat format, QString* error) {
-    RemoveLeftWorkFolders(QString::fromLatin1(RenderFolderPrefix));
     const std::unique_ptr<QTemporaryDir> folder = NewWorkFolder(QString::fromLatin1(RenderFolderPrefix));
     QTemporaryDir& work = *folder;
     if (!work.isValid()) {

@@ -8,6 +8,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "output/officeprocess.h"
 #include "output/safefile.h"
 
 namespace tavix {
@@ -117,7 +118,9 @@ bool BuildReportWorkbook(const ReportRequest& request, ReportRenderer& renderer,
 namespace {
 
 bool RenderPdf(const BuiltReport& report, ReportRenderer& renderer, const QString& pdfPath, QString* error) {
-    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/tavix-report-XXXXXX"));
+    // The report inside is the user's alone, and a killed run's copy goes at the next one.
+    const std::unique_ptr<QTemporaryDir> folder = NewWorkFolder(QStringLiteral("tavix-report"));
+    QTemporaryDir& work = *folder;
     if (!work.isValid()) {
         if (error) *error = QStringLiteral("一時フォルダを作れません: ") + work.errorString();
         return false;

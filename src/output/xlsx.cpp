@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <random>
 #include <set>
 
@@ -65,13 +66,17 @@ std::string BaseOf(const std::string& part) {
 
 std::string RelsPartOf(const std::string& part) { return DirOf(part) + "_rels/" + BaseOf(part) + ".rels"; }
 
-bool IsXmlPart(const std::string& part) {
-    for (const char* tail : {".xml", ".rels", ".vml"})
+bool HasExtension(const std::string& part, std::initializer_list<const char*> tails) {
+    for (const char* tail : tails)
         if (part.size() >= std::strlen(tail) &&
             EqualsIgnoringAsciiCase(part.substr(part.size() - std::strlen(tail)), tail))
             return true;
     return false;
 }
+
+bool IsXmlPart(const std::string& part) { return HasExtension(part, {".xml", ".rels"}); }
+// Legacy drawings (comments) are markup too, though producers write them loosely.
+bool IsMarkupPart(const std::string& part) { return IsXmlPart(part) || HasExtension(part, {".vml"}); }
 
 // The package part a relationship target names, relative to the source part.
 std::string ResolveTarget(const std::string& sourcePart, const std::string& target) {
@@ -396,7 +401,7 @@ bool XlsxWorkbook::CheckParts(std::string* error) const {
     unsigned long long total = 0, largest = 0;
     std::string largestPart;
     for (const std::string& name : parts_.Names) {
-        if (!IsXmlPart(name)) continue;
+        if (!IsMarkupPart(name)) continue;
         const std::string& bytes = parts_.Bytes.at(name);
         // Entities and outside references have no place in a workbook; the
         // office would follow them in the parts copied as they are.

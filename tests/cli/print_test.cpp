@@ -284,7 +284,9 @@ TEST(CliPrint, AnEndedRunTakesItsOfficeWithItAndTheNextPrintClearsItsFolder) {
         ASSERT_TRUE(cli.waitForFinished(5000));
         EXPECT_TRUE(testing::WaitUntil([&] { return office.Running().isEmpty(); }, 5000)) << "the office goes too";
         office.Clean();
-        EXPECT_EQ(testing::WorkFolders(temp, RenderFolderPrefix).size(), 1) << "left with the report inside";
+        // Each run clears what the run before it left: one of each, with the report inside.
+        EXPECT_EQ(testing::WorkFolders(temp, RenderFolderPrefix).size(), 1);
+        EXPECT_EQ(testing::WorkFolders(temp, "tavix-report").size(), 1);
     }
     // The next print, with an office that converts, removes what the ended runs left.
     ASSERT_TRUE(office.Make(dir.path(), testing::FakeOffice::Act::Convert));
@@ -294,7 +296,7 @@ TEST(CliPrint, AnEndedRunTakesItsOfficeWithItAndTheNextPrintClearsItsFolder) {
                                   "--template", QString::fromStdString(SampleTemplate), "-o", dir.filePath("out.pdf")});
     ASSERT_TRUE(cli.waitForFinished(30000));
     EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
-    EXPECT_TRUE(testing::WorkFolders(temp, RenderFolderPrefix).isEmpty());
+    EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     EXPECT_TRUE(office.Running().isEmpty());
 }
 

@@ -548,5 +548,29 @@ TEST(XlsxWriter, ATemplatePartThatWouldBeWrittenMalformedFailsTheWorkbook) {
     EXPECT_NE(error.find("整形式"), std::string::npos) << error;
 }
 
+TEST(XlsxWriter, LooselyWrittenLegacyDrawingsAreCopiedAsTheyAre) {
+    // Comments' drawings as producers write them: markup, though not well-formed XML.
+    const std::string vml = "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\"><v:shape><div>メモ<br></div></v:shape></xml>";
+    auto p = TemplateParts();
+    p["xl/worksheets/_rels/sheet2.xml.rels"] =
+        Decl() + "<Relationships xmlns=\"" + PkgRel + "\"><Relationship Id=\"rId1\" Type=\"" + RelNs +
+        "/vmlDrawing\" Target=\"../drawings/vmlDrawing1.vml\"/></Relationships>";
+    p["xl/drawings/vmlDrawing1.vml"] = vml;
+    XlsxWorkbook tmpl;
+    std::string error;
+    ASSERT_TRUE(tmpl.LoadBytes(Zip(p), &error)) << error;
+    XlsxReportWriter w(tmpl);
+    w.StartPage("見積1", PageKind::Body);
+    w.FinishPage();
+    std::string out;
+    ASSERT_TRUE(w.Write(out, &error)) << error;
+    XlsxWorkbook book;
+    ASSERT_TRUE(book.LoadBytes(out, &error)) << error;
+    int copies = 0;
+    for (const auto& [name, bytes] : book.Parts().Bytes)
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".vml") == 0 && bytes == vml) ++copies;
+    EXPECT_EQ(copies, 1);
+}
+
 }  // namespace
 }  // namespace tavix

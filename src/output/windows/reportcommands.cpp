@@ -13,6 +13,7 @@
 #include "document/filedialogs.h"
 #include "document/messagebox.h"
 #include "output/companyinfo.h"
+#include "output/officeprocess.h"
 #include "output/report.h"
 #include "output/windows/reportprint.h"
 #include "reference/waitcursor.h"
@@ -126,7 +127,8 @@ bool PrintReportNow(QWidget* frame, const ReportEnvironment& env, const Document
     {
         WaitCursor wait;
         BuiltReport report;
-        QTemporaryDir work(QDir::tempPath() + QStringLiteral("/tavix-print-XXXXXX"));
+        const std::unique_ptr<QTemporaryDir> folder = NewWorkFolder(QStringLiteral("tavix-print"));
+        QTemporaryDir& work = *folder;
         const QString pdfPath = work.filePath(QStringLiteral("report.pdf"));
         ok = work.isValid() && FillReport(request, prepared, report, &error) &&
              RenderReportPdf(report, *renderer, pdfPath, &error);

@@ -20,6 +20,7 @@
 
 #include "document/filedialogs.h"
 #include "document/messagebox.h"
+#include "output/officeprocess.h"
 #include "output/report.h"
 #include "output/safefile.h"
 #include "output/windows/frmprint.h"
@@ -125,7 +126,7 @@ void TReportPreview::SetProgress(int position, int maximum) {
 void TReportPreview::SetStatus(const QString& text) { pnlProgress->setText(text); }
 
 bool TReportPreview::ShowReport(const BuiltReport& report, ReportRenderer& renderer, QString* error) {
-    work_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tavix-preview-XXXXXX"));
+    work_ = NewWorkFolder(QStringLiteral("tavix-preview"));
     if (!work_->isValid()) {
         if (error) *error = QStringLiteral("一時フォルダを作れません: ") + work_->errorString();
         return false;
