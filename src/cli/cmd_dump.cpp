@@ -4,6 +4,7 @@
 
 #include "cli/cli.h"
 #include "engine/docfile.h"
+#include "engine/encoding.h"
 #include "engine/numbertext.h"
 #include "engine/record.h"
 
@@ -11,8 +12,10 @@ namespace tavix::cli {
 
 namespace {
 
+// Bytes the file held undecoded are shown as U+FFFD: the dump is UTF-8.
 void AppendOneLine(std::string& out, const std::string& s) {
-    for (char c : s) out.push_back(c == '\t' || c == '\r' || c == '\n' ? ' ' : c);
+    for (char c : FindEscapedByte(s, 0) == std::string::npos ? s : ReplaceEscapedBytes(s))
+        out.push_back(c == '\t' || c == '\r' || c == '\n' ? ' ' : c);
 }
 
 }  // namespace

@@ -878,7 +878,8 @@ bool TTableModel::Refresh() {
     lastErrorDetail_.clear();
     beginResetModel();
     ownKeys_.clear();
-    const bool ok = StartReading();
+    bool ok = StartReading();
+    if (!ok && RetryAfterReconnect()) ok = StartReading();
     endResetModel();
     return ok;
 }

@@ -112,7 +112,7 @@ public:
     // Opens the database's connection again after it was lost (false with
     // the reason when it cannot). With one, a save or delete that fails on a
     // lost connection reconnects and is tried once more, so the first save
-    // after the server is back succeeds.
+    // (or delete, or refresh) after the server is back succeeds.
     using Reconnector = std::function<bool(QString* error)>;
     void SetReconnect(Reconnector reconnect);
 

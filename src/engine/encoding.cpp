@@ -277,6 +277,19 @@ std::string RestoreEscapedBytes(std::string_view text) {
     return out;
 }
 
+std::string ReplaceEscapedBytes(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t pos = 0;
+    for (size_t at = FindEscapedByte(text, 0); at != std::string_view::npos; at = FindEscapedByte(text, pos)) {
+        out.append(text.substr(pos, at - pos));
+        out += Replacement;
+        pos = at + EscapedByteLength;
+    }
+    out.append(text.substr(pos));
+    return out;
+}
+
 size_t Utf8Length(std::string_view text) {
     size_t n = 0;
     for (unsigned char c : text)

@@ -49,6 +49,9 @@ size_t FindEscapedByte(std::string_view text, size_t from);
 unsigned char EscapedByteAt(std::string_view text, size_t at);
 // The text with every escaped byte turned back into that byte.
 std::string RestoreEscapedBytes(std::string_view text);
+// The text with every escaped byte as U+FFFD: valid UTF-8, for output that
+// has to be (a text dump, a UTF-8 page).
+std::string ReplaceEscapedBytes(std::string_view text);
 // Number of code points of UTF-8 text.
 size_t Utf8Length(std::string_view text);
 // Longest prefix of at most n code points.

@@ -53,15 +53,7 @@ public:
             return true;
         }
         // A byte kept undecoded from the document has no place in UTF-8.
-        std::string shown;
-        size_t pos = 0;
-        for (size_t at = FindEscapedByte(utf8, 0); at != std::string_view::npos; at = FindEscapedByte(utf8, pos)) {
-            shown.append(utf8.substr(pos, at - pos));
-            shown += "\uFFFD";
-            pos = at + EscapedByteLength;
-        }
-        shown.append(utf8.substr(pos));
-        AppendHtmlEscaped(out, shown);
+        AppendHtmlEscaped(out, ReplaceEscapedBytes(utf8));
         return true;
     }
 };

@@ -32,6 +32,22 @@ TEST(Dump, FormattedShowsDisplayFormats) {
               Text(Fixture("small.formatted.dump")));
 }
 
+// The dump is UTF-8 whatever the file held: an undecodable byte is U+FFFD
+// and named in the warning; a private-use character is itself.
+TEST(Dump, UndecodableBytesAreReplacementCharacters) {
+    const std::string path = ::testing::TempDir() + "/tavix-dump-bytes.rsf";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "\xEF\xBB\xBFHEADER\tDATA\tSEQ\tPARENTSEQ\tSERIAL\tITEM\r\n"
+            << "1\t0\t1\t0\t1\ta\xFF" "b\xEF\x9E\x81\r\n";
+    }
+    std::string error;
+    const std::string text = tavix::cli::DumpText(path, nullptr, false, &error);
+    std::remove(path.c_str());
+    EXPECT_EQ(text, "0\t0\t1\t1\tITEM=a\uFFFD" "b\uF781\n");
+    EXPECT_NE(error.find("2 行目"), std::string::npos) << error;
+}
+
 TEST(Dump, ErrorsReachTheCaller) {
     tavix::cli::Context ctx;
     std::ostringstream out, err;

@@ -192,6 +192,17 @@ TEST_F(TableEditorPg, TheNextSaveAfterALostConnectionReconnects) {
     Key(grid, Qt::Key_Return);
     Key(grid, Qt::Key_Up);
     EXPECT_EQ(nameOf(2), QStringList({"after"}));
+
+    // Gone and back once more: 最新の情報に更新 reads the table again.
+    ASSERT_EQ(QProcess::execute(stop, {}), 0);
+    ASSERT_EQ(QProcess::execute(start, {}), 0);
+    Click(form->datTable->btnRefresh);
+    EXPECT_EQ(messages_.asked.size(), 1u) << messages_.Texts().join("|").toStdString();
+    EXPECT_EQ(form->Recordset()->rowCount(), 3);
+    QStringList names;
+    for (int row = 0; row < 3; ++row) names << Cell(form, row, 1);
+    names.sort();
+    EXPECT_EQ(names, QStringList({"after", "saved once", "while away"}));
 }
 
 // The data source command's link file lists a public table "材料.old" and
