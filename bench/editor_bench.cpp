@@ -141,11 +141,11 @@ int main(int argc, char** argv) {
         grid->setCurrentCell(1, rowsBefore + 1);
         QApplication::processEvents();
         clock.restart();
-        frame.Commands().Run("Paste");
+        frame.Commands().Run(CommandId::Paste);
         grid->viewport()->repaint();
         pastes.push_back(clock.nsecsElapsed() / 1e6);
         pastedRows = CountRows(pasteSheet) - rowsBefore;
-        frame.Commands().Run("Undo");
+        frame.Commands().Run(CommandId::Undo);
         if (CountRows(pasteSheet) != rowsBefore) {
             std::fprintf(stderr, "paste bench: undo left %d rows\n", CountRows(pasteSheet));
             return 1;
@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     CommandTable& commands = frame.Commands();
     // The whole column through the header: the command, then the repaint it asked for.
-    auto timeCommand = [&](int col, const char* command) {
+    auto timeCommand = [&](int col, CommandId command) {
         grid->setSelection(QRect(QPoint(col, 0), QPoint(col, 1)));
         clock.restart();
         commands.Run(command);
@@ -221,8 +221,8 @@ int main(int argc, char** argv) {
     };
     std::vector<double> decimals, aligns;
     for (int k = 0; amountCol > 0 && k < 11; ++k) {
-        decimals.push_back(timeCommand(amountCol, k % 2 ? "DecimalsDown" : "DecimalsUp"));
-        aligns.push_back(timeCommand(amountCol, k % 2 ? "AlignRight" : "AlignCenter"));
+        decimals.push_back(timeCommand(amountCol, k % 2 ? CommandId::DecimalsDown : CommandId::DecimalsUp));
+        aligns.push_back(timeCommand(amountCol, k % 2 ? CommandId::AlignRight : CommandId::AlignCenter));
     }
     std::sort(decimals.begin(), decimals.end());
     std::sort(aligns.begin(), aligns.end());
@@ -257,7 +257,7 @@ int main(int argc, char** argv) {
     });
     for (int k = 0; k < 99; ++k) {
         clock.restart();
-        commands.Run("FindNext");
+        commands.Run(CommandId::FindNext);
         grid->viewport()->repaint();
         finds.push_back(clock.nsecsElapsed() / 1e6);
     }
@@ -281,7 +281,7 @@ int main(int argc, char** argv) {
             clock.restart();
             columnDialog->accept();
         });
-        commands.Run("ColumnReplace");
+        commands.Run(CommandId::ColumnReplace);
         grid->viewport()->repaint();
         if (columnDialog) replaces.push_back(clock.nsecsElapsed() / 1e6);
     }

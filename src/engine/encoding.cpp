@@ -1,8 +1,7 @@
 #include "engine/encoding.h"
 
-#include <cerrno>
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/cp932tables.h"
@@ -51,6 +50,7 @@ struct Lookup {
 };
 
 const Lookup& Tables() {
+    // Never freed: usable from any static destructor.
     static const Lookup* lookup = new Lookup;
     return *lookup;
 }

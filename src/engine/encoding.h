@@ -7,7 +7,8 @@
 namespace tavix {
 
 // CP932 through tables generated from iconv: every code iconv maps reads and
-// writes as iconv would; the rest is handled as said below.
+// writes as iconv would (but for the tag characters U+E0000-U+E007F, which
+// iconv drops and these refuse); the rest is handled as said below.
 class Cp932Decoder {
 public:
     // Appends the UTF-8 form of in to out. Bytes that are not CP932 become

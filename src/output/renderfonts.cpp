@@ -118,18 +118,23 @@ std::vector<std::string> WorkbookFontNames(const ZipParts& parts) {
     for (const std::string& part : parts.Names) {
         const bool styles = part.size() >= 10 && part.compare(part.size() - 10, 10, "styles.xml") == 0;
         const bool strings = part.find("sharedStrings") != std::string::npos || part.find("/worksheets/") != std::string::npos;
-        if (!styles && !strings) continue;
+        const bool drawing = part.find("/drawings/") != std::string::npos && part.find("/_rels/") == std::string::npos;
+        if (!styles && !strings && !drawing) continue;
         const std::string& bytes = parts.Bytes.at(part);
         pugi::xml_document doc;
         if (!doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default)) continue;
-        // <font><name val=...> in the styles, <rPr><rFont val=...> in rich text runs.
-        const char* wanted = styles ? "name" : "rFont";
         for (pugi::xml_node n = doc.first_child(); n;) {
             if (n.type() == pugi::node_element) {
                 const char* name = n.name();
                 const char* colon = std::strrchr(name, ':');
                 const char* local = colon ? colon + 1 : name;
-                if (std::strcmp(local, wanted) == 0) add(n.attribute("val").value());
+                // <font><name val=...> in the styles, <rPr><rFont val=...> in rich text runs, and the
+                // typefaces of text in drawings ("+mn-lt" and the like name the theme's, not a font).
+                if (styles && std::strcmp(local, "name") == 0) add(n.attribute("val").value());
+                if (strings && std::strcmp(local, "rFont") == 0) add(n.attribute("val").value());
+                if (drawing && (!std::strcmp(local, "latin") || !std::strcmp(local, "ea") || !std::strcmp(local, "cs")) &&
+                    n.attribute("typeface").value()[0] != '+')
+                    add(n.attribute("typeface").value());
             }
             if (n.first_child()) n = n.first_child();
             else {

@@ -33,8 +33,8 @@ QString RendererFontConfig(const QString& cacheFolder, QString* error = nullptr)
 // renderer's fontconfig file (under the Tavix cache folder).
 QProcessEnvironment RendererEnvironment();
 
-// The font names a workbook's styles and rich texts carry, each once, in the
-// order they first appear.
+// The font names a workbook's styles, rich texts and drawings' text carry,
+// each once, in the order they first appear.
 std::vector<std::string> WorkbookFontNames(const ZipParts& parts);
 
 // Of names, those the renderer's configuration gives no face of their own:

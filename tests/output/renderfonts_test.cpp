@@ -54,7 +54,7 @@ TEST(RenderFontsTest, TheRendererFindsTheMappingThroughItsOwnFontconfigFile) {
     }
 }
 
-TEST(RenderFontsTest, AWorkbooksFontNamesComeFromItsStylesAndRichTextRuns) {
+TEST(RenderFontsTest, AWorkbooksFontNamesComeFromItsStylesRichTextRunsAndDrawings) {
     ZipParts parts;
     auto put = [&](const std::string& name, const std::string& bytes) {
         parts.Names.push_back(name);
@@ -70,8 +70,15 @@ TEST(RenderFontsTest, AWorkbooksFontNamesComeFromItsStylesAndRichTextRuns) {
                                     "<rFont val=\"Arial\"/></rPr><t>A</t></r></is></c></row></sheetData></worksheet>");
     put("xl/theme/theme1.xml", "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
                                "<a:font name=\"Theme Only\"/></a:theme>");
+    put("xl/drawings/drawing1.xml",
+        "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+        "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><xdr:sp><xdr:txBody><a:p><a:r><a:rPr>"
+        "<a:latin typeface=\"+mn-lt\"/><a:ea typeface=\"HG正楷書体-PRO\"/><a:cs typeface=\"\"/></a:rPr>"
+        "<a:t>印</a:t></a:r></a:p></xdr:txBody></xdr:sp></xdr:wsDr>");
+    put("xl/drawings/_rels/drawing1.xml.rels", "<Relationships><latin typeface=\"Not A Font\"/></Relationships>");
     put("xl/broken.xml", "<styles.xml");
-    EXPECT_EQ(WorkbookFontNames(parts), (std::vector<std::string>{"ＭＳ Ｐゴシック", "ＭＳ 明朝", "游明朝", "Arial"}));
+    EXPECT_EQ(WorkbookFontNames(parts),
+              (std::vector<std::string>{"ＭＳ Ｐゴシック", "ＭＳ 明朝", "游明朝", "Arial", "HG正楷書体-PRO"}));
 }
 
 }  // namespace

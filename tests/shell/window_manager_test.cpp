@@ -242,7 +242,7 @@ TEST_F(SearchWm, MessagesOpenAboveTheDialogsWithTheKeyboardAndTheirButtonsTakeCl
     {
         BoxWatcher watcher(QMessageBox::Yes);
         Click(replace->btnAll);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.seen.size() == 4; }, 20000)) << watcher.seen.size();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return watcher.seen.size() == 4; }, 20000)) << watcher.seen.size();
         for (const BoxSeen& s : watcher.seen) {
             EXPECT_EQ(s.topmost, "box: " + s.text) << "covered by " << s.topmost;
             EXPECT_TRUE(s.hadKeyboard) << s.text;
