@@ -141,17 +141,31 @@ int main(int argc, char** argv) {
         grid->setCurrentCell(1, rowsBefore + 1);
         QApplication::processEvents();
         clock.restart();
-        frame.Commands().Run("Paste");
+        frame.Commands().Run(CommandId::Paste);
         grid->viewport()->repaint();
         pastes.push_back(clock.nsecsElapsed() / 1e6);
         pastedRows = CountRows(pasteSheet) - rowsBefore;
-        frame.Commands().Run("Undo");
+        frame.Commands().Run(CommandId::Undo);
         if (CountRows(pasteSheet) != rowsBefore) {
             std::fprintf(stderr, "paste bench: undo left %d rows\n", CountRows(pasteSheet));
             return 1;
         }
     }
     std::sort(pastes.begin(), pastes.end());
+
+    // Saving the document as the window does (its file, the backup the settings ask for).
+    std::vector<double> saves;
+    for (int k = 0; k < 5; ++k) {
+        Inspect(child).SetModified(true);
+        clock.restart();
+        const bool saved = Inspect(child).Save();
+        saves.push_back(clock.nsecsElapsed() / 1e6);
+        if (!saved) {
+            std::fprintf(stderr, "save bench: the save failed\n");
+            return 1;
+        }
+    }
+    std::sort(saves.begin(), saves.end());
 
     std::printf("start-up to a ready frame        %.0f ms (target <= 1000)\n", startup);
     std::printf("open 10,000-row document         %.0f ms (target <= 1000), %zu records\n", open,
@@ -167,6 +181,7 @@ int main(int argc, char** argv) {
         std::printf("paste 5,000 x 10 on one cell     %.1f ms median (max %.1f ms; target <= 400): the command, %d rows "
                     "appended, undo recorded, recalculated, repainted\n",
                     pastes[pastes.size() / 2], pastes.back(), pastedRows);
+    std::printf("save 10,000-row document         %.0f ms median (max %.0f ms)\n", saves[saves.size() / 2], saves.back());
     (void)top;
     Inspect(child).SetModified(false);  // no save question on the way out
     frame.CloseAllDocuments();
@@ -197,7 +212,7 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     CommandTable& commands = frame.Commands();
     // The whole column through the header: the command, then the repaint it asked for.
-    auto timeCommand = [&](int col, const char* command) {
+    auto timeCommand = [&](int col, CommandId command) {
         grid->setSelection(QRect(QPoint(col, 0), QPoint(col, 1)));
         clock.restart();
         commands.Run(command);
@@ -206,8 +221,8 @@ int main(int argc, char** argv) {
     };
     std::vector<double> decimals, aligns;
     for (int k = 0; amountCol > 0 && k < 11; ++k) {
-        decimals.push_back(timeCommand(amountCol, k % 2 ? "DecimalsDown" : "DecimalsUp"));
-        aligns.push_back(timeCommand(amountCol, k % 2 ? "AlignRight" : "AlignCenter"));
+        decimals.push_back(timeCommand(amountCol, k % 2 ? CommandId::DecimalsDown : CommandId::DecimalsUp));
+        aligns.push_back(timeCommand(amountCol, k % 2 ? CommandId::AlignRight : CommandId::AlignCenter));
     }
     std::sort(decimals.begin(), decimals.end());
     std::sort(aligns.begin(), aligns.end());
@@ -242,7 +257,7 @@ int main(int argc, char** argv) {
     });
     for (int k = 0; k < 99; ++k) {
         clock.restart();
-        commands.Run("FindNext");
+        commands.Run(CommandId::FindNext);
         grid->viewport()->repaint();
         finds.push_back(clock.nsecsElapsed() / 1e6);
     }
@@ -266,7 +281,7 @@ int main(int argc, char** argv) {
             clock.restart();
             columnDialog->accept();
         });
-        commands.Run("ColumnReplace");
+        commands.Run(CommandId::ColumnReplace);
         grid->viewport()->repaint();
         if (columnDialog) replaces.push_back(clock.nsecsElapsed() / 1e6);
     }

@@ -52,7 +52,7 @@ void GrabAndQuit(TMDIForm& frame, const QString& prefix) {
                     dialog->reject();
                 }
             });
-            frame.Commands().Action("Open")->trigger();
+            frame.Commands().Run(CommandId::Open);
             QApplication::quit();
         });
     });

@@ -101,8 +101,10 @@ private:
             const QKeyCombination k = seq[0];
             SendKey(to, k.key(), k.keyboardModifiers(), k.key() == Qt::Key_Return ? QStringLiteral("\r") : QString());
         } else if (verb == QLatin1String("command")) {
-            if (!frame_.Commands().Action(arg.toStdString())) GiveUp(QStringLiteral("no such command"));
-            frame_.Commands().Run(arg.toStdString());
+            // The script names the command; the table runs it by its id.
+            const CommandRow* row = FindCommand(arg.toStdString());
+            if (!row) GiveUp(QStringLiteral("no such command"));
+            frame_.Commands().Run(row->Id);
         } else if (verb == QLatin1String("autosave-every")) {
             // The windows' own timers, sooner: what they write is what the
             // minutes of the setting would have written.

@@ -24,9 +24,9 @@ public:
 
     // Runs a command through the frame's table, as its menu item or button
     // would; the window must be the frame's active one.
-    void Trigger(std::string_view command, int tag = 0) const { w_.frame_.Commands().Run(command, tag); }
+    void Trigger(CommandId command, int tag = 0) const { w_.frame_.Commands().Run(command, tag); }
     // The shared action of a command.
-    QAction* Command(const char* name) const { return w_.Command(name); }
+    QAction* Command(CommandId command) const { return w_.Command(command); }
 
     SheetGrid* Grid() const { return w_.Grid; }
     TSheetTree* Tree() const { return w_.Outline1; }
@@ -50,12 +50,10 @@ public:
     QMenu* Popup(int which) const {
         return which == 1 ? w_.PopupMenu1 : which == 2 ? w_.PopupMenu2 : w_.PopupMenu3;
     }
-    // A menu item by the name the menus give it: a command's shared action
-    // ("Undo2", "KD1") or a submenu's ("RowIns1", "KN3").
+    // A submenu's item by its name ("RowIns1", "KN3").
     QAction* MenuItem(const QString& item) const {
-        if (QMenu* sub = SubMenu(item)) return sub->menuAction();
-        const CommandRow* row = CommandOfItem(item.toStdString());
-        return row ? w_.Command(row->Name) : nullptr;
+        QMenu* sub = SubMenu(item);
+        return sub ? sub->menuAction() : nullptr;
     }
     bool Save() const { return w_.Save(); }
     bool SaveAs() const { return w_.SaveAs(); }
@@ -63,15 +61,20 @@ public:
     QMenu* SubMenu(const QString& name) const { return w_.subMenus_.value(name); }
     QList<QAction*> TemplateItems(const QString& parent) const { return w_.TemplateItems(parent); }
 
-    Document& Doc() const { return w_.Doc; }
-    bool Modified() const { return w_.Modified; }
+    // The document shown, apart from its widgets.
+    const OpenDocument& Opened() const { return w_.doc_; }
+    const Document& Doc() const { return w_.doc_.Records; }
+    // What the window's commands change the records through: tests that set
+    // records up do it with the engine's operations on it.
+    EditContext Edit() const { return w_.Edit(); }
+    bool Modified() const { return w_.doc_.Modified; }
     // Tests start from a saved or an unsaved state without typing.
-    void SetModified(bool on) const { w_.Modified = on; }
-    QString SavePath() const { return w_.SavePath; }
-    void SetSavePath(const QString& path) const { w_.SavePath = path; }
-    QString DocName() const { return w_.DocName; }
-    int DocKind() const { return w_.DocKind; }
-    bool IsNew() const { return w_.IsNew; }
+    void SetModified(bool on) const { w_.doc_.Modified = on; }
+    QString SavePath() const { return w_.doc_.SavePath; }
+    void SetSavePath(const QString& path) const { w_.doc_.SavePath = path; }
+    QString DocName() const { return w_.doc_.DocName; }
+    int DocKind() const { return w_.doc_.DocKind; }
+    bool IsNew() const { return w_.doc_.IsNew; }
     int ViewIndex() const { return w_.ViewIndex; }
     const std::vector<int>& TabViews() const { return w_.TabViews; }
     const std::vector<int>& RowItems() const { return w_.RowItems; }

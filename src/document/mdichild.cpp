@@ -58,7 +58,6 @@ int FontHeight(const QFont& font) {
 
 namespace {
 
-std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 void BlackText(QWidget* w) {
     QPalette pal = w->palette();
@@ -92,7 +91,7 @@ TMDIChild::~TMDIChild() {
     // Commands must not look at a window being taken apart.
     closed_ = true;
     // Entries of this window must not outlive its records and tree.
-    Journal().DropWindowUndo(&Doc);
+    Journal().DropWindowUndo(&doc_.Records);
     // The status bar may still call this window's painter.
     if (boundPanels_) boundPanels_->SetPainter({});
     // Nodes point at records: take the tree down while the records live.
@@ -249,11 +248,8 @@ bool TMDIChild::FormInit() {
     AddTemplateItems();
 
     // What the frame asked for.
-    Doc.MaxSeq = 1;
     fileName_ = request.RequestFile;
-    DocKind = request.RequestKind;
-    SavePath = request.RequestTemplate.isEmpty() ? request.RequestFile : request.RequestTemplate;
-    IsNew = request.RequestNew;
+    doc_.Begin(request);
     // Another editor that has the file open is said before anything is read.
     if (!TakeDocumentLock(fileName_)) return false;
 
@@ -264,32 +260,19 @@ bool TMDIChild::FormInit() {
 
     // The records: read from the file (or from its recovery copy), or made
     // new from the tree classes.
-    const bool recovered = !request.RequestReadFrom.isEmpty();
-    if (recovered || !request.RequestNew || !request.RequestTemplate.isEmpty()) {
-        Doc.MaxSeq = 0;
-        ReadResult read = ReadDocument(LocalPath(recovered ? request.RequestReadFrom : SavePath), Doc, Header,
-                                       Defs().ClassDef);
-        if (!read.ok) {
-            ShowMessage(this, ToQString(read.error), MsgIcon::Error);
-            return false;
-        }
-        // For instance where the complete copy of an interrupted save lies.
-        if (!read.warning.empty()) ShowMessage(this, ToQString(read.warning), MsgIcon::Warning);
-    } else {
-        std::string error;
-        ParameterPrompt* prompt = ctx_.Prompt;
-        EmptyPrompt none;
-        if (!BuildNewDocument(set, Doc, Header, prompt ? *prompt : none, &error)) {
-            // An abandoned parameter abandons the new document, without a message.
-            return false;
-        }
+    const ReadResult read = doc_.Read(request, set, ctx_.Prompt);
+    if (!read.ok) {
+        // An abandoned template parameter has nothing to say.
+        if (!read.error.empty()) ShowMessage(this, ToQString(read.error), MsgIcon::Error);
+        return false;
     }
-    LinkRecords(Doc);
+    // For instance where the complete copy of an interrupted save lies.
+    if (!read.warning.empty()) ShowMessage(this, ToQString(read.warning), MsgIcon::Warning);
 
     // The tree: every top sheet and every record that owns rows (captions
     // found without climbing to the top for every node: deep trees stay linear).
     Outline1->blockSignals(true);
-    for (const SheetTreeEntry& e : SheetTreeEntries(Defs(), Doc))
+    for (const SheetTreeEntry& e : SheetTreeEntries(Defs(), doc_.Records))
         Outline1->AddSheetNode(NodeOf(e.Parent), e.Record, ToQString(e.Caption));
     Outline1->UpdateImages();
     Outline1->blockSignals(false);
@@ -299,20 +282,18 @@ bool TMDIChild::FormInit() {
         Outline1->setCurrentItem(first);
         first->setExpanded(true);
     }
-    if (Outline1->NodeCount() < 2) TreeClick();
+    if (Outline1->NodeCount() < 2) ToggleTree();
 
     // Linked rows find their targets.
-    ResolveLinks(Doc);
+    ResolveLinks(doc_.Records);
 
     // The window menu lists document windows.
     frame_.SetWindowMenuVisible(true);
 
-    // Names and caption. A recovered document saves where it was saved
-    // before the crash, exactly.
-    DocName = DocNameOf(request.RequestFile);
-    SavePath = recovered ? request.RequestFile : SavePathOf(request.RequestFile, DocKind);
-    StampDiskFile(SavePath);
-    setWindowTitle(DocKind == 1 ? DocName + QStringLiteral(".rst") : DocName);
+    // Names, caption, Modified and the recovery copy it continues.
+    doc_.Finish(request);
+    StampDiskFile(doc_.SavePath);
+    setWindowTitle(doc_.DocKind == 1 ? doc_.DocName + QStringLiteral(".rst") : doc_.DocName);
 
     // First view, summary page, editors on their first fields, values shown.
     ViewIndex = 0;
@@ -324,14 +305,10 @@ bool TMDIChild::FormInit() {
     RecalcForm();
     Timer2Timer();
 
-    // A new document counts as changed, an opened one as unchanged; a
-    // recovered one holds changes no file has yet.
-    Modified = IsNew || recovered;
-    if (recovered) recoveryId_ = request.RequestRecoveryId.toStdString();
     StartAutosave();
 
     // Opened documents start on the sheet page.
-    if (!IsNew) {
+    if (!doc_.IsNew) {
         tabHead->blockSignals(true);
         tabHead->setCurrentIndex(tabHead->count() - 1);
         tabHead->blockSignals(false);
@@ -446,7 +423,7 @@ TData* TMDIChild::SelectedSheet() const {
 TData* TMDIChild::SummarySheet() const {
     if (Outline1)
         if (TSheetNode* n = Outline1->TopNode(0)) return n->Data();
-    for (const auto& r : Doc.DataList)
+    for (const auto& r : doc_.Records.DataList)
         if (r->ParentSeq == 0 && r->Kind == 0) return r.get();
     return nullptr;
 }
@@ -551,44 +528,6 @@ FocusRole TMDIChild::FocusRoleOf(const QWidget* w) const {
     return FocusRole::Other;
 }
 
-namespace {
-
-// The catalogue column of the field an editor's Tag names; -1 for none.
-int FieldColumn(const Definitions& defs, const std::vector<TFieldText*>& fields, const TInputEdit* editor) {
-    const int tag = editor ? editor->property("Tag").toInt() : -1;
-    if (tag < 0 || tag >= static_cast<int>(fields.size())) return -1;
-    return defs.ColumnIndex(fields[tag]->Tag->Field);
-}
-
-}  // namespace
-
-CommandTarget TMDIChild::TargetNow() const {
-    CommandTarget t;
-    t.Focus = FocusRoleOf(QApplication::focusWidget());
-    t.Sheet = SelectedSheet();
-    const QRect sel = Grid->selection();
-    const QPoint cur = Grid->currentCell();
-    t.Left = sel.left();
-    t.Top = sel.top();
-    t.Right = sel.right();
-    t.Bottom = sel.bottom();
-    t.CurrentCol = cur.x();
-    t.CurrentRow = cur.y();
-    t.TopRow = Grid->topRow();
-    t.Visible = Grid->visibleRowCount();
-    if (const TView* view = CurrentView())
-        for (const TViewItem& item : view->Items) t.Columns.push_back({item.Column, item.Title});
-    t.DefaultTemplate = DefaultRowTemplate();
-    if (t.Focus == FocusRole::SummaryField) {
-        t.FieldRecord = SummarySheet();
-        t.FieldColumn = FieldColumn(Defs(), FormTexts, edtFInp);
-    } else if (t.Focus == FocusRole::TitleField) {
-        t.FieldRecord = SelectedSheet();
-        t.FieldColumn = FieldColumn(Defs(), TitleTexts, edtTInp);
-    }
-    return t;
-}
-
 GridRowRef TMDIChild::GetData(int row) const {
     if (FocusRoleOf(QApplication::focusWidget()) == FocusRole::SummaryField) return {SummarySheet(), false};
     return Grid->recordAt(row);
@@ -603,7 +542,7 @@ TData* TMDIChild::GetData2() const {
 }
 
 void TMDIChild::DescribeState(CommandState& s) const {
-    s.Target = TargetNow();
+    s.Target = Target();
     s.EditorOpen = EditorOpen();
     s.SheetPage = tabHead->currentIndex() == tabHead->count() - 1;
     s.TreeShown = !pnlTree->isHidden();
@@ -615,7 +554,7 @@ void TMDIChild::UpdateCommands() {
 }
 
 void TMDIChild::ApplyResult(const EditResult& r) {
-    if (r.Modified) Modified = true;
+    doc_.Apply(r);
     if (r.TreeChanged) Outline1->UpdateImages();
     if (r.Show && NodeOf(r.Show)) SelectSheet(r.Show);
     const bool rows = !r.Added.empty() || !r.Removed.empty() || r.TreeChanged;

@@ -20,10 +20,12 @@
 
 #include "document/appcontext.h"
 #include "document/commands/command.h"
+#include "document/commands/commandcontext.h"
 #include "document/dialogs/searchcontrol.h"
 #include "document/documentframe.h"
 #include "document/documentwindow.h"
 #include "document/messagebox.h"
+#include "document/opendocument.h"
 #include "document/reportsource.h"
 #include "engine/docfile.h"
 #include "engine/doclock.h"
@@ -64,7 +66,11 @@ QFont TabSetFont();
 // |font height| in pixels, as the window's sizes use it.
 int FontHeight(const QFont& font);
 
-class TMDIChild : public DocumentWindow, public SearchWindow, public ReferenceTarget, public ReportSource {
+class TMDIChild : public DocumentWindow,
+                  public CommandContext,
+                  public SearchWindow,
+                  public ReferenceTarget,
+                  public ReportSource {
     Q_OBJECT
 public:
     // Builds a window for the frame's current request. None when the
@@ -80,30 +86,27 @@ public:
     void RunCommand(const CommandRow& row, int tag) override;
     void DescribeState(CommandState& state) const override;
     void FormActivate() override;
-    bool HoldsDocument(const Document* doc) const override { return doc == &Doc; }
+    bool HoldsDocument(const Document* doc) const override { return doc == &doc_.Records; }
     bool Closing() const override { return closed_; }
     const AppContext* Application() const override { return &ctx_; }
     void CloseCellEditor() override { GridEditorMode(false); }
 
     // What output and the frame's commands read of the document shown.
-    const Document& Records() const { return Doc; }
+    const Document& Records() const { return doc_.Records; }
     const TView* ShownView() const { return CurrentView(); }
     const AppContext& Context() const { return ctx_; }
-
-    // The rows of the command table (they reach the window's handlers).
-    static const std::vector<CommandRow>& CommandTableRows();
 
     // The font dialog; tests answer it. No value: cancelled.
     using FontDialogHandler = std::function<std::optional<QFont>(const QFont& initial)>;
     static FontDialogHandler SetFontDialogHandler(FontDialogHandler handler);
 
     // ReferenceTarget: the table reference window's records appended to the
-    // sheet shown (commands/referencecommands.cpp).
+    // sheet shown (mdichild_reference.cpp).
     EditResult InsertReferenceRows(const std::vector<MasterRecord>& records) override;
 
     // ReportSource: what the frame's preview and print commands report
-    // (commands/reportsource.cpp).
-    const Document& ReportDocument() const override { return Doc; }
+    // (mdichild_report.cpp).
+    const Document& ReportDocument() const override { return doc_.Records; }
     void WriteRecoveryCopyNow() override { WriteRecoveryCopy(); }
     const TData* ReportNode() const override;
     void PreviewEntered() override;
@@ -155,8 +158,6 @@ private:
     // The record behind the focused form editor, or none.
     TData* GetData2() const;
     FocusRole FocusRoleOf(const QWidget* widget) const;
-    // What the commands act on now: the focus, the selection, the rows shown.
-    CommandTarget TargetNow() const;
     TSheetNode* SelectedNode() const;
     TData* SelectedSheet() const;
     TData* SummarySheet() const;
@@ -164,8 +165,27 @@ private:
     const Definitions& Defs() const;
     const std::vector<TView>& Views() const;
     UndoStack& Journal() const;
-    // What the editing operations work on.
-    EditContext Edit();
+    // CommandContext (mdichild_commands.cpp): what the commands act on now
+    // (the focus, the selection, the rows shown), the records they change,
+    // the refresh path, the dialogs and the widgets they ask.
+    CommandTarget Target() const override;
+    EditContext Edit() override;
+    void Apply(const EditResult& result) override { ApplyResult(result); }
+    std::optional<RoundSetting> AskRounding() override;
+    std::optional<std::string> AskFormula(const std::string& current) override;
+    std::optional<std::string> AskColumnReplace(const std::string& caption) override;
+    std::optional<std::string> AskColumnWidth(int current) override;
+    int ColumnWidth(int gridColumn) const override;
+    void SetColumnWidths(const WidthChange& change) override;
+    std::string ClipboardText() const override;
+    void SetClipboardText(const std::string& text) override;
+    bool EditorLocked() const override;
+    void EditorClipboard(EditorClip command) override;
+    void CloseWindow() override;
+    bool Save() override;
+    bool SaveAs() override;
+    void ToggleTree() override;
+    void ChooseFont() override;
     int DefaultRowTemplate() const { return RowItems.empty() ? 0 : RowItems.front(); }
 
     // Sheet tree and tabs.
@@ -217,50 +237,25 @@ private:
     void TStaticMouseDown(TFieldText* field);
     void MoveTitleField(int tag);
 
-    // Commands on rows and sheets.
-    void InsertMenuClick(int templateIndex);
-    void InsertShareClick(TData* sharedRow);
-    void DataDelete();
     // Rebuilds the items under both "共有" items.
     void RebuildShareMenus();
     void PopupMenu1Popup();
-    void SheetCreate(int templateIndex);
-    void FotterCreateClick(int templateIndex);
-    void K2Click();
-    void KUPClick();
-    void KDOWNClick();
     void GridTopLeftChanged();
 
-    // Formatting commands (commands/formatcommands.cpp).
-    void K3Click();
-    void KD2Click();
-    // K15Click, K16Click, K17Click: code "0" left, "2" centre, "1" right.
-    void AlignChange(const char* code);
-    void K5Click();
-    void N19Click();
-    void Replace2Click();
-    void KC2Click();
-    void Show1Click();
-
-    // SearchWindow: what the search and replace dialogs act on (commands/searchcommands.cpp).
+    // SearchWindow: what the search and replace dialogs act on (mdichild_search.cpp).
     EditContext SearchContext() override;
     SearchPlace SearchAt() const override;
     // The sheet page up, the window to the front, the grid focused.
     void FocusGrid();
     QWidget* MessageParent() override;
 
-    // Drop-down lists of the cell and summary field editors (commands/referencecommands.cpp).
+    // Drop-down lists of the cell and summary field editors (mdichild_reference.cpp).
     void ConnectReferenceButtons();
     void btnRefClick();
     void btnRef2Click();
     // A list was opened (or none): the editor hands it its keys, the frame's hook watches it.
     void DropDownOpened(QWidget* list);
 
-    // Clipboard (commands/clipboardcommands.cpp): cut, copy and paste go to
-    // the focused editor or, with the grid focused, to the grid's selection.
-    void KC1Click();
-    void KT1Click();
-    void KP2Click();
     // A clipboard key of the grid or an editor (Ctrl+C, Ctrl+Insert,
     // Shift+Insert, ...) runs its command; true when it was one.
     bool ClipboardKey(QKeyEvent* key);
@@ -318,17 +313,10 @@ private:
     void StampDiskFile(const QString& path);
     bool ConfirmOverwriteChanged();
 
-    // View and file commands.
-    void TreeClick();
-    void FontClick();
-    void Close1Click();
-    // Both return whether the document was written.
-    bool Save();
-    bool SaveAs();
     bool WriteTo(const QString& path);
 
-    // Menus.
-    QAction* Command(const char* name) const;
+    // Menus (mdichild_menus.cpp).
+    QAction* Command(CommandId id) const;
     QMenu* AddSubMenu(QMenu* menu, const QString& name, const QString& caption);
     QList<QAction*> TemplateItems(const QString& parent) const;
 
@@ -346,14 +334,8 @@ private:
     int editCol_ = 1, editRow_ = 1;               // the cell the editor was opened on
     bool formVisit_ = false, titleVisit_ = false; // a field is being visited (commit pending)
 
-    // Document state.
-    Document Doc;  // DataList and MaxSeq
-    TRecordData Header;
-    QString SavePath;
-    QString DocName;
-    int DocKind = 0;
-    bool IsNew = false;
-    bool Modified = false;
+    // The document shown.
+    OpenDocument doc_;
     int ViewIndex = 0;
     std::vector<int> TabViews;
     std::vector<int> RowItems{0};
@@ -396,7 +378,6 @@ private:
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
     QTimer* AutosaveTimer = nullptr;
-    std::string recoveryId_;        // the window's copy in the recovery store; empty: none yet
     bool recoveryWarned_ = false;   // a failed copy was reported (once, until one succeeds)
     FileStamp diskStamp_;                 // SavePath as read or last saved
     std::unique_ptr<DocumentLock> lock_;  // this window's hold on the document's lock file

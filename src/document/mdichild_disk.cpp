@@ -35,9 +35,9 @@ void TMDIChild::LockDocument(const QString& path) {
 void TMDIChild::StampDiskFile(const QString& path) { diskStamp_ = StampOf(QFile::encodeName(path).toStdString()); }
 
 bool TMDIChild::ConfirmOverwriteChanged() {
-    if (!ChangedOnDisk(diskStamp_, StampOf(QFile::encodeName(SavePath).toStdString()))) return true;
+    if (!ChangedOnDisk(diskStamp_, StampOf(QFile::encodeName(doc_.SavePath).toStdString()))) return true;
     return ShowMessage(this,
-                       QStringLiteral("'") + DocName +
+                       QStringLiteral("'") + doc_.DocName +
                            QStringLiteral("' は他のプログラムによって変更されています。上書きしますか？"),
                        MsgIcon::Warning, MsgButtons::YesNo) == MsgAnswer::Yes;
 }

@@ -119,7 +119,7 @@ void TMDIChild::StartGridDrag() {
     const std::string text = CopyText(rows);
     DragPayload payload;
     payload.Kind = DragKind::Grid;
-    payload.Doc = &Doc;
+    payload.Doc = &doc_.Records;
     auto* drag = new QDrag(Grid);
     drag->setMimeData(DragData(payload, ToQString(text)));
     drag->setPixmap(SheetGrid::RowImage(6));
@@ -132,7 +132,7 @@ void TMDIChild::StartTreeDrag() {
     if (!node || !node->Data()) return;
     DragPayload payload;
     payload.Kind = DragKind::Tree;
-    payload.Doc = &Doc;
+    payload.Doc = &doc_.Records;
     auto* drag = new QDrag(Outline1);
     drag->setMimeData(DragData(payload));
     drag->setPixmap(SheetImage(2));
@@ -149,7 +149,7 @@ std::optional<DragSource> TMDIChild::SourceOf(const DragPayload& payload) {
     }
     TMDIChild* w = HoldsDocument(payload.Doc) ? this : qobject_cast<TMDIChild*>(frame_.WindowOf(payload.Doc));
     if (!w || w->Closing()) return std::nullopt;
-    s.Doc = &w->Doc;
+    s.Doc = &w->doc_.Records;
     if (payload.Kind == DragKind::Tree) {
         TSheetNode* node = w->SelectedNode();
         if (!node || !node->Data()) return std::nullopt;
@@ -168,7 +168,7 @@ std::optional<DragSource> TMDIChild::SourceOf(const DragPayload& payload) {
 Qt::DropAction TMDIChild::Outline1DragOver(const DragPayload& payload, bool ctrl) {
     const std::optional<DragSource> s = SourceOf(payload);
     if (!s) return Qt::IgnoreAction;
-    const bool own = s->Doc == &Doc;
+    const bool own = s->Doc == &doc_.Records;
     switch (s->Kind) {
     case DragKind::Tree: return own ? Qt::MoveAction : Qt::CopyAction;
     case DragKind::Grid: return own && !ctrl ? Qt::LinkAction : Qt::CopyAction;
@@ -181,7 +181,7 @@ Qt::DropAction TMDIChild::Outline1DragOver(const DragPayload& payload, bool ctrl
 Qt::DropAction TMDIChild::GridDragOver(const DragPayload& payload) {
     const std::optional<DragSource> s = SourceOf(payload);
     if (!s || !SelectedSheet()) return Qt::IgnoreAction;
-    if (s->Kind != DragKind::Master && s->Doc == &Doc) return Qt::IgnoreAction;
+    if (s->Kind != DragKind::Master && s->Doc == &doc_.Records) return Qt::IgnoreAction;
     return Qt::CopyAction;
 }
 

@@ -168,7 +168,7 @@ void TMDIChild::edtInpExit() {
         const int item = editCol_ - SheetGrid::FixedCols;
         if (view && item >= 0 && item < view->ItemCount() && SelectedSheet()) {
             CellEdit edit;
-            edit.At = TargetNow();
+            edit.At = Target();
             edit.At.CurrentRow = editRow_;
             edit.Column = view->Items[item].Class;
             edit.Text = ToEngineText(text);

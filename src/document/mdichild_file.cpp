@@ -26,14 +26,12 @@ bool TMDIChild::WriteTo(const QString& path) {
     WaitCursor wait;
     // With BACKUP the previous version stays beside the file as NAME.rsf.bak.
     const SafeWriteOptions options = ctx_.Settings ? ctx_.Settings->SaveOptions() : SafeWriteOptions{};
-    WriteResult w = WriteDocument(Doc, ctx_.Defs->DefaultHeader, Defs().ClassDef, QFile::encodeName(path).toStdString(),
-                                  options);
+    const WriteResult w = doc_.Write(path, *ctx_.Defs, options);
     if (!w.ok) {
         // The previous file is untouched and the changes are still unsaved.
         ShowMessage(this, QString::fromStdString(w.error), MsgIcon::Error);
         return false;
     }
-    Modified = false;
     StampDiskFile(path);
     DropRecoveryCopy();
     // Saved, but for instance without its backup.
@@ -43,7 +41,7 @@ bool TMDIChild::WriteTo(const QString& path) {
 
 // A recovered copy of a document that never had a name has nowhere to go but a new one.
 // A file another program changed since it was read or saved is overwritten only when the user says so.
-bool TMDIChild::Save() { return SavePath.isEmpty() ? SaveAs() : ConfirmOverwriteChanged() && WriteTo(SavePath); }
+bool TMDIChild::Save() { return doc_.SavePath.isEmpty() ? SaveAs() : ConfirmOverwriteChanged() && WriteTo(doc_.SavePath); }
 
 bool TMDIChild::SaveAs() {
     FileDialogRequest ask;
@@ -56,10 +54,10 @@ bool TMDIChild::SaveAs() {
     const QString path = WithDefaultExtension(answer.path, answer.filterIndex == 1);
     // The window takes the new name only once the file is written.
     if (!WriteTo(path)) return false;
-    SavePath = path;
+    doc_.SavePath = path;
     fileName_ = path;
     LockDocument(path);
-    DocName = DocNameOf(path);
+    doc_.DocName = DocNameOf(path);
     Outline1Change(SelectedNode());
     return true;
 }
@@ -71,8 +69,8 @@ void TMDIChild::FormClose(QCloseEvent* event) {
         event->accept();
         return;
     }
-    if (Modified) {
-        const MsgAnswer a = ShowMessage(this, QStringLiteral("このまま '") + DocName + QStringLiteral("'") +
+    if (doc_.Modified) {
+        const MsgAnswer a = ShowMessage(this, QStringLiteral("このまま '") + doc_.DocName + QStringLiteral("'") +
                                                   QStringLiteral(" を保存しますか？"),
                                         MsgIcon::Information, MsgButtons::YesNoCancel);
         if (a == MsgAnswer::Cancel) {
@@ -98,7 +96,7 @@ void TMDIChild::FormClose(QCloseEvent* event) {
     DropRecoveryCopy();
     // The commands no longer see this window: the tool bar's document buttons go off.
     frame_.Commands().UpdateState();
-    Journal().DropWindowUndo(&Doc);
+    Journal().DropWindowUndo(&doc_.Records);
     event->accept();
     emit Closed(this);
 }

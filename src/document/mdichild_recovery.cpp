@@ -25,13 +25,13 @@ void TMDIChild::StartAutosave() {
 void TMDIChild::AutosaveTimerTimer() { WriteRecoveryCopy(); }
 
 bool TMDIChild::WriteRecoveryCopy() {
-    if (closed_ || !Modified || !ctx_.Recovery) return false;
-    if (recoveryId_.empty()) recoveryId_ = ctx_.Recovery->NewId();
+    if (closed_ || !doc_.Modified || !ctx_.Recovery) return false;
+    if (doc_.RecoveryId.empty()) doc_.RecoveryId = ctx_.Recovery->NewId();
     RecoveryInfo info;
-    info.OriginalPath = QFile::encodeName(SavePath).toStdString();
-    info.DocName = DocName.toStdString();
-    info.DocKind = DocKind;
-    const WriteResult w = ctx_.Recovery->Save(recoveryId_, Doc, ctx_.Defs->DefaultHeader, Defs().ClassDef, info);
+    info.OriginalPath = QFile::encodeName(doc_.SavePath).toStdString();
+    info.DocName = doc_.DocName.toStdString();
+    info.DocKind = doc_.DocKind;
+    const WriteResult w = ctx_.Recovery->Save(doc_.RecoveryId, doc_.Records, ctx_.Defs->DefaultHeader, Defs().ClassDef, info);
     if (w.ok) {
         recoveryWarned_ = false;
         return true;
@@ -40,7 +40,7 @@ bool TMDIChild::WriteRecoveryCopy() {
     if (!recoveryWarned_) {
         recoveryWarned_ = true;
         ShowMessage(this,
-                    QStringLiteral("'") + DocName + QStringLiteral("' の復元用コピーを保存できません。\n") +
+                    QStringLiteral("'") + doc_.DocName + QStringLiteral("' の復元用コピーを保存できません。\n") +
                         QString::fromStdString(w.error),
                     MsgIcon::Warning);
     }
@@ -48,9 +48,9 @@ bool TMDIChild::WriteRecoveryCopy() {
 }
 
 void TMDIChild::DropRecoveryCopy() {
-    if (recoveryId_.empty() || !ctx_.Recovery) return;
-    ctx_.Recovery->Remove(recoveryId_);
-    recoveryId_.clear();
+    if (doc_.RecoveryId.empty() || !ctx_.Recovery) return;
+    ctx_.Recovery->Remove(doc_.RecoveryId);
+    doc_.RecoveryId.clear();
 }
 
 }  // namespace tavix

@@ -28,7 +28,7 @@ void TMDIChild::Outline1Change(TSheetNode* node) {
     QString path;
     for (QTreeWidgetItem* p = node; p && p->parent(); p = p->parent())
         path = path.isEmpty() ? p->text(0) : p->text(0) + QLatin1Char('/') + path;
-    setWindowTitle(WindowCaption(DocKind, DocName, path));
+    setWindowTitle(WindowCaption(doc_.DocKind, doc_.DocName, path));
     Outline1->SetLines(Outline1->NodeCount() >= 2);
     const QPoint cur = Grid->currentCell();
     if (cur.y() < SheetGrid::FixedRows) Grid->setCurrentCell(cur.x(), SheetGrid::FixedRows);
@@ -74,13 +74,6 @@ void TMDIChild::KeyboardToPage() {
     const bool sheetPage = tabHead->currentIndex() == tabHead->count() - 1;
     QWidget* to = sheetPage ? static_cast<QWidget*>(Grid) : static_cast<QWidget*>(edtFInp);
     if (to->isVisible()) to->setFocus(Qt::OtherFocusReason);
-}
-
-void TMDIChild::TreeClick() {
-    const bool show = pnlTree->isHidden();
-    pnlTree->setVisible(show);
-    if (!show) Grid->setFocus();
-    UpdateCommands();
 }
 
 }  // namespace tavix

@@ -85,6 +85,14 @@ std::vector<SharedRowItem> SharedRowItems(const Document& doc, const Definitions
     return items;
 }
 
+InsertResult InsertSharedRow(const EditContext& ctx, TData* sheet, int position, int sharedSeq, int defaultTemplate) {
+    // A "共有" item may be older than the shared sheet's present rows.
+    const TData* shared = SharedSheet(ctx.Doc);
+    for (const TData* r = shared ? shared->Rows : nullptr; r; r = r->Next)
+        if (r->Seq == sharedSeq) return InsertShareClick(ctx, sheet, position, r, defaultTemplate);
+    return {};
+}
+
 DeleteResult DataDelete(const EditContext& ctx, const CommandTarget& sel) {
     TData* sheet = sel.Sheet;
     DeleteResult res;

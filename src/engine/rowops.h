@@ -52,6 +52,9 @@ struct SharedRowItem {
 // The items of the "共有" menus, one per row of the shared sheet; empty
 // without a shared sheet.
 std::vector<SharedRowItem> SharedRowItems(const Document& doc, const Definitions& defs);
+// A "共有" item: InsertShareClick with the shared sheet's row of that Seq;
+// nothing when the shared sheet no longer holds it.
+InsertResult InsertSharedRow(const EditContext& ctx, TData* sheet, int position, int sharedSeq, int defaultTemplate);
 
 struct DeleteResult : EditResult {
     int Deleted = 0;

@@ -46,12 +46,15 @@ const char* const DocumentFilter = "Tavix ﾄﾞｷｭﾒﾝﾄ (*.rsf)|*.rsf|�
 const char* const OpenFilter =
     "Tavix ﾄﾞｷｭﾒﾝﾄ (*.rsf)|*.rsf|ﾃﾝﾌﾟﾚｰﾄ (*.rst)|*.rst|HTML ﾄﾞｷｭﾒﾝﾄ (*.html;*.htm)|*.html;*.htm";
 
-// The tool bar from left to right: a command's button, or a separator (null).
-const char* const ToolBarCommands[] = {
-    "New", "Open", "Save", nullptr, "OrderDb", "Print", "Preview", nullptr, "Cut", "Copy", "Paste", nullptr,
-    "RowInsert", "RowDelete", "SheetCreate", "TableReference", nullptr, "LowerSheet", "UpperSheet", "Search",
-    nullptr, "Tree", nullptr, "AlignRight", "AlignCenter", "AlignLeft", "DecimalsDown", "DecimalsUp", "Rounding",
-    "Formula", "RowTemplate",
+using Id = CommandId;
+
+// The tool bar from left to right: a command's button, or a separator (none).
+const std::optional<CommandId> ToolBarCommands[] = {
+    Id::New,       Id::Open,        Id::Save,       {},           Id::OrderDb,   Id::Print,     Id::Preview,
+    {},            Id::Cut,         Id::Copy,       Id::Paste,    {},            Id::RowInsert, Id::RowDelete,
+    Id::SheetCreate, Id::TableReference, {},        Id::LowerSheet, Id::UpperSheet, Id::Search, {},
+    Id::Tree,      {},              Id::AlignRight, Id::AlignCenter, Id::AlignLeft, Id::DecimalsDown,
+    Id::DecimalsUp, Id::Rounding,   Id::Formula,    Id::RowTemplate,
 };
 
 }  // namespace
@@ -104,41 +107,40 @@ void TMDIForm::ApplyBranding() {
     const bool branded = settings_.IsBranded();
     setWindowTitle(branded ? settings_.ProductName : QStringLiteral("Tavix for Windows Ver2.0"));
     if (branded) setWindowIcon(QIcon(settings_.ProgramFile(QStringLiteral("PRODUCT.ICO"))));
-    commands_->Action("HomePage")->setText(branded ? settings_.CompanyName + QStringLiteral(" ホームページ")
+    commands_->Action(Id::HomePage)->setText(branded ? settings_.CompanyName + QStringLiteral(" ホームページ")
                                                    : QStringLiteral("Tavix ホームページ"));
 }
 
-void TMDIForm::AddCommands(QMenu* menu, std::initializer_list<const char*> names) {
-    for (const char* n : names) {
-        if (!*n) menu->addSeparator();
-        else menu->addAction(commands_->Action(n));
+void TMDIForm::AddCommands(QMenu* menu, const std::vector<std::optional<CommandId>>& ids) {
+    for (const std::optional<CommandId>& id : ids) {
+        if (!id) menu->addSeparator();
+        else menu->addAction(commands_->Action(*id));
     }
 }
 
 void TMDIForm::BuildMenus() {
     QMenu* file = new QMenu(QStringLiteral("ファイル(&F)"), this);
-    AddCommands(file, {"New", "Open", "Close", "Save", "SaveAs", "Html", "", "UserInfo", "", "Preview", "Print", "",
-                       "Exit"});
+    AddCommands(file, FileMenuCommands(true));
     QMenu* view = new QMenu(QStringLiteral("表示(&V)"), this);
-    AddCommands(view, {"ToolBar", "StatusBar"});
+    AddCommands(view, {Id::ToolBar, Id::StatusBar});
     ownGroup5_ = {file, view};
 
     QMenu* group = new QMenu(QStringLiteral("グループ(&G)"), this);
-    AddCommands(group, {"ReferenceGroups", "ColumnSets", ""});
+    AddCommands(group, {Id::ReferenceGroups, Id::ColumnSets, {}});
     QMenu* rows = group->addMenu(QStringLiteral("行(&R)"));
     QMenu* sheets = group->addMenu(QStringLiteral("シート(&S)"));
     rows->setObjectName("GroupRows");
     sheets->setObjectName("GroupSheets");
 
     QMenu* tools = new QMenu(QStringLiteral("ツール(&T)"), this);
-    AddCommands(tools, {"Options", "DataSource"});
+    AddCommands(tools, {Id::Options, Id::DataSource});
 
     windowMenu_ = new QMenu(QStringLiteral("ウィンドウ(&W)"), this);
-    AddCommands(windowMenu_, {"Tile", "Cascade"});
+    AddCommands(windowMenu_, {Id::Tile, Id::Cascade});
     windowMenu_->menuAction()->setVisible(false);
 
     QMenu* help = new QMenu(QStringLiteral("ヘルプ(&H)"), this);
-    AddCommands(help, {"HelpContents", "HelpOptions", "HelpSearch", "", "HomePage", "", "About"});
+    AddCommands(help, {Id::HelpContents, Id::HelpOptions, Id::HelpSearch, {}, Id::HomePage, {}, Id::About});
     group9_ = {group, tools, windowMenu_, help};
     for (QMenu* m : {file, view, group, tools, windowMenu_, help})
         connect(m, &QMenu::aboutToShow, this, [this] { commands_->UpdateState(); });
@@ -149,20 +151,20 @@ void TMDIForm::BuildToolBar() {
     toolBar_->setObjectName("CoolBar1");
     toolBar_->setMovable(false);
     toolBar_->setIconSize(QSize(20, 20));
-    for (const char* command : ToolBarCommands) {
+    for (const std::optional<CommandId>& command : ToolBarCommands) {
         if (!command) {
             QAction* sep = toolBar_->addSeparator();
             if (QWidget* w = toolBar_->widgetForAction(sep)) w->setFixedWidth(8);
             continue;
         }
-        const CommandRow* row = FindCommand(command);
-        QAction* action = commands_->Action(command);
-        const QString name = QString::fromLatin1(row->Button);
+        const CommandRow& row = RowOf(*command);
+        QAction* action = commands_->Action(*command);
+        const QString name = QString::fromLatin1(row.Button);
         // On the shared action: the menus keep showing text only (setIconVisibleInMenu).
         action->setIcon(ToolBarIcon(name));
-        const bool kinds = name == "RowInsert" || name == "btnSheet";
+        const bool kinds = *command == Id::RowInsert || *command == Id::SheetCreate;
         // The kinds are the choice: the face opens them as the arrow does.
-        if (kinds) action->setMenu(name == "RowInsert" ? rowKinds_ : sheetKinds_);
+        if (kinds) action->setMenu(*command == Id::RowInsert ? rowKinds_ : sheetKinds_);
         auto* b = new QToolButton(toolBar_);
         b->setObjectName(name);
         b->setAutoRaise(true);
@@ -170,22 +172,22 @@ void TMDIForm::BuildToolBar() {
         b->setFixedSize(kinds ? QSize(37, 24) : QSize(25, 24));
         if (kinds) b->setPopupMode(QToolButton::InstantPopup);
         QAction* holder = toolBar_->addWidget(b);
-        holder->setVisible(row->Visible);
+        holder->setVisible(row.Visible);
         buttons_.insert(name, b);
     }
 }
 
 void TMDIForm::FillKindMenus(const QStringList& rowKinds, const QStringList& sheetKinds) {
-    auto fill = [this](QMenu* menu, const QStringList& titles, const QString& button) {
+    auto fill = [this](QMenu* menu, const QStringList& titles, CommandId command) {
         menu->clear();
         for (int i = 0; i < titles.size(); ++i) {
             QAction* a = menu->addAction(titles[i]);
             a->setData(i);
-            connect(a, &QAction::triggered, this, [this, button, i] { commands_->Run(button.toStdString(), i); });
+            connect(a, &QAction::triggered, this, [this, command, i] { commands_->Run(command, i); });
         }
     };
-    fill(rowKinds_, rowKinds, QStringLiteral("RowInsert"));
-    fill(sheetKinds_, sheetKinds, QStringLiteral("SheetCreate"));
+    fill(rowKinds_, rowKinds, Id::RowInsert);
+    fill(sheetKinds_, sheetKinds, Id::SheetCreate);
 }
 
 void TMDIForm::RebuildMenuBar() {
@@ -198,11 +200,6 @@ void TMDIForm::RebuildMenuBar() {
 }
 
 QToolButton* TMDIForm::Button(const QString& name) const { return buttons_.value(name); }
-
-QAction* TMDIForm::MenuAction(const QString& item) const {
-    const CommandRow* row = CommandOfItem(item.toStdString());
-    return row ? commands_->Action(row->Name) : nullptr;
-}
 
 void TMDIForm::SetWindowMenuVisible(bool visible) { windowMenu_->menuAction()->setVisible(visible); }
 
@@ -418,15 +415,15 @@ bool TMDIForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TMDIForm::BindCommands() {
-    commands_->SetHandler("Html", [this](int) { SaveActiveAsHtml(); });
-    commands_->SetHandler("TableReference", [this](int) { ShowReferenceWindow(); });
-    commands_->SetHandler("ReferenceGroups", [this](int) { EditReferenceGroups(); });
-    commands_->SetHandler("Options", [this](int) { ShowOptions(); });
-    commands_->SetHandler("ColumnSets", [this](int) { EditColumnSets(); });
-    commands_->SetHandler("DataSource", [this](int) { SetDataSource(); });
-    commands_->SetHandler("UserInfo", [this](int) { EditUserInfo(); });
-    commands_->SetHandler("Preview", [this](int) { PreviewReport(); });
-    commands_->SetHandler("Print", [this](int) { PrintReport(); });
+    commands_->SetHandler(Id::Html, [this](int) { SaveActiveAsHtml(); });
+    commands_->SetHandler(Id::TableReference, [this](int) { ShowReferenceWindow(); });
+    commands_->SetHandler(Id::ReferenceGroups, [this](int) { EditReferenceGroups(); });
+    commands_->SetHandler(Id::Options, [this](int) { ShowOptions(); });
+    commands_->SetHandler(Id::ColumnSets, [this](int) { EditColumnSets(); });
+    commands_->SetHandler(Id::DataSource, [this](int) { SetDataSource(); });
+    commands_->SetHandler(Id::UserInfo, [this](int) { EditUserInfo(); });
+    commands_->SetHandler(Id::Preview, [this](int) { PreviewReport(); });
+    commands_->SetHandler(Id::Print, [this](int) { PrintReport(); });
 }
 
 void TMDIForm::SetReferenceWindow(TMaster* master) {
@@ -470,16 +467,16 @@ void TMDIForm::SetSearchDialogs(TSearch* search, TReplace* replace) {
     replace_ = replace;
     if (search) search->SetHost(searchControl_.get());
     if (replace) replace->SetHost(searchControl_.get());
-    commands_->SetHandler("Search", [this](int) {
+    commands_->SetHandler(Id::Search, [this](int) {
         if (search_) search_->Open();
     });
-    commands_->SetHandler("Replace", [this](int) {
+    commands_->SetHandler(Id::Replace, [this](int) {
         if (replace_) replace_->Open();
     });
-    commands_->SetHandler("FindNext", [this](int) {
+    commands_->SetHandler(Id::FindNext, [this](int) {
         if (search_) search_->SearchNext();
     });
-    commands_->SetHandler("FindPrevious", [this](int) {
+    commands_->SetHandler(Id::FindPrevious, [this](int) {
         if (search_) search_->SearchPrev();
     });
     // F3 and Shift+F3 reach the active dialog too: the shared actions are the dialogs' as well.

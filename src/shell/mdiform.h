@@ -4,12 +4,15 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <vector>
 #include <memory>
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSet>
 
+#include "document/commands/command.h"
 #include "document/documentframe.h"
 #include "definitions/settings.h"
 #include "output/windows/reportcommands.h"
@@ -64,8 +67,6 @@ public:
     QToolButton* Button(const QString& name) const;
     QMenu* KindMenu(bool sheets) const { return sheets ? sheetKinds_ : rowKinds_; }
     QMdiArea* MdiArea() const { return mdi_; }
-    // The frame's menu item of that name ("T1", "W2", "HP1"): its command's action.
-    QAction* MenuAction(const QString& item) const;
 
     // The drop-down list of a field, while one is open (the application hook closes it).
     void SetDropDownList(QWidget* list) override { dropDown_ = list; }
@@ -138,7 +139,7 @@ private:
     void BuildMenus();
     void BuildToolBar();
     void RebuildMenuBar();
-    void AddCommands(QMenu* menu, std::initializer_list<const char*> names);
+    void AddCommands(QMenu* menu, const std::vector<std::optional<CommandId>>& ids);
     void CreateDocumentWindow();
     bool IsOpen(const QString& path) const;
     void SubWindowActivated(QMdiSubWindow* sub);

@@ -18,6 +18,7 @@
 #include "document/commands/commandtable.h"
 #include "document/inspection.h"
 #include "document/messagebox.h"
+#include "engine/rowops.h"
 #include "mdichild_fixture.h"
 
 using namespace tavix;
@@ -25,20 +26,15 @@ using namespace tavix::testing;
 
 namespace {
 
-TEST(CommandRows, NamesItemsAndButtonsAreEachDefinedOnce) {
-    std::set<std::string> names, items, buttons;
-    for (const CommandRow& row : CommandRows()) {
+TEST(CommandRows, IdsNamesAndButtonsAreEachDefinedOnce) {
+    std::set<std::string> names, buttons;
+    for (size_t i = 0; i < CommandRows().size(); ++i) {
+        const CommandRow& row = CommandRows()[i];
+        // The rows stand in the order of their ids.
+        EXPECT_EQ(static_cast<size_t>(row.Id), i) << row.Name;
+        EXPECT_EQ(&RowOf(row.Id), &row);
         EXPECT_TRUE(names.insert(row.Name).second) << row.Name;
         EXPECT_EQ(FindCommand(row.Name), &row);
-        std::string list = row.Items;
-        for (size_t at = 0; !list.empty();) {
-            const size_t end = list.find(' ', at);
-            const std::string item = list.substr(at, end == std::string::npos ? std::string::npos : end - at);
-            EXPECT_TRUE(items.insert(item).second) << item;
-            EXPECT_EQ(CommandOfItem(item), &row) << item;
-            if (end == std::string::npos) break;
-            at = end + 1;
-        }
         if (row.Button) {
             EXPECT_TRUE(buttons.insert(row.Button).second) << row.Button;
             EXPECT_TRUE(row.Hint && *row.Hint) << row.Name << " has a button without a hint";
@@ -50,7 +46,8 @@ TEST(CommandRows, NamesItemsAndButtonsAreEachDefinedOnce) {
         EXPECT_FALSE(row.FrameBinds && (row.RunInWindow || row.RunInFrame)) << row.Name;
     }
     EXPECT_EQ(FindCommand("NoSuchCommand"), nullptr);
-    EXPECT_EQ(CommandOfItem("Undo"), nullptr);  // a command name is no item name
+    EXPECT_EQ(RowOf(CommandId::About).Id, CommandId::About);
+    EXPECT_EQ(&RowOf(CommandId::About), &CommandRows().back());
 }
 
 // The rule of every command over what a window describes, as '1'
@@ -120,7 +117,7 @@ TEST(CommandRows, EveryRuleOverTheCommandTargets) {
         // has the keys: with a cell editor, the tree or no field they reach
         // nothing; RowInsert and the sheet commands commit an open editor first.
         {"Close", "01111110"},    {"Save", "01111110"},     {"SaveAs", "01111110"},     {"Html", "01111110"},
-        {"Preview", "01111110"},  {"Print", "01111110"},    {"Undo", "01111110"},       {"RowInsert", "01111110"},
+        {"Preview", "01111110"},  {"Print", "01111110"},    {"Undo", "01111110"},       {"RowInsert", "01111110"}, {"ShareInsert", "01111110"},
         {"RowDelete", "01111110"}, {"SheetCreate", "01111110"}, {"SheetChange", "01111110"},
         {"SheetDelete", "01111110"}, {"TreeSheetDelete", "01111110"}, {"TableReference", "01111110"},
         {"Tree", "01111110"},     {"Font", "01111110"},     {"Search", "01111110"},     {"Replace", "01111110"},
@@ -216,7 +213,6 @@ TEST_F(CommandWindowTest, EveryMenuShowsTheCommandsOneSharedAction) {
     QMenu* edit = w->MergeMenus().at(1);
     EXPECT_TRUE(edit->actions().contains(undo));
     for (int popup : {1, 2, 3}) EXPECT_TRUE(Inspect(w).Popup(popup)->actions().contains(undo)) << popup;
-    for (const char* item : {"Undo1", "Undo2", "Undo3", "Undo4"}) EXPECT_EQ(Inspect(w).MenuItem(item), undo) << item;
     // A second window's menus hold the same actions.
     Installation other;
     frame.request.RequestFile = dir.filePath("estimate.rsf");
@@ -264,14 +260,14 @@ TEST_F(CommandWindowTest, PreviewModeTurnsEveryCommandOffAndBack) {
     EXPECT_EQ(enabled(), std::set<std::string>{});
     const QString file = dir.filePath("estimate.rsf");
     ASSERT_TRUE(QFile::remove(file));
-    frame.commands->Run("Save");
-    frame.commands->Run("New");
+    frame.commands->Run(CommandId::Save);
+    frame.commands->Run(CommandId::New);
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_EQ(frame.newCalls, 0);
 
     frame.preview = false;
     EXPECT_EQ(enabled(), before);
-    frame.commands->Run("Save");
+    frame.commands->Run(CommandId::Save);
     EXPECT_TRUE(QFile::exists(file));
 }
 
@@ -283,12 +279,12 @@ TEST_F(CommandWindowTest, TheRefreshPathAppliesWhatAResultSays) {
     TData* kutai = Node(*w, "躯体")->Data();
 
     // A result that shows a sheet, grew it by a row, moved the current row and was recalculated.
-    TData* made = AppendChild(Inspect(w).Doc(), kutai, 0, inst.defs->Defs.ColumnCount());
-    RenumberSerials(kutai);
+    TData* made = DataAppend(Inspect(w).Edit(), kutai, nullptr);
+    ASSERT_TRUE(made);
     TData* summary = Inspect(w).SummarySheet();
     summary->SetValues(Amount, "4321");
     EditResult r;
-    r.Doc = &Inspect(w).Doc();
+    r.Doc = &Inspect(w).Edit().Doc;
     r.Show = kutai;
     r.Added = {made};
     r.GridRow = 3;

@@ -120,12 +120,12 @@ protected:
         while (p && i-- > 0) p = p->Next;
         return p;
     }
-    // Clicks the menu item, as the user does.
-    void Menu(const char* item) {
+    // Clicks the command's menu item, as the user does.
+    void Menu(CommandId command) {
         Activate();
-        QAction* a = Inspect(w).MenuItem(item);
-        ASSERT_TRUE(a) << item;
-        ASSERT_TRUE(a->isEnabled()) << item;
+        QAction* a = Inspect(w).Command(command);
+        ASSERT_TRUE(a) << RowOf(command).Name;
+        ASSERT_TRUE(a->isEnabled()) << RowOf(command).Name;
         a->trigger();
         QApplication::processEvents();
     }
@@ -145,36 +145,36 @@ TEST_F(FormatCommandsTest, AttributeCommandsOnAGridBlockReachEveryCellOfIt) {
     ASSERT_TRUE(a && b);
     const std::string align = a->Aligns(Qty);
     struct Case {
-        const char* item;
+        CommandId item;
         const char* format;
         const char* align;  // null: as it was
     } const cases[] = {
-        {"K3", "#,##0.0", nullptr},  // the first number "2" fixes one decimal for the block
-        {"K3", "#,##0.00", nullptr},
-        {"KD2", "#,##0.0", nullptr},
-        {"KD2", "#,##0.", nullptr},  // every decimal of the value
-        {"K17", "#,##0.", "1"},
-        {"K16", "#,##0.", "2"},
-        {"K15", "#,##0.", "0"},
+        {CommandId::DecimalsUp, "#,##0.0", nullptr},  // the first number "2" fixes one decimal for the block
+        {CommandId::DecimalsUp, "#,##0.00", nullptr},
+        {CommandId::DecimalsDown, "#,##0.0", nullptr},
+        {CommandId::DecimalsDown, "#,##0.", nullptr},  // every decimal of the value
+        {CommandId::AlignRight, "#,##0.", "1"},
+        {CommandId::AlignCenter, "#,##0.", "2"},
+        {CommandId::AlignLeft, "#,##0.", "0"},
     };
     for (const Case& c : cases) {
         Inspect(w).SetModified(false);
         Menu(c.item);
         for (TData* r : {a, b})
             for (int col : {Qty, Amount}) {
-                EXPECT_EQ(r->Formats(col), c.format) << c.item << " " << r->Values(Name);
-                EXPECT_EQ(r->Aligns(col), c.align ? c.align : align) << c.item << " " << r->Values(Name);
+                EXPECT_EQ(r->Formats(col), c.format) << RowOf(c.item).Name << " " << r->Values(Name);
+                EXPECT_EQ(r->Aligns(col), c.align ? c.align : align) << RowOf(c.item).Name << " " << r->Values(Name);
             }
-        EXPECT_EQ(a->Formats(Name), "") << c.item;  // outside the block
-        EXPECT_TRUE(Inspect(w).Modified()) << c.item;
+        EXPECT_EQ(a->Formats(Name), "") << RowOf(c.item).Name;  // outside the block
+        EXPECT_TRUE(Inspect(w).Modified()) << RowOf(c.item).Name;
     }
     EXPECT_TRUE(messages.empty());
 
     // The row-number column refuses quietly (a beep) and changes nothing.
     SelectBlock("躯体", 0, 1, 3, 1);
     const auto before = Picture(Inspect(w).Doc());
-    Menu("K3");
-    Menu("K17");
+    Menu(CommandId::DecimalsUp);
+    Menu(CommandId::AlignRight);
     EXPECT_EQ(Picture(Inspect(w).Doc()), before);
 }
 
@@ -192,7 +192,7 @@ TEST_F(FormatCommandsTest, RoundingAsksAndRecalculatesTheSheet) {
     // Cancel: nothing.
     const auto before = Picture(Inspect(w).Doc());
     AnswerDialog<TfrmFunc>(w.get(), [](TfrmFunc* d) { QTest::mouseClick(d->btnCancel, Qt::LeftButton); });
-    Menu("K5");
+    Menu(CommandId::Rounding);
     EXPECT_EQ(Picture(Inspect(w).Doc()), before);
 
     // 切り捨て at 1,000 on the block of 金額.
@@ -201,7 +201,7 @@ TEST_F(FormatCommandsTest, RoundingAsksAndRecalculatesTheSheet) {
         d->cmbDec->setCurrentIndex(9);
         QTest::keyClick(d->cmbDec, Qt::Key_Return);
     });
-    Menu("K5");
+    Menu(CommandId::Rounding);
     for (TData* r : {a, Row("型枠")}) {
         EXPECT_EQ(r->Rounds(Amount), "2");
         EXPECT_EQ(r->Decimals(Amount), -3);
@@ -231,7 +231,7 @@ TEST_F(FormatCommandsTest, FormulaOfOneCellThroughItsDialogIsOneUndoStep) {
         TypeText(d->edtCond, QStringLiteral(" 数量*700 "));
         QTest::keyClick(d->edtCond, Qt::Key_Return);
     });
-    Menu("N19");
+    Menu(CommandId::Formula);
     EXPECT_EQ(shown, "");
     EXPECT_TRUE(refusedBadText);
     EXPECT_EQ(a->Formulas(Amount), "数量*700");
@@ -241,11 +241,11 @@ TEST_F(FormatCommandsTest, FormulaOfOneCellThroughItsDialogIsOneUndoStep) {
 
     // A block of two cells beeps and opens no dialog.
     SelectBlock("躯体", 2, 1, 3, 1);
-    Menu("N19");
+    Menu(CommandId::Formula);
     EXPECT_EQ(inst.undo.Count(), before + 1);
 
     SelectBlock("躯体", 3, 1, 3, 1);
-    Menu("Undo2");
+    Menu(CommandId::Undo);
     EXPECT_EQ(a->Formulas(Amount), "");
     EXPECT_EQ(a->Values(Amount), "1200");
 }
@@ -258,16 +258,16 @@ TEST_F(FormatCommandsTest, CommandsOnTheFocusedSummaryField) {
     QLabel* amount = Inspect(w).FormFields()[1];
 
     // The field shows the value with the new format at once.
-    Menu("K3");
+    Menu(CommandId::DecimalsUp);
     EXPECT_EQ(summary->Formats(Amount), "#,##0.00");
     EXPECT_EQ(amount->text(), "1,234.50");
-    Menu("KD2");
+    Menu(CommandId::DecimalsDown);
     EXPECT_EQ(summary->Formats(Amount), "#,##0.0");
     EXPECT_EQ(amount->text(), "1,234.5");
-    Menu("K17");
+    Menu(CommandId::AlignRight);
     EXPECT_EQ(summary->Aligns(Amount), "1");
     AnswerDialog<TfrmFunc>(w.get(), [](TfrmFunc* d) { QTest::mouseClick(d->btnRelease, Qt::LeftButton); });
-    Menu("K5");
+    Menu(CommandId::Rounding);
     EXPECT_EQ(summary->Rounds(Amount), "0");
     EXPECT_EQ(summary->Decimals(Amount), 0);
     EXPECT_TRUE(messages.empty());
@@ -280,14 +280,14 @@ TEST_F(FormatCommandsTest, CommandsOnTheFocusedSummaryField) {
         d->edtCond->setText("2+3");
         QTest::mouseClick(d->btnOk, Qt::LeftButton);
     });
-    Menu("N19");
+    Menu(CommandId::Formula);
     EXPECT_EQ(summary->Formulas(Amount), "2+3");
     EXPECT_EQ(summary->Values(Amount), "5");
     EXPECT_EQ(amount->text(), "5.0");
 
     // A field that holds no number: the conversion error, with the error icon.
     FocusSummaryField(0);
-    Menu("K3");
+    Menu(CommandId::DecimalsUp);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, QStringLiteral("'総括書' は数値ではありません。"));
     EXPECT_EQ(messages[0].icon, MsgIcon::Error);
@@ -302,7 +302,8 @@ TEST_F(FormatCommandsTest, OnTheTitleFieldOnlyTheFormulaCommandActs) {
     ASSERT_TRUE(Inspect(w).TitleEditor()->hasFocus());
     TData* sheet = Row("躯体");
     const auto before = Picture(Inspect(w).Doc());
-    for (const char* item : {"K3", "KD2", "K15", "K16", "K17"}) Menu(item);
+    using Id = CommandId;
+    for (Id item : {Id::DecimalsUp, Id::DecimalsDown, Id::AlignLeft, Id::AlignCenter, Id::AlignRight}) Menu(item);
     EXPECT_EQ(Picture(Inspect(w).Doc()), before);
     QString shown = "-";
     AnswerDialog<TfrmCond>(w.get(), [&](TfrmCond* d) {
@@ -310,7 +311,7 @@ TEST_F(FormatCommandsTest, OnTheTitleFieldOnlyTheFormulaCommandActs) {
         d->edtCond->setText("'躯体 改'");
         QTest::mouseClick(d->btnOk, Qt::LeftButton);
     });
-    Menu("N19");
+    Menu(CommandId::Formula);
     EXPECT_EQ(shown, "");
     EXPECT_EQ(sheet->Formulas(Name), "'躯体 改'");
     EXPECT_EQ(sheet->Values(Name), "躯体 改");
@@ -338,10 +339,12 @@ TEST_F(FormatCommandsTest, AnOpenCellEditorKeepsEveryFormatCommandFromTheRecords
         }
     });
     watch.start(5);
-    for (const char* item : {"K3", "KD2", "K15", "K16", "K17", "K5", "N19", "Replace2", "KC2", "Show1"}) {
+    using Id = CommandId;
+    for (Id item : {Id::DecimalsUp, Id::DecimalsDown, Id::AlignLeft, Id::AlignCenter, Id::AlignRight, Id::Rounding,
+                    Id::Formula, Id::ColumnReplace, Id::ColumnWidth, Id::HideColumn}) {
         Menu(item);
-        EXPECT_TRUE(Inspect(w).EditorOpen()) << item;
-        EXPECT_EQ(Inspect(w).CellEditor()->text(), typed) << item;
+        EXPECT_TRUE(Inspect(w).EditorOpen()) << RowOf(item).Name;
+        EXPECT_EQ(Inspect(w).CellEditor()->text(), typed) << RowOf(item).Name;
     }
     EXPECT_EQ(dialogs, 0);
     EXPECT_EQ(Picture(Inspect(w).Doc()), before);
@@ -367,7 +370,7 @@ TEST_F(FormatCommandsTest, ColumnMenuReplacesWholeColumnsAndSizesThem) {
         d->edtReplace->setText("7");
         QTest::keyClick(d->edtReplace, Qt::Key_Return);
     });
-    Menu("Replace2");
+    Menu(CommandId::ColumnReplace);
     EXPECT_EQ(caption, QStringLiteral("'数量' の変更"));
     EXPECT_EQ(Row("鉄筋")->Values(Qty), "7");
     EXPECT_EQ(Row("型枠")->Values(Qty), "7");
@@ -383,12 +386,12 @@ TEST_F(FormatCommandsTest, ColumnMenuReplacesWholeColumnsAndSizesThem) {
         kept = d->edtReplace->text();
         QTest::mouseClick(d->btnCancel, Qt::LeftButton);
     });
-    Menu("Replace2");
+    Menu(CommandId::ColumnReplace);
     EXPECT_EQ(kept, "7");
     EXPECT_EQ(inst.undo.Count(), before + 2);
 
     // One undo takes the replacement back.
-    Menu("Undo2");
+    Menu(CommandId::Undo);
     EXPECT_EQ(Row("鉄筋")->Values(Qty), "2");
     EXPECT_EQ(Row("型枠")->Values(Qty), "1");
 
@@ -402,7 +405,7 @@ TEST_F(FormatCommandsTest, ColumnMenuReplacesWholeColumnsAndSizesThem) {
         QTest::mouseClick(d->btnOk, Qt::LeftButton);
     });
     const int width2 = grid->columnWidth(2);
-    Menu("KC2");
+    Menu(CommandId::ColumnWidth);
     EXPECT_EQ(shownWidth, width2);
     EXPECT_EQ(grid->columnWidth(2), 120);
     EXPECT_EQ(grid->columnWidth(3), 120);
@@ -411,9 +414,9 @@ TEST_F(FormatCommandsTest, ColumnMenuReplacesWholeColumnsAndSizesThem) {
         d->edtWidth->setText("幅");
         QTest::mouseClick(d->btnOk, Qt::LeftButton);
     });
-    Menu("KC2");
+    Menu(CommandId::ColumnWidth);
     EXPECT_EQ(grid->columnWidth(2), 120);
-    Menu("Show1");
+    Menu(CommandId::HideColumn);
     EXPECT_EQ(grid->columnWidth(2), 0);
     EXPECT_EQ(grid->columnWidth(3), 0);
 
@@ -429,8 +432,8 @@ TEST_F(FormatCommandsTest, ColumnMenuReplacesWholeColumnsAndSizesThem) {
         }
     });
     watch.start(5);
-    Menu("KC2");
-    Menu("Show1");
+    Menu(CommandId::ColumnWidth);
+    Menu(CommandId::HideColumn);
     EXPECT_EQ(dialogs, 0);
     EXPECT_EQ(grid->columnWidth(1), width1);
 }

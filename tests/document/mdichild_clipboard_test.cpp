@@ -62,16 +62,16 @@ TEST_F(ClipboardTest, RowsCopiedInOneWindowArePastedOverTheRowsOfAnother) {
     EXPECT_EQ(Names(xs), (std::vector<std::string>{"x1", "x2", "x3", "x4", "x5"}));
 
     // One undo step restores both rows and the node's caption.
-    Inspect(y).Trigger("Undo");
+    Inspect(y).Trigger(CommandId::Undo);
     EXPECT_EQ(Names(ys), (std::vector<std::string>{"y1", "y2", "y3", "y4", "y5", "y6"}));
     EXPECT_EQ(NodeOf(RowAt(ys, 4))->text(0), "y5");
 
     // Whole rows pasted on a single cell come in as new rows before it.
     Inspect(y).Grid()->setCurrentCell(1, 2);
-    Inspect(y).MenuItem("Paste2")->trigger();
+    Inspect(y).Command(CommandId::Paste)->trigger();
     EXPECT_EQ(Names(ys), (std::vector<std::string>{"y1", "x2", "x3", "y2", "y3", "y4", "y5", "y6"}));
     EXPECT_EQ(Serials(ys), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
-    Inspect(y).Trigger("Undo");
+    Inspect(y).Trigger(CommandId::Undo);
     EXPECT_EQ(CountRows(ys), 6);
 
     // A single cell: its raw value, without a line end.
@@ -98,14 +98,14 @@ TEST_F(ClipboardTest, AThreeByTwoBlockFromASpreadsheetOnTheLastRowAppendsTwoRows
     EXPECT_TRUE(Inspect(w).Modified());
 
     // One undo step takes the two rows away and gives row 5 back.
-    Inspect(w).Trigger("Undo");
+    Inspect(w).Trigger(CommandId::Undo);
     EXPECT_EQ(Names(sheet), (std::vector<std::string>{"r1", "r2", "r3", "r4", "r5"}));
     EXPECT_EQ(RowAt(sheet, 4)->Values(Qty), "5");
     EXPECT_TRUE(inst.undo.Empty());
 
     // A 2 x 2 block selected takes only its part of the same text.
     Inspect(w).Grid()->setSelection(QRect(QPoint(1, 1), QPoint(2, 2)));
-    Inspect(w).MenuItem("Paste1")->trigger();
+    Inspect(w).Command(CommandId::Paste)->trigger();
     EXPECT_EQ(Names(sheet), (std::vector<std::string>{"石膏ボード", "鋼製下地", "r3", "r4", "r5"}));
     EXPECT_EQ(RowAt(sheet, 2)->Values(Qty), "3");
 }
@@ -120,7 +120,7 @@ TEST_F(ClipboardTest, CutClearsTheBlockAsOneUndoStepAndRecalculates) {
     EXPECT_EQ(Names(sheet), (std::vector<std::string>{"", "", "r3"}));
     EXPECT_EQ(RowAt(sheet, 1)->Values(Qty), "");
     EXPECT_TRUE(Inspect(w).Modified());
-    Inspect(w).Trigger("Undo");
+    Inspect(w).Trigger(CommandId::Undo);
     EXPECT_EQ(Names(sheet), (std::vector<std::string>{"r1", "r2", "r3"}));
     EXPECT_EQ(RowAt(sheet, 1)->Values(Qty), "2");
     // Ctrl+X on the tool bar's command does the same.
@@ -149,7 +149,7 @@ TEST_F(ClipboardTest, EditorsPasteOneLineTextOnlyAndKeepWhatTheyHoldUntilTheirCo
     Key(Inspect(w).CellEditor(), Qt::Key_Insert, Qt::ShiftModifier);
     EXPECT_EQ(Inspect(w).CellEditor()->text(), "貼付");
     SetClip(QStringLiteral("a\r\nb"));
-    Inspect(w).MenuItem("Paste1")->trigger();
+    Inspect(w).Command(CommandId::Paste)->trigger();
     EXPECT_EQ(Inspect(w).CellEditor()->text(), "貼付");
     EXPECT_EQ(CountRows(sheet), 3);
     Key(Inspect(w).CellEditor(), Qt::Key_Return);
@@ -202,15 +202,15 @@ TEST_F(ClipboardTest, TheCommandsActWhereTheFocusIsOnTheGridOrAnEditor) {
     ASSERT_TRUE(w);
     Select(w, "明細");
     for (const char* c : {"Cut", "Copy", "Paste"}) EXPECT_TRUE(frame.Enabled(c)) << c;
-    EXPECT_EQ(Inspect(w).Command("Copy")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
-    EXPECT_EQ(Inspect(w).Command("Cut")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
-    EXPECT_EQ(Inspect(w).Command("Paste")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_V));
+    EXPECT_EQ(Inspect(w).Command(CommandId::Copy)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
+    EXPECT_EQ(Inspect(w).Command(CommandId::Cut)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
+    EXPECT_EQ(Inspect(w).Command(CommandId::Paste)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_V));
     // On the tree there is nothing to cut, copy or paste.
     Inspect(w).Tree()->setFocus();
     QApplication::processEvents();
     for (const char* c : {"Cut", "Copy", "Paste"}) EXPECT_FALSE(frame.Enabled(c)) << c;
     SetClip(QStringLiteral("x"));
-    Inspect(w).Trigger("Paste");
+    Inspect(w).Trigger(CommandId::Paste);
     EXPECT_FALSE(Inspect(w).Modified());
     // Other Ctrl keys still do nothing in the grid.
     Inspect(w).Grid()->setFocus();

@@ -125,9 +125,9 @@ TEST_F(DragDropTest, RowsDraggedOntoAnotherWindowsTreeAreCopiedWithTheirBreakdow
     EXPECT_EQ(Names(xs), (std::vector<std::string>{"x1", "x2", "x3", "x4"}));
     EXPECT_FALSE(Inspect(x).Modified());
     // Each drop is one undo step.
-    Inspect(y).Trigger("Undo");
+    Inspect(y).Trigger(CommandId::Undo);
     EXPECT_EQ(Names(ys), (std::vector<std::string>{"y1", "y2", "x2", "x3"}));
-    Inspect(y).Trigger("Undo");
+    Inspect(y).Trigger(CommandId::Undo);
     EXPECT_EQ(Names(ys), (std::vector<std::string>{"y1", "y2"}));
     EXPECT_EQ(NodeOf(ys)->childCount(), 0);
 }
@@ -228,7 +228,7 @@ TEST_F(DragDropTest, SheetsMoveInsideTheirTreeAndCopyIntoAnotherWindowsGrid) {
     EXPECT_EQ(Names(xs), (std::vector<std::string>{"x1", "x3"}));
     EXPECT_EQ(NodeOf(RowAt(other, 1))->parent(), NodeOf(other));
     EXPECT_EQ(Names(RowAt(other, 1)), (std::vector<std::string>{"sub2"}));
-    Inspect(x).Trigger("Undo");
+    Inspect(x).Trigger(CommandId::Undo);
     EXPECT_EQ(Names(xs), (std::vector<std::string>{"x1", "x2", "x3"}));
     EXPECT_EQ(Names(other), (std::vector<std::string>{"別表行"}));
 
@@ -241,7 +241,7 @@ TEST_F(DragDropTest, SheetsMoveInsideTheirTreeAndCopyIntoAnotherWindowsGrid) {
     EXPECT_EQ(Names(RowAt(ys, 1)), (std::vector<std::string>{"sub2"}));
     EXPECT_EQ(NodeOf(RowAt(ys, 1))->parent(), NodeOf(ys));
     EXPECT_EQ(Inspect(y).Grid()->currentCell().y(), 2);
-    Inspect(y).Trigger("Undo");
+    Inspect(y).Trigger(CommandId::Undo);
     EXPECT_EQ(CountRows(ys), 5);
 
     // Rows of another window's grid dropped on row 8 of its 5-row sheet: blank rows 6 and 7 first.
@@ -278,7 +278,7 @@ TEST_F(DragDropTest, AReferenceRecordDroppedBelowTheLastRowBecomesTheNextRow) {
     EXPECT_EQ(row->Values(Note), "");  // a null field writes nothing
     EXPECT_EQ(Inspect(w).Grid()->currentCell().y(), 12);
     EXPECT_TRUE(Inspect(w).Modified());
-    Inspect(w).Trigger("Undo");
+    Inspect(w).Trigger(CommandId::Undo);
     EXPECT_EQ(CountRows(sheet), 5);
 
     // On a row: inserted before it. On a tree node: at the end of its sheet.

@@ -160,7 +160,7 @@ TEST_F(MdiChildEditTest, TypingOnTheThirdBlankLineMakesThreeRowsThatOneUndoRemov
     // Moving right is the default: the cell to the right of the edited one.
     EXPECT_EQ(Inspect(w).Grid()->currentCell(), QPoint(3, 5));
 
-    Inspect(w).MenuItem("Undo1")->trigger();
+    Inspect(w).Command(CommandId::Undo)->trigger();
     QApplication::processEvents();
     EXPECT_EQ(Names(sheet), (std::vector<std::string>{"鉄筋", "型枠"}));
     EXPECT_EQ(Inspect(w).Doc().DataList.size(), records);
@@ -194,7 +194,7 @@ TEST_F(MdiChildEditTest, EscRestoresTheTextAndAnUnchangedCommitChangesNothing) {
     EXPECT_EQ(RowAt(Inspect(w).SelectedSheet(), 1)->Values(Qty), "7");
     EXPECT_EQ(inst.undo.Count(), 1);
     EXPECT_EQ(Inspect(w).Grid()->currentCell(), QPoint(3, 2));
-    Inspect(w).Trigger("Undo");
+    Inspect(w).Trigger(CommandId::Undo);
     EXPECT_EQ(RowAt(Inspect(w).SelectedSheet(), 1)->Values(Qty), "1");
 }
 
@@ -347,7 +347,7 @@ TEST_F(MdiChildEditTest, DeletingRowsTwoAndThreeRenumbersAndRemovesTheirNodes) {
 
     // A cell selection deletes nothing, yet the document counts as changed.
     Inspect(w).Grid()->setSelection(QRect(QPoint(1, 2), QPoint(2, 3)));
-    Inspect(w).MenuItem("RowDel1")->trigger();
+    Inspect(w).Command(CommandId::RowDelete)->trigger();
     EXPECT_EQ(CountRows(sheet), 5);
     EXPECT_EQ(inst.undo.Count(), 0);
     Inspect(w).SetModified(false);
@@ -360,7 +360,7 @@ TEST_F(MdiChildEditTest, DeletingRowsTwoAndThreeRenumbersAndRemovesTheirNodes) {
     EXPECT_EQ(Inspect(w).Grid()->selection().left(), 0);
     EXPECT_EQ(Inspect(w).Grid()->selection().top(), 2);
     EXPECT_EQ(Inspect(w).Grid()->selection().bottom(), 3);
-    Inspect(w).MenuItem("RowDel2")->trigger();
+    Inspect(w).Command(CommandId::RowDelete)->trigger();
     EXPECT_EQ(Names(sheet), (std::vector<std::string>{"r1", "r4", "r5"}));
     EXPECT_EQ(Serials(sheet), (std::vector<int>{1, 2, 3}));
     ASSERT_EQ(NodeOf(sheet)->childCount(), 1);
@@ -370,7 +370,7 @@ TEST_F(MdiChildEditTest, DeletingRowsTwoAndThreeRenumbersAndRemovesTheirNodes) {
     EXPECT_TRUE(Inspect(w).Modified());
     EXPECT_EQ(inst.undo.Count(), 1);
 
-    Inspect(w).Trigger("Undo");
+    Inspect(w).Trigger(CommandId::Undo);
     EXPECT_EQ(Names(sheet), (std::vector<std::string>{"r1", "r2", "r3", "r4", "r5"}));
     ASSERT_EQ(NodeOf(sheet)->childCount(), 3);
     EXPECT_EQ(NodeOf(sheet)->child(0)->text(0), "r2");
@@ -384,11 +384,11 @@ TEST_F(MdiChildEditTest, InsertCommandsFillTheGapAndTheSharedMenusFollowTheShare
     Select(*w, "明細");
     TData* sheet = Inspect(w).SelectedSheet();
     Inspect(w).Grid()->setCurrentCell(1, 6);
-    Inspect(w).Trigger("RowInsert", 0);
+    Inspect(w).Trigger(CommandId::RowInsert, 0);
     EXPECT_EQ(CountRows(sheet), 6);
     EXPECT_EQ(Serials(sheet), (std::vector<int>{1, 2, 3, 4, 5, 6}));
     EXPECT_TRUE(Inspect(w).Modified());
-    Inspect(w).Trigger("Undo");
+    Inspect(w).Trigger(CommandId::Undo);
     EXPECT_EQ(CountRows(sheet), 3);
 
     // Before the current row when it has one.
@@ -439,12 +439,12 @@ TEST_F(MdiChildEditTest, SheetCreationPlacesTheNodeInRowOrderAndRefusesPlainRows
     EXPECT_EQ(order, (QStringList{"r2", "r5", "r8"}));
 
     // Up again: the empty new sheet dissolves when it is left.
-    Inspect(w).Trigger("UpperSheet");
+    Inspect(w).Trigger(CommandId::UpperSheet);
     EXPECT_EQ(Inspect(w).SelectedSheet(), sheet);
     EXPECT_EQ(NodeOf(r5), nullptr);
     // "下位シートに移動" opens an existing sheet.
     Inspect(w).Grid()->setCurrentCell(1, 2);
-    Inspect(w).Trigger("LowerSheet");
+    Inspect(w).Trigger(CommandId::LowerSheet);
     EXPECT_EQ(Inspect(w).SelectedSheet(), RowAt(sheet, 1));
 
     Installation plain;
@@ -452,20 +452,20 @@ TEST_F(MdiChildEditTest, SheetCreationPlacesTheNodeInRowOrderAndRefusesPlainRows
     ASSERT_TRUE(p);
     Select(*p, "明細");
     Inspect(p).Grid()->setCurrentCell(1, 1);
-    Inspect(p).Trigger("LowerSheet");
+    Inspect(p).Trigger(CommandId::LowerSheet);
     EXPECT_EQ(messages, QStringList{"'r1' は内訳を作成できません。\nこの行の種類 (LEVELED 0) は内訳を持てません。"
                                    "内訳を持てるのは LEVELED 1 の行です。"});
     EXPECT_EQ(NodeOf(Inspect(p).SelectedSheet()->Rows), nullptr);
     // Disabled on a blank line and in the band of total rows.
     Inspect(p).Grid()->setCurrentCell(1, 3);
     emit p->MergeMenus().at(3)->aboutToShow();
-    EXPECT_FALSE(Inspect(p).MenuItem("KDOWN")->isEnabled());
+    EXPECT_FALSE(Inspect(p).Command(CommandId::LowerSheet)->isEnabled());
     Inspect(p).Grid()->setCurrentCell(1, Inspect(p).Grid()->topRow() + Inspect(p).Grid()->visibleRowCount() - 1);
     emit Inspect(p).Popup(1)->aboutToShow();
-    EXPECT_FALSE(Inspect(p).MenuItem("KD1")->isEnabled());
+    EXPECT_FALSE(Inspect(p).Command(CommandId::LowerSheet)->isEnabled());
     Inspect(p).Grid()->setCurrentCell(1, 1);
     emit Inspect(p).Popup(1)->aboutToShow();
-    EXPECT_TRUE(Inspect(p).MenuItem("KD1")->isEnabled());
+    EXPECT_TRUE(Inspect(p).Command(CommandId::LowerSheet)->isEnabled());
 }
 
 TEST_F(MdiChildEditTest, DeletingALowerSheetAndUndoingItBringsItsNodeBack) {
@@ -480,13 +480,13 @@ TEST_F(MdiChildEditTest, DeletingALowerSheetAndUndoingItBringsItsNodeBack) {
     r2->SetValues(Amount, "777");
     Inspect(w).SetModified(false);
     Inspect(w).Grid()->setCurrentCell(1, 2);
-    Inspect(w).MenuItem("K2")->trigger();
+    Inspect(w).Command(CommandId::SheetDelete)->trigger();
     EXPECT_EQ(r2->Values(Amount), "200");
     EXPECT_EQ(r2->Rows, nullptr);
     EXPECT_EQ(NodeOf(r2), nullptr);
     EXPECT_NE(r2->TotalRows, nullptr);
     EXPECT_TRUE(Inspect(w).Modified());
-    Inspect(w).Trigger("Undo");
+    Inspect(w).Trigger(CommandId::Undo);
     ASSERT_TRUE(NodeOf(r2));
     EXPECT_EQ(Names(r2), (std::vector<std::string>{"sub2"}));
     // The sheet that held the restored rows is shown.
@@ -501,11 +501,11 @@ TEST_F(MdiChildEditTest, TheOldestOf122DeletionsAgesOut) {
     TData* sheet = Inspect(w).SelectedSheet();
     for (int i = 0; i < 122; ++i) {
         Inspect(w).Grid()->setSelection(QRect(QPoint(0, 1), QPoint(3, 1)));
-        Inspect(w).Trigger("RowDelete");
+        Inspect(w).Trigger(CommandId::RowDelete);
     }
     EXPECT_EQ(CountRows(sheet), 8);
     EXPECT_EQ(inst.undo.Count(), UndoStack::MaxEntries);
-    for (int i = 0; i < 130; ++i) Inspect(w).Trigger("Undo");
+    for (int i = 0; i < 130; ++i) Inspect(w).Trigger(CommandId::Undo);
     EXPECT_EQ(inst.undo.Count(), 0);
     const std::vector<std::string> names = Names(sheet);
     ASSERT_EQ(names.size(), 129u);
@@ -544,10 +544,10 @@ TEST_F(MdiChildEditTest, SummaryFieldsWrapCommitOnEveryVisitAndUndoStepByStep) {
     EXPECT_EQ(Inspect(w).FormEditor()->property("Tag").toInt(), 0);
     // Four moves, four visits: each is one undo step.
     EXPECT_EQ(inst.undo.Count(), before + 4);
-    for (int i = 0; i < 3; ++i) Inspect(w).Trigger("Undo");
+    for (int i = 0; i < 3; ++i) Inspect(w).Trigger(CommandId::Undo);
     EXPECT_EQ(summary->Values(Name), "総括書A");
     EXPECT_EQ(inst.undo.Count(), before + 1);
-    Inspect(w).Trigger("Undo");
+    Inspect(w).Trigger(CommandId::Undo);
     EXPECT_EQ(summary->Values(Name), "総括書");
     EXPECT_EQ(Inspect(w).Tree()->TopNode(0)->text(0), "総括書");
 }
@@ -691,7 +691,7 @@ TEST_F(MdiChildEditTest, TitleFieldCommitsAndHandsOverToTheGridAfterTheLastField
     EXPECT_EQ(Inspect(w).TitleEditor()->text(), "躯体工事");  // prepared again for the same field
     EXPECT_TRUE(Inspect(w).Modified());
     EXPECT_EQ(inst.undo.Count(), 1);
-    Inspect(w).Trigger("Undo");
+    Inspect(w).Trigger(CommandId::Undo);
     EXPECT_EQ(sheet->Values(Name), "躯体");
     EXPECT_EQ(NodeOf(sheet)->text(0), "躯体");
 }
@@ -702,7 +702,7 @@ TEST_F(MdiChildEditTest, ClosingAWindowDropsItsEntries) {
     ASSERT_TRUE(a);
     Select(*a, "明細");
     Inspect(a).Grid()->setSelection(QRect(QPoint(0, 1), QPoint(3, 1)));
-    Inspect(a).Trigger("RowDelete");
+    Inspect(a).Trigger(CommandId::RowDelete);
     EXPECT_EQ(inst.undo.Count(), 1);
     Inspect(a).SetModified(false);
     a->close();
@@ -801,9 +801,9 @@ TEST_F(MdiChildEditTest, ClickingAViewTabOrThePageTabCommitsWhatWasTyped) {
     EXPECT_EQ(QApplication::focusWidget(), Inspect(w).FormEditor());
     EXPECT_TRUE(Inspect(w).Modified());
     // Both are one undo step each.
-    Inspect(w).Trigger("Undo");
+    Inspect(w).Trigger(CommandId::Undo);
     EXPECT_EQ(rebar->Next->Values(Qty), "1");
-    Inspect(w).Trigger("Undo");
+    Inspect(w).Trigger(CommandId::Undo);
     EXPECT_EQ(rebar->Values(Qty), "2");
 }
 

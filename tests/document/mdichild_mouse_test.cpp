@@ -227,7 +227,7 @@ TEST_F(MouseTest, RowsGrabbedByTheEdgeOfTheRowNumbersMoveAsABlock) {
     EXPECT_EQ(grid->selection().width(), 1);  // back to the cell it started from
     EXPECT_EQ(inst.undo.Count(), 2);           // one step: the block relocated
 
-    Inspect(w).Trigger("Undo");
+    Inspect(w).Trigger(CommandId::Undo);
     EXPECT_EQ(Names(sheet), (std::vector<std::string>{"r1", "r2", "r3", "r4", "r5", "r6"}));
     EXPECT_EQ(children(), (std::vector<std::string>{"r2", "r3", "r5"}));
 

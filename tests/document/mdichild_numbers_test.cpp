@@ -123,7 +123,7 @@ TEST_F(NumbersTest, SpreadsheetValuesPastedIntoNumericColumnsAreNumbers) {
     EXPECT_EQ(RowAt(sheet, 1)->Values(Qty), "-50000");
     EXPECT_EQ(Total(Inspect(w).SummarySheet()), "-48350");
     // One undo gives both rows back.
-    Inspect(w).Trigger("Undo");
+    Inspect(w).Trigger(CommandId::Undo);
     EXPECT_EQ(RowAt(sheet, 1)->Values(Qty), "2");
 }
 

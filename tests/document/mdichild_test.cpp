@@ -334,12 +334,12 @@ TEST_F(MdiChildTest, FormDisplaySizesComeFromTheFont) {
         EXPECT_EQ(FontHeight(initial), 13);
         return std::optional<QFont>(big);
     });
-    Inspect(w).MenuItem("Font1")->trigger();
+    Inspect(w).Command(CommandId::Font)->trigger();
     EXPECT_EQ(FontHeight(Inspect(w).Grid()->font()), 20);
     EXPECT_EQ(FontHeight(Inspect(w).Tree()->font()), 20);
     EXPECT_EQ(FontHeight(Inspect(w).ViewTabs()->font()), 12);
     TMDIChild::SetFontDialogHandler([](const QFont&) { return std::optional<QFont>(); });
-    Inspect(w).MenuItem("Font1")->trigger();
+    Inspect(w).Command(CommandId::Font)->trigger();
     EXPECT_EQ(FontHeight(Inspect(w).Grid()->font()), 20);
 }
 
@@ -427,42 +427,43 @@ TEST_F(MdiChildTest, LaterCommandsArePresentButDisabled) {
     Installation inst;
     auto w = OpenEstimate(inst);
     ASSERT_TRUE(w);
-    const char* disabled[] = {
-        "K10", "K10b", "Unhide1"};
-    for (const char* name : disabled) {
-        QAction* a = Inspect(w).MenuItem(name);
-        ASSERT_TRUE(a) << name;
-        EXPECT_FALSE(a->isEnabled()) << name;
-    }
-    const char* live[] = {"New1",   "Open1",  "Close1", "Save1",  "SaveAs1", "HTMLH1", "Exit1",   "T1",  "S1",  "V1",
-                          "Font1",  "Undo1",  "Undo2",  "Undo3",  "Undo4",   "RowIns1", "RowIns2", "RowDel1",
-                          "RowDel2", "NShare", "NShare2", "KN2",  "KN3",     "N15",     "K1",  "N16", "K2",
-                          "SheetDel3", "Search1", "Replace1", "Next1", "N17", "K3", "KD2", "K15", "K16", "K17",
-                          "K5", "N19", "Replace2", "KC2", "Show1", "KV2", "KP1"};
-    for (const char* name : live) {
+    for (CommandId id : {CommandId::TableReference, CommandId::ShowColumns})
+        EXPECT_FALSE(Inspect(w).Command(id)->isEnabled()) << RowOf(id).Name;
+    const CommandId live[] = {
+        CommandId::New, CommandId::Open, CommandId::Close, CommandId::Save, CommandId::SaveAs,
+        CommandId::Html, CommandId::Exit, CommandId::ToolBar, CommandId::StatusBar, CommandId::Tree,
+        CommandId::Font, CommandId::Undo, CommandId::RowDelete, CommandId::SheetDelete,
+        CommandId::TreeSheetDelete, CommandId::Search, CommandId::Replace, CommandId::FindNext,
+        CommandId::FindPrevious, CommandId::DecimalsUp, CommandId::DecimalsDown, CommandId::AlignLeft,
+        CommandId::AlignCenter, CommandId::AlignRight, CommandId::Rounding, CommandId::Formula,
+        CommandId::ColumnReplace, CommandId::ColumnWidth, CommandId::HideColumn, CommandId::Preview,
+        CommandId::Print};
+    for (CommandId id : live) EXPECT_TRUE(Inspect(w).Command(id)->isEnabled()) << RowOf(id).Name;
+    // The kind and "共有" submenus.
+    for (const char* name : {"RowIns1", "RowIns2", "NShare", "NShare2", "KN2", "KN3", "N15", "K1", "N16"}) {
         ASSERT_TRUE(Inspect(w).MenuItem(name)) << name;
         EXPECT_TRUE(Inspect(w).MenuItem(name)->isEnabled()) << name;
     }
     // Moving up needs a sheet above: off on a top sheet, on below one.
-    EXPECT_FALSE(Inspect(w).MenuItem("KUP")->isEnabled());
+    EXPECT_FALSE(Inspect(w).Command(CommandId::UpperSheet)->isEnabled());
     Inspect(w).Tree()->setCurrentItem(Node(*w, "躯体"));
-    for (const char* name : {"KUP", "KU1"}) EXPECT_TRUE(Inspect(w).MenuItem(name)->isEnabled()) << name;
+    EXPECT_TRUE(Inspect(w).Command(CommandId::UpperSheet)->isEnabled());
     // The tree's "シートの削除" is offered and changes nothing.
     const size_t records = Inspect(w).Doc().DataList.size();
-    Inspect(w).MenuItem("SheetDel3")->trigger();
+    Inspect(w).Command(CommandId::TreeSheetDelete)->trigger();
     EXPECT_EQ(Inspect(w).Doc().DataList.size(), records);
     EXPECT_FALSE(Inspect(w).Modified());
-    EXPECT_FALSE(Inspect(w).MenuItem("Unhide1")->isVisible());
-    EXPECT_EQ(Inspect(w).MenuItem("Save1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
-    EXPECT_EQ(Inspect(w).MenuItem("SaveAs1")->text(), QStringLiteral("名前を付けて保存(&A)..."));
+    EXPECT_FALSE(Inspect(w).Command(CommandId::ShowColumns)->isVisible());
+    EXPECT_EQ(Inspect(w).Command(CommandId::Save)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_EQ(Inspect(w).Command(CommandId::SaveAs)->text(), QStringLiteral("名前を付けて保存(&A)..."));
     QStringList titles;
     for (QMenu* m : w->MergeMenus()) titles << m->title();
     EXPECT_EQ(titles, (QStringList{"ファイル(&F)", "編集(&E)", "表示(&V)", "検索(&S)", "書式(&O)"}));
 
     // The live ones reach the frame.
-    Inspect(w).MenuItem("New1")->trigger();
-    Inspect(w).MenuItem("Open1")->trigger();
-    Inspect(w).MenuItem("Exit1")->trigger();
+    Inspect(w).Command(CommandId::New)->trigger();
+    Inspect(w).Command(CommandId::Open)->trigger();
+    Inspect(w).Command(CommandId::Exit)->trigger();
     EXPECT_EQ(frame.newCalls, 1);
     EXPECT_EQ(frame.openCalls, 1);
     EXPECT_EQ(frame.closeCalls, 1);
@@ -552,7 +553,7 @@ TEST_F(MdiChildTest, SaveAsTakesTheNewNameAndAFailedSaveKeepsModified) {
 
     // Plain save to a path that cannot be written, also through the frame's button.
     Inspect(w).SetSavePath(Path("missing/x.rsf"));
-    Inspect(w).Trigger("Save");
+    Inspect(w).Trigger(CommandId::Save);
     EXPECT_EQ(messages.size(), 2u);
     EXPECT_TRUE(Inspect(w).Modified());
     // ... and closing with Yes then keeps the window open rather than lose the changes.
@@ -679,15 +680,15 @@ TEST_F(MdiChildTest, OneNodeDocumentOpensWithTheTreeHidden) {
     ASSERT_TRUE(w);
     EXPECT_EQ(Inspect(w).Tree()->NodeCount(), 1);
     EXPECT_TRUE(Inspect(w).TreePanel()->isHidden());
-    EXPECT_FALSE(Inspect(w).MenuItem("V1")->isChecked());
+    EXPECT_FALSE(Inspect(w).Command(CommandId::Tree)->isChecked());
     EXPECT_FALSE(frame.commands->Action("Tree")->isChecked());
     EXPECT_FALSE(Inspect(w).Tree()->Lines());
     // The toggle shows it again and presses btnView; the frame's button does the same.
-    Inspect(w).MenuItem("V1")->trigger();
+    Inspect(w).Command(CommandId::Tree)->trigger();
     EXPECT_FALSE(Inspect(w).TreePanel()->isHidden());
-    EXPECT_TRUE(Inspect(w).MenuItem("V1")->isChecked());
+    EXPECT_TRUE(Inspect(w).Command(CommandId::Tree)->isChecked());
     EXPECT_TRUE(frame.commands->Action("Tree")->isChecked());
-    Inspect(w).Trigger("Tree");
+    Inspect(w).Trigger(CommandId::Tree);
     EXPECT_TRUE(Inspect(w).TreePanel()->isHidden());
     EXPECT_FALSE(frame.commands->Action("Tree")->isChecked());
 }
@@ -696,15 +697,15 @@ TEST_F(MdiChildTest, TogglesOfToolBarStatusBarAndTree) {
     Installation inst;
     auto w = OpenEstimate(inst);
     ASSERT_TRUE(w);
-    EXPECT_TRUE(Inspect(w).MenuItem("V1")->isChecked());
-    Inspect(w).MenuItem("T1")->trigger();
+    EXPECT_TRUE(Inspect(w).Command(CommandId::Tree)->isChecked());
+    Inspect(w).Command(CommandId::ToolBar)->trigger();
     EXPECT_FALSE(frame.toolBar);
-    Inspect(w).MenuItem("T1")->trigger();
+    Inspect(w).Command(CommandId::ToolBar)->trigger();
     EXPECT_TRUE(frame.toolBar);
-    Inspect(w).MenuItem("S1")->trigger();
+    Inspect(w).Command(CommandId::StatusBar)->trigger();
     EXPECT_FALSE(frame.statusBar);
-    EXPECT_FALSE(Inspect(w).MenuItem("S1")->isChecked());
-    Inspect(w).MenuItem("S1")->trigger();
+    EXPECT_FALSE(Inspect(w).Command(CommandId::StatusBar)->isChecked());
+    Inspect(w).Command(CommandId::StatusBar)->trigger();
     EXPECT_TRUE(frame.statusBar);
 
     // Opening the View menu takes the marks from the frame and the tree.
@@ -713,9 +714,9 @@ TEST_F(MdiChildTest, TogglesOfToolBarStatusBarAndTree) {
     Inspect(w).TreePanel()->hide();
     QMenu* view = w->MergeMenus().at(2);
     QMetaObject::invokeMethod(view, "aboutToShow");
-    EXPECT_FALSE(Inspect(w).MenuItem("T1")->isChecked());
-    EXPECT_FALSE(Inspect(w).MenuItem("S1")->isChecked());
-    EXPECT_FALSE(Inspect(w).MenuItem("V1")->isChecked());
+    EXPECT_FALSE(Inspect(w).Command(CommandId::ToolBar)->isChecked());
+    EXPECT_FALSE(Inspect(w).Command(CommandId::StatusBar)->isChecked());
+    EXPECT_FALSE(Inspect(w).Command(CommandId::Tree)->isChecked());
     Inspect(w).TreePanel()->show();
 
     // Hiding the tree gives the grid the focus.
@@ -723,7 +724,7 @@ TEST_F(MdiChildTest, TogglesOfToolBarStatusBarAndTree) {
     w->activateWindow();
     Inspect(w).Tree()->setFocus();
     QApplication::processEvents();
-    Inspect(w).MenuItem("V1")->trigger();
+    Inspect(w).Command(CommandId::Tree)->trigger();
     EXPECT_TRUE(Inspect(w).TreePanel()->isHidden());
     EXPECT_TRUE(Inspect(w).Grid()->hasFocus());
     EXPECT_FALSE(frame.commands->Action("Tree")->isChecked());
@@ -738,12 +739,8 @@ TEST_F(MdiChildTest, AnEmptyBreakdownDissolvesWhenLeft) {
     for (auto& r : Inspect(w).Doc().DataList)
         if (r->Seq == 4) row = r.get();
     ASSERT_TRUE(row);
-    auto total = NewRecord(6);
-    total->Kind = 1;
-    total->Seq = ++Inspect(w).Doc().MaxSeq;
-    total->ParentSeq = row->Seq;
-    total->Owner = row;
-    row->TotalRows = Inspect(w).Doc().Append(std::move(total));
+    AppendChild(Inspect(w).Edit().Doc, row, 1, 6);
+    ASSERT_TRUE(row->TotalRows);
     TSheetNode* summary = Inspect(w).Tree()->TopNode(0);
     TSheetNode* node = Inspect(w).Tree()->AddSheetNode(summary, row, "設備工事");
     Inspect(w).Tree()->UpdateImages();

@@ -204,9 +204,10 @@ TEST_F(FrameFixture, ToolBarStartStatesAndForwarding) {
         ASSERT_TRUE(frame->Button(row.Button)) << row.Button;
         EXPECT_EQ(frame->Button(row.Button)->defaultAction(), frame->Commands().Action(row.Name)) << row.Button;
     }
-    EXPECT_EQ(frame->MenuAction("S1save"), frame->Commands().Action("Save"));
+    EXPECT_EQ(frame->Commands().Action(CommandId::Save), frame->Commands().Action("Save"));
     // The commands the frame carries out itself are bound from the start.
-    for (const char* name : {"Html", "ReferenceGroups", "Preview", "Print"}) EXPECT_TRUE(frame->Commands().HasHandler(name)) << name;
+    for (CommandId id : {CommandId::Html, CommandId::ReferenceGroups, CommandId::Preview, CommandId::Print})
+        EXPECT_TRUE(frame->Commands().HasHandler(id)) << RowOf(id).Name;
     // The kinds are the choice: the button's face opens them as its arrow does.
     EXPECT_EQ(frame->Button("RowInsert")->popupMode(), QToolButton::InstantPopup);
 
@@ -300,8 +301,8 @@ TEST_F(FrameFixture, MenuTableCaptionsShortcutsStatesAndSeparators) {
         }
     }
     // The two bars start checked; the row and sheet submenus are empty.
-    EXPECT_TRUE(frame->MenuAction("T1")->isChecked());
-    EXPECT_TRUE(frame->MenuAction("S1")->isChecked());
+    EXPECT_TRUE(frame->Commands().Action(CommandId::ToolBar)->isChecked());
+    EXPECT_TRUE(frame->Commands().Action(CommandId::StatusBar)->isChecked());
     QMenu* group = tops[2]->menu();
     EXPECT_TRUE(group->actions().at(3)->menu()->actions().isEmpty());
     EXPECT_TRUE(group->actions().at(4)->menu()->actions().isEmpty());
@@ -309,8 +310,8 @@ TEST_F(FrameFixture, MenuTableCaptionsShortcutsStatesAndSeparators) {
 
 TEST_F(FrameFixture, BarTogglesAndTheViewMenusCheckRefresh) {
     auto* bar = frame->findChild<QToolBar*>("CoolBar1");
-    QAction* tb = frame->MenuAction("T1");
-    QAction* sb = frame->MenuAction("S1");
+    QAction* tb = frame->Commands().Action(CommandId::ToolBar);
+    QAction* sb = frame->Commands().Action(CommandId::StatusBar);
     tb->trigger();
     EXPECT_TRUE(bar->isHidden());
     EXPECT_FALSE(tb->isChecked());
@@ -336,9 +337,9 @@ TEST_F(FrameFixture, WindowMenuTilesAndCascades) {
     QApplication::processEvents();
     const QList<QMdiSubWindow*> subs = frame->MdiArea()->subWindowList();
     ASSERT_EQ(subs.size(), 2);
-    frame->MenuAction("W1")->trigger();
+    frame->Commands().Action(CommandId::Tile)->trigger();
     EXPECT_FALSE(subs[0]->geometry().intersects(subs[1]->geometry()));
-    frame->MenuAction("W2")->trigger();
+    frame->Commands().Action(CommandId::Cascade)->trigger();
     EXPECT_TRUE(subs[0]->geometry().intersects(subs[1]->geometry()));
     EXPECT_NE(subs[0]->geometry().topLeft(), subs[1]->geometry().topLeft());
 }

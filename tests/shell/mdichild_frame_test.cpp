@@ -112,7 +112,7 @@ TEST_F(MdiChildInFrame, OpenedWindowFillsTheClientAreaAndDrivesMenusAndButtons) 
     EXPECT_EQ(frame->DocumentWindowCount(), 1);
 
     // Closing the last window: buttons off, panels gone, the frame's own menus back.
-    Inspect(w).MenuItem("Close1")->trigger();
+    Inspect(w).Command(CommandId::Close)->trigger();
     QApplication::processEvents();
     EXPECT_EQ(frame->DocumentWindowCount(), 0);
     EXPECT_FALSE(frame->Button("Save")->isEnabled());
@@ -170,7 +170,7 @@ TEST_F(MdiChildInFrame, UndoActsOnTheNewestEntryAndBringsItsWindowToTheFront) {
     // From a, undo takes back c's deletion and shows c where it was.
     frame->MdiArea()->setActiveSubWindow(subOf(a));
     const QRect placeOfC = subOf(c)->geometry();
-    Inspect(a).MenuItem("Undo1")->trigger();
+    Inspect(a).Command(CommandId::Undo)->trigger();
     QApplication::processEvents();
     EXPECT_EQ(frame->ActiveDocument(), c);
     EXPECT_EQ(CountRows(Inspect(c).SelectedSheet()), 2);
@@ -182,13 +182,13 @@ TEST_F(MdiChildInFrame, UndoActsOnTheNewestEntryAndBringsItsWindowToTheFront) {
     subOf(b)->close();
     QApplication::processEvents();
     EXPECT_EQ(inst.undo.Count(), 1);
-    Inspect(c).MenuItem("Undo2")->trigger();
+    Inspect(c).Command(CommandId::Undo)->trigger();
     QApplication::processEvents();
     EXPECT_EQ(frame->ActiveDocument(), a);
     EXPECT_EQ(CountRows(Inspect(a).SelectedSheet()), 2);
     EXPECT_EQ(inst.undo.Count(), 0);
     // An empty journal does nothing.
-    Inspect(a).MenuItem("Undo1")->trigger();
+    Inspect(a).Command(CommandId::Undo)->trigger();
     EXPECT_EQ(frame->ActiveDocument(), a);
 }
 
@@ -236,7 +236,6 @@ TEST_F(MdiChildInFrame, RedoByItsKeysAndMenusRetakesUndoneStepsUntilANewChange) 
         EXPECT_EQ(items.indexOf(redo), items.indexOf(undo) + 1) << popup;
         EXPECT_NE(items.indexOf(redo), -1) << popup;
     }
-    for (const char* item : {"Redo1", "Redo2", "Redo3", "Redo4"}) EXPECT_EQ(Inspect(a).MenuItem(item), redo) << item;
 
     const QString fullA = names(a), fullB = names(b);
     deleteFirstRow(a);
@@ -319,15 +318,15 @@ TEST_F(MdiChildInFrame, AnUndoGroupSpanningTwoDocumentsRestoresBoth) {
     const int group = inst.undo.NewGroup();
     TData* kutaiA = kutaiOf(a);
     TData* rebar = kutaiA->Rows;
-    inst.undo.RecordUndo(rebar, rebar, undokind::Changed, group, true, &Inspect(a).Doc(), Inspect(a).Tree());
+    inst.undo.RecordUndo(rebar, rebar, undokind::Changed, group, true, &Inspect(a).Edit().Doc, Inspect(a).Tree());
     rebar->SetValues(Amount, "9999");
-    inst.recalc->RecalcAfterEdit(Inspect(a).Doc(), kutaiA);
+    inst.recalc->RecalcAfterEdit(Inspect(a).Edit().Doc, kutaiA);
     TData* kutaiB = kutaiOf(b);
     // Detached as a deletion leaves it: out of the chain, still knowing its neighbour.
     TData* form = kutaiB->Rows->Next;
     kutaiB->Rows->Next = nullptr;
-    inst.undo.RecordUndo(form, form, undokind::Deleted, group, true, &Inspect(b).Doc(), Inspect(b).Tree());
-    inst.recalc->RecalcAfterEdit(Inspect(b).Doc(), kutaiB);
+    inst.undo.RecordUndo(form, form, undokind::Deleted, group, true, &Inspect(b).Edit().Doc, Inspect(b).Tree());
+    inst.recalc->RecalcAfterEdit(Inspect(b).Edit().Doc, kutaiB);
     ASSERT_NE(bytes(a), beforeA);
     ASSERT_NE(bytes(b), beforeB);
     EXPECT_EQ(kutaiA->Values(Amount), "10799");
@@ -335,7 +334,7 @@ TEST_F(MdiChildInFrame, AnUndoGroupSpanningTwoDocumentsRestoresBoth) {
 
     // One undo from a's menu: b's entry is the newest, so b comes to the front.
     frame->MdiArea()->setActiveSubWindow(subOf(a));
-    Inspect(a).MenuItem("Undo1")->trigger();
+    Inspect(a).Command(CommandId::Undo)->trigger();
     QApplication::processEvents();
     EXPECT_EQ(frame->ActiveDocument(), b);
     EXPECT_EQ(inst.undo.Count(), 0);
@@ -359,7 +358,7 @@ TEST_F(MdiChildInFrame, AnUndoGroupSpanningTwoDocumentsRestoresBoth) {
 
 TEST_F(MdiChildInFrame, HtmlExportFromTheMenusWritesTheActiveDocumentsPage) {
     // Without a window the command is off in the frame's own menu.
-    EXPECT_FALSE(frame->MenuAction("H1")->isEnabled());
+    EXPECT_FALSE(frame->Commands().Action(CommandId::Html)->isEnabled());
     TMDIChild* w = Open("estimate.rsf");
     ASSERT_TRUE(w);
     QStringList titles;
@@ -368,9 +367,9 @@ TEST_F(MdiChildInFrame, HtmlExportFromTheMenusWritesTheActiveDocumentsPage) {
         return FileDialogAnswer{true, dir.filePath("page"), 0};
     });
     // The document window's item is the frame's command.
-    ASSERT_EQ(Inspect(w).MenuItem("HTMLH1"), frame->MenuAction("H1"));
-    ASSERT_TRUE(frame->MenuAction("H1")->isEnabled());
-    Inspect(w).MenuItem("HTMLH1")->trigger();
+    ASSERT_EQ(Inspect(w).Command(CommandId::Html), frame->Commands().Action(CommandId::Html));
+    ASSERT_TRUE(frame->Commands().Action(CommandId::Html)->isEnabled());
+    Inspect(w).Command(CommandId::Html)->trigger();
     SetFileDialogHandler({});
     EXPECT_EQ(titles.size(), 1);
     QFile page(dir.filePath("page.html"));

@@ -203,11 +203,11 @@ TEST(MdiChildSampleEdit, TheSampleEstimateIsExtendedWithTheKeyboardAlone) {
 
     // Back up twice through the row menu: the breakdown stays, the totals rolled up.
     Key(Qt::Key_Menu);
-    Choose(Inspect(w).MenuItem("KU1"));
+    Choose(Inspect(w).Command(CommandId::UpperSheet));
     EXPECT_EQ(Inspect(w).SelectedSheet(), floor);
     EXPECT_NE(NodeOf(extra), nullptr);
     Key(Qt::Key_Menu);
-    Choose(Inspect(w).MenuItem("KU1"));
+    Choose(Inspect(w).Command(CommandId::UpperSheet));
     EXPECT_EQ(Inspect(w).SelectedSheet(), summary);
     EXPECT_EQ(ToNumber(floor->Values(amount)), floorBefore + 29000);
     // 合計 7,373,800 + 29,000, with 10 % tax.

@@ -350,12 +350,12 @@ TEST_F(RecoveryInFrame, EveryModifiedDocumentIsCopiedOnceTheTemplateIsChosen) {
         Inspect(w).SetModified(true);
     }
     // Cancelled in the template dialog: nothing is built, nothing written.
-    frame->Commands().Run("Preview");
+    frame->Commands().Run(CommandId::Preview);
     EXPECT_TRUE(store->All().empty());
 
     answer = Path("ない.xlsx");
-    for (const char* command : {"Preview", "Print"}) {
-        SCOPED_TRACE(command);
+    for (CommandId command : {CommandId::Preview, CommandId::Print}) {
+        SCOPED_TRACE(RowOf(command).Name);
         for (const RecoveryEntry& e : store->All()) store->Remove(e.Id);
         messages.clear();
         frame->Commands().Run(command);

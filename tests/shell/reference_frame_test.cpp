@@ -216,7 +216,7 @@ TEST_F(ReferenceInFrame, TheSampleGroupsFillANewEstimateByDoubleClickAndByEnter)
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(CountRows(sheet), 5);
     EXPECT_EQ(undo.Count(), 5);
-    Inspect(w).MenuItem("Undo1")->trigger();
+    Inspect(w).Command(CommandId::Undo)->trigger();
     EXPECT_EQ(CountRows(sheet), 4);
     const int code = sample.Defs().Defs.ColumnIndex("コード");
     EXPECT_EQ(RowTexts(sheet, code), QStringList({"M-101", "M-302", "L-02", "L-05"}));
@@ -240,7 +240,7 @@ TEST_F(ReferenceInFrame, TheCommandNeedsADocumentWindowAndInsertsIntoTheCurrentO
     QToolButton* button = frame->Button("RefBtn");
     ASSERT_TRUE(button);
     EXPECT_FALSE(button->isEnabled());
-    EXPECT_TRUE(frame->MenuAction("G1")->isEnabled());
+    EXPECT_TRUE(frame->Commands().Action(CommandId::ReferenceGroups)->isEnabled());
     frame->setFocus();
     Key(Qt::Key_F8);
     EXPECT_TRUE(master->isHidden());
@@ -257,9 +257,9 @@ TEST_F(ReferenceInFrame, TheCommandNeedsADocumentWindowAndInsertsIntoTheCurrentO
     EXPECT_TRUE(master->isVisible());
     QTest::mouseClick(master->btnClose, Qt::LeftButton);
     EXPECT_TRUE(master->isHidden());
-    QAction* k10 = Inspect(b).MenuItem("K10");
+    QAction* k10 = Inspect(b).Command(CommandId::TableReference);
     ASSERT_TRUE(k10);
-    EXPECT_EQ(Inspect(b).MenuItem("K10b"), k10);
+    EXPECT_EQ(Inspect(b).Command(CommandId::TableReference), k10);
     EXPECT_TRUE(Inspect(b).Popup(1)->actions().contains(k10));
     EXPECT_EQ(k10->text(), "テーブル参照");
     k10->trigger();
@@ -309,9 +309,9 @@ TEST_F(ReferenceInFrame, TheCommandNeedsADocumentWindowAndInsertsIntoTheCurrentO
     EXPECT_EQ(RowTexts(Inspect(b).SelectedSheet(), code), QStringList{"L-01"});  // b untouched
 
     // Undo in a takes the row back, then the typed text.
-    Inspect(a).Trigger("Undo");
+    Inspect(a).Trigger(CommandId::Undo);
     EXPECT_EQ(CountRows(sheet), rows);
-    Inspect(a).Trigger("Undo");
+    Inspect(a).Trigger(CommandId::Undo);
     EXPECT_EQ(DocumentBytes(Inspect(a).Doc(), sample.Defs().DefaultHeader, sample.Defs().Defs.ClassDef), aBefore);
 
     // The windows gone, the button is off again and the window inserts nowhere.
@@ -350,7 +350,7 @@ TEST_F(ReferenceInFrame, TheGroupMenuClosesTheDocumentsEditsTheGroupsAndReloadsT
     };
     answers = {MsgAnswer::Cancel};
     watch([](TFGroup& d) { d.reject(); });
-    frame->MenuAction("G1")->trigger();
+    frame->Commands().Action(CommandId::ReferenceGroups)->trigger();
     QApplication::processEvents();
     EXPECT_FALSE(dialogSeen);
     EXPECT_EQ(frame->DocumentWindowCount(), 1);
@@ -369,7 +369,7 @@ TEST_F(ReferenceInFrame, TheGroupMenuClosesTheDocumentsEditsTheGroupsAndReloadsT
         QTest::mouseClick(d.Button1, Qt::LeftButton);  // 追加: a top group under マスター
         QTest::mouseClick(d.Button2, Qt::LeftButton);  // OK
     });
-    frame->MenuAction("G1")->trigger();
+    frame->Commands().Action(CommandId::ReferenceGroups)->trigger();
     QApplication::processEvents();
     EXPECT_TRUE(dialogSeen);
     EXPECT_EQ(frame->DocumentWindowCount(), 0);
@@ -387,7 +387,7 @@ TEST_F(ReferenceInFrame, TheGroupMenuClosesTheDocumentsEditsTheGroupsAndReloadsT
         QTest::mouseClick(d.Button4, Qt::LeftButton);  // 削除
         QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
     });
-    frame->MenuAction("G1")->trigger();
+    frame->Commands().Action(CommandId::ReferenceGroups)->trigger();
     QApplication::processEvents();
     EXPECT_TRUE(dialogSeen);
     EXPECT_TRUE(Group(QStringLiteral("マスター/材料")));

@@ -60,7 +60,7 @@ TEST(ReportInFrameWithLibreOffice, TheSampleEstimateIsPreviewedPageByPage) {
         QApplication::processEvents();
         ASSERT_NE(frame.ActiveDocument(), nullptr) << messages.join('\n').toStdString();
 
-        frame.Commands().Run("Preview");
+        frame.Commands().Run(CommandId::Preview);
         TReportPreview* preview = frame.ShownPreview();
         ASSERT_NE(preview, nullptr) << messages.join('\n').toStdString();
         EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();

@@ -146,8 +146,8 @@ TEST_F(ReportInFrame, PreviewTakesTheFrameOverAndClosingGivesEverythingBack) {
     // second preview asks for nothing.
     ASSERT_TRUE(QFile::remove(estimate()));
     Key(Qt::Key_S, Qt::ControlModifier);
-    frame->Commands().Run("Save");
-    frame->Commands().Run("Preview");
+    frame->Commands().Run(CommandId::Save);
+    frame->Commands().Run(CommandId::Preview);
     EXPECT_FALSE(QFile::exists(estimate()));
     EXPECT_EQ(asked.size(), 1);
     EXPECT_EQ(frame->ShownPreview(), preview);
@@ -181,7 +181,7 @@ TEST_F(ReportInFrame, TheCellEditorOpenBeforeThePreviewHasTheKeysAfterIt) {
     Key(Qt::Key_F2);
     ASSERT_TRUE(Inspect(w).EditorOpen());
 
-    frame->Commands().Run("Preview");
+    frame->Commands().Run(CommandId::Preview);
     ASSERT_NE(frame->ShownPreview(), nullptr);
     frame->ShownPreview()->btnCloseClick();
     QApplication::processEvents();
@@ -192,9 +192,9 @@ TEST_F(ReportInFrame, TheCellEditorOpenBeforeThePreviewHasTheKeysAfterIt) {
 
 TEST_F(ReportInFrame, AToolBarHiddenBeforeThePreviewStaysHiddenAfterIt) {
     ASSERT_NE(OpenSampleEstimate(), nullptr);
-    frame->Commands().Run("ToolBar");
+    frame->Commands().Run(CommandId::ToolBar);
     ASSERT_FALSE(frame->ToolBarVisible());
-    frame->Commands().Run("Preview");
+    frame->Commands().Run(CommandId::Preview);
     TReportPreview* preview = frame->ShownPreview();
     ASSERT_NE(preview, nullptr);
     EXPECT_FALSE(frame->ToolBarVisible());
@@ -222,7 +222,7 @@ TEST_F(ReportInFrame, FailuresAreToldAndLeaveTheFrameAsItWas) {
     ASSERT_NE(OpenSampleEstimate(), nullptr);
     const QStringList before = EnabledCommands();
     renderer.Fail = QStringLiteral("LibreOffice が変換できませんでした: 壊れています");
-    frame->Commands().Run("Preview");
+    frame->Commands().Run(CommandId::Preview);
     QApplication::processEvents();
     EXPECT_EQ(messages, QStringList{renderer.Fail});
     EXPECT_FALSE(frame->InPreviewMode());
@@ -231,7 +231,7 @@ TEST_F(ReportInFrame, FailuresAreToldAndLeaveTheFrameAsItWas) {
     EXPECT_EQ(EnabledCommands(), before);
 
     messages.clear();
-    frame->Commands().Run("Print");
+    frame->Commands().Run(CommandId::Print);
     EXPECT_EQ(messages, QStringList{renderer.Fail});
     EXPECT_FALSE(QFile::exists(printed));
 }
@@ -240,13 +240,13 @@ TEST_F(ReportInFrame, PrintWithoutAPrinterSaysSo) {
     if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "this machine has a printer";
     ASSERT_NE(OpenSampleEstimate(), nullptr);
     filePrinter = false;
-    frame->Commands().Run("Print");
+    frame->Commands().Run(CommandId::Print);
     EXPECT_EQ(messages, QStringList{QStringLiteral("プリンタがありません。")});
 }
 
 TEST_F(ReportInFrame, ClosingTheFrameInPreviewModeEndsTheReportFirst) {
     ASSERT_NE(OpenSampleEstimate(), nullptr);
-    frame->Commands().Run("Preview");
+    frame->Commands().Run(CommandId::Preview);
     QPointer<TReportPreview> preview(frame->ShownPreview());
     ASSERT_FALSE(preview.isNull());
     EXPECT_TRUE(frame->close());
@@ -258,15 +258,15 @@ TEST_F(ReportInFrame, ClosingTheFrameInPreviewModeEndsTheReportFirst) {
 
 TEST_F(ReportInFrame, WithoutAnActiveDocumentWindowNothingHappens) {
     auto runBoth = [this](const char* when) {
-        for (const char* command : {"Preview", "Print"}) {
-            EXPECT_FALSE(frame->Commands().Action(command)->isEnabled()) << command << " " << when;
+        for (CommandId command : {CommandId::Preview, CommandId::Print}) {
+            EXPECT_FALSE(frame->Commands().Action(command)->isEnabled()) << RowOf(command).Name << " " << when;
             frame->Commands().Run(command);
         }
     };
     runBoth("before any window");
     ASSERT_NE(OpenSampleEstimate(), nullptr);
     EXPECT_TRUE(frame->Commands().Action("Preview")->isEnabled());
-    frame->Commands().Run("Close");
+    frame->Commands().Run(CommandId::Close);
     QApplication::processEvents();
     ASSERT_EQ(frame->ActiveDocument(), nullptr);
     runBoth("after the last window closed");

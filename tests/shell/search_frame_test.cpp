@@ -145,8 +145,8 @@ protected:
 TEST_F(SearchInFrame, CtrlFThenF3AndShiftF3WalkTheMatchesInTheirOrder) {
     TMDIChild* w = Open("boards.rsf");
     ASSERT_TRUE(w);
-    EXPECT_EQ(Inspect(w).MenuItem("Search1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
-    EXPECT_EQ(Inspect(w).MenuItem("Replace1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    EXPECT_EQ(Inspect(w).Command(CommandId::Search)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+    EXPECT_EQ(Inspect(w).Command(CommandId::Replace)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
     // F3 before the dialog was ever filled in: no column chosen, nothing happens.
     Press(Qt::Key_F3);
     EXPECT_TRUE(messages.empty());

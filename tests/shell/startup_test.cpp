@@ -91,7 +91,7 @@ TEST(StartUp, SampleInstallationGivesAReadyFrame) {
     EXPECT_FALSE(settings.IsBranded());
     EXPECT_EQ(frame.windowTitle(), "Tavix for Windows Ver2.0");
     // The frame was made before the settings were read: the unbranded texts still hold.
-    EXPECT_EQ(frame.MenuAction("HP1")->text(), QStringLiteral("Tavix ホームページ"));
+    EXPECT_EQ(frame.Commands().Action(CommandId::HomePage)->text(), QStringLiteral("Tavix ホームページ"));
     EXPECT_EQ(splash.shown, 1);
     EXPECT_EQ(splash.product, "Tavix");
     EXPECT_FALSE(splash.picture);
@@ -111,7 +111,7 @@ TEST(StartUp, SampleInstallationGivesAReadyFrame) {
     // The table reference window on the loaded user database, as the program makes it.
     auto* master = new TMaster(dm.Db(), &frame);
     frame.SetReferenceWindow(master);
-    EXPECT_TRUE(frame.MenuAction("G1")->isEnabled());
+    EXPECT_TRUE(frame.Commands().Action(CommandId::ReferenceGroups)->isEnabled());
     EXPECT_FALSE(frame.Button("RefBtn")->isEnabled());  // no document yet
     frame.SetWindowFactory([&ctx](TMDIForm& f) -> DocumentWindow* { return TMDIChild::Create(f, ctx); });
     frame.show();
@@ -161,7 +161,7 @@ TEST(StartUp, BrandedInstallationNamesFrameHomePageAndSplash) {
     EXPECT_TRUE(StartUp(frame, dm, settings, dir.path()));
     SetMessageHandler(old);
     EXPECT_EQ(frame.windowTitle(), QStringLiteral("見積名人"));
-    EXPECT_EQ(frame.MenuAction("HP1")->text(), QStringLiteral("見積工房 ホームページ"));
+    EXPECT_EQ(frame.Commands().Action(CommandId::HomePage)->text(), QStringLiteral("見積工房 ホームページ"));
     EXPECT_EQ(splash.shown, 1);
     EXPECT_EQ(splash.product, QStringLiteral("見積名人"));
     EXPECT_TRUE(splash.picture);

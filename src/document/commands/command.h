@@ -3,6 +3,7 @@
 // menus, their popup menus and the tool bar all show the same rows.
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -10,8 +11,21 @@
 
 namespace tavix {
 
+class CommandContext;
 class DocumentFrame;
-class TMDIChild;
+
+// Every command, in the order of the table's rows.
+enum class CommandId {
+    New, Open, Close, Save, SaveAs, Html, UserInfo, Preview, Print, Exit, OrderDb,
+    Undo, Redo, Cut, Copy, Paste, RowInsert, ShareInsert, RowDelete, SheetCreate, SheetChange, SheetDelete,
+    TreeSheetDelete, TableReference,
+    ToolBar, StatusBar, Tree, Font,
+    Search, Replace, FindNext, FindPrevious, UpperSheet, LowerSheet,
+    DecimalsUp, DecimalsDown, AlignLeft, AlignCenter, AlignRight, Rounding, Formula, RowTemplate,
+    ColumnReplace, ColumnWidth, HideColumn, ShowColumns,
+    ReferenceGroups, ColumnSets, Options, DataSource, Tile, Cascade, HelpContents, HelpOptions, HelpSearch,
+    HomePage, About,
+};
 
 // What the enabled rules look at: taken once per state-update pass.
 struct CommandState {
@@ -33,16 +47,16 @@ struct CommandState {
 using CommandRule = bool (*)(const CommandState&);
 
 struct CommandRow {
+    CommandId Id;
     const char* Name;             // also the object name of its action
     const char* Caption;          // menu caption with its accelerator
-    const char* Items = "";       // the names of the menu items showing it, blank-separated
     const char* Keys = "";        // shortcuts in portable text, ";" between alternatives
     const char* Button = nullptr; // the frame's tool button showing it
     const char* Hint = nullptr;   // the tool button's hint
     CommandRule Enabled = nullptr;  // null: a command this build does not carry out yet
     CommandRule Checked = nullptr;  // set for toggles: the state the check mark shows
     // What it does: in the active document window, or in the frame.
-    void (*RunInWindow)(TMDIChild& window, int tag) = nullptr;
+    void (*RunInWindow)(CommandContext& window, int tag) = nullptr;
     void (*RunInFrame)(DocumentFrame& frame, int tag) = nullptr;
     // Neither: its work lives above the document window and the frame binds it.
     bool FrameBinds = false;
@@ -55,11 +69,16 @@ struct CommandRow {
 // preview mode (only the preview's own buttons act there).
 bool CommandEnabled(const CommandRow& row, const CommandState& state);
 
+// The "ファイル(&F)" menu, as the frame shows it without a document window
+// (frameOwn, with the user information item) and as the window merges it
+// in; an empty entry is a separator.
+std::vector<std::optional<CommandId>> FileMenuCommands(bool frameOwn);
+
 // Every command, the frame's and the document windows', in one table.
 const std::vector<CommandRow>& CommandRows();
-// The row of that name; null for none.
+// The row of a command.
+const CommandRow& RowOf(CommandId id);
+// The row of that name (the test drive's scripts name commands); null for none.
 const CommandRow* FindCommand(std::string_view name);
-// The row shown by the menu item of that name ("Undo2", "KD1"); null for none.
-const CommandRow* CommandOfItem(std::string_view item);
 
 }  // namespace tavix

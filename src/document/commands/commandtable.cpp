@@ -11,22 +11,11 @@ namespace tavix {
 
 bool CommandEnabled(const CommandRow& row, const CommandState& s) { return !s.Preview && row.Enabled && row.Enabled(s); }
 
+const CommandRow& RowOf(CommandId id) { return CommandRows()[static_cast<size_t>(id)]; }
+
 const CommandRow* FindCommand(std::string_view name) {
     for (const CommandRow& row : CommandRows())
         if (name == row.Name) return &row;
-    return nullptr;
-}
-
-const CommandRow* CommandOfItem(std::string_view item) {
-    for (const CommandRow& row : CommandRows()) {
-        std::string_view items = row.Items;
-        while (!items.empty()) {
-            const size_t end = items.find(' ');
-            if (items.substr(0, end) == item) return &row;
-            if (end == std::string_view::npos) break;
-            items.remove_prefix(end + 1);
-        }
-    }
     return nullptr;
 }
 
@@ -55,6 +44,8 @@ CommandTable::CommandTable(DocumentFrame& frame, QObject* parent) : QObject(pare
 
 CommandTable::~CommandTable() = default;
 
+QAction* CommandTable::Action(CommandId id) const { return actions_[static_cast<size_t>(id)]; }
+
 QAction* CommandTable::Action(std::string_view name) const {
     const std::vector<CommandRow>& rows = CommandRows();
     for (size_t i = 0; i < rows.size(); ++i)
@@ -62,27 +53,18 @@ QAction* CommandTable::Action(std::string_view name) const {
     return nullptr;
 }
 
-void CommandTable::SetHandler(std::string_view name, std::function<void(int)> handler) {
-    const std::vector<CommandRow>& rows = CommandRows();
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (name == rows[i].Name) handlers_[i] = std::move(handler);
+void CommandTable::SetHandler(CommandId id, std::function<void(int)> handler) {
+    handlers_[static_cast<size_t>(id)] = std::move(handler);
 }
 
-bool CommandTable::HasHandler(std::string_view name) const {
-    const std::vector<CommandRow>& rows = CommandRows();
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (name == rows[i].Name) return static_cast<bool>(handlers_[i]);
-    return false;
-}
+bool CommandTable::HasHandler(CommandId id) const { return static_cast<bool>(handlers_[static_cast<size_t>(id)]); }
 
-void CommandTable::Run(std::string_view name, int tag) {
-    if (const CommandRow* row = FindCommand(name)) Run(*row, tag);
-}
+void CommandTable::Run(CommandId id, int tag) { Run(RowOf(id), tag); }
 
 void CommandTable::Run(const CommandRow& row, int tag) {
     // A command never runs while its rule says no (a shortcut of a stale state).
     UpdateState();
-    QAction* a = Action(row.Name);
+    QAction* a = Action(row.Id);
     if (!a || !a->isEnabled() || running_) return;
     running_ = true;
     if (row.CommitsEditor)

@@ -24,16 +24,19 @@ public:
     explicit CommandTable(DocumentFrame& frame, QObject* parent = nullptr);
     ~CommandTable() override;
 
-    // The action of a command; null for a name that is no command.
+    // The action of a command.
+    QAction* Action(CommandId id) const;
+    // The action of the command of that name; null for a name that is no command.
     QAction* Action(std::string_view name) const;
-    // Runs a command as its action would (the frame's kind menus pass a tag).
-    void Run(std::string_view name, int tag = 0);
+    // Runs a command as its action would, when its rule lets it (the kind
+    // and "共有" items pass a tag).
+    void Run(CommandId id, int tag = 0);
     void Run(const CommandRow& row, int tag = 0);
 
     // What a command does when its action lives in a folder above the document
     // window (output, reference, the frame's dialogs): the frame binds it here.
-    void SetHandler(std::string_view name, std::function<void(int tag)> handler);
-    bool HasHandler(std::string_view name) const;
+    void SetHandler(CommandId id, std::function<void(int tag)> handler);
+    bool HasHandler(CommandId id) const;
 
     // Sets every action's enabled and check state from the current context.
     void UpdateState();

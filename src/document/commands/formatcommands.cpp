@@ -1,87 +1,38 @@
 // The "書式(&O)" menu, its tool-bar twins and the grid's column menu: each
-// reads what the focus and the grid selection make the target, calls one
-// engine operation and applies what it returns. The commands never close an
-// open cell editor: with the editor focused they reach nothing.
-#include <QApplication>
-#include <QPointer>
-
-#include "definitions/loader.h"
-#include "definitions/views.h"
-#include "document/dialogs/frmcond.h"
-#include "document/dialogs/frmfunc.h"
-#include "document/dialogs/frmreplace.h"
-#include "document/dialogs/frmwidth.h"
-#include "document/inputedit.h"
-#include "document/mdichild.h"
-#include "document/sheetgrid.h"
-#include "document/summaryform.h"
+// takes what the focus and the grid selection make the target, calls one
+// engine operation (with its dialog) and applies what it returns. They never
+// close an open cell editor: with the editor focused they reach nothing.
+#include "document/commands/commandcontext.h"
+#include "document/commands/windowcommands.h"
 #include "engine/formatops.h"
-#include "engine/formula.h"
 
-namespace tavix {
+namespace tavix::commands {
 
-namespace {
+void DecimalsUp(CommandContext& c) { c.Apply(StepDecimals(c.Edit(), c.Target(), true)); }
+void DecimalsDown(CommandContext& c) { c.Apply(StepDecimals(c.Edit(), c.Target(), false)); }
+void AlignLeft(CommandContext& c) { c.Apply(AlignChange(c.Edit(), c.Target(), "0")); }
+void AlignCenter(CommandContext& c) { c.Apply(AlignChange(c.Edit(), c.Target(), "2")); }
+void AlignRight(CommandContext& c) { c.Apply(AlignChange(c.Edit(), c.Target(), "1")); }
 
-// The column-replace dialog keeps the text of its last use: one for the
-// frame holding the windows, made on first use.
-TfrmReplace& ColumnReplaceDialog(QWidget* owner) {
-    static QPointer<TfrmReplace> dialog;
-    if (!dialog) dialog = new TfrmReplace(owner->window());
-    return *dialog;
+void Rounding(CommandContext& c) {
+    c.Apply(RoundChange(c.Edit(), c.Target(), [&c] { return c.AskRounding(); }));
 }
 
-void ApplyWidths(SheetGrid* grid, const WidthChange& change) {
-    if (change.Beep) QApplication::beep();
-    for (int c = change.First; c <= change.Last; ++c) grid->setColumnWidth(c, change.Width);
+void Formula(CommandContext& c) {
+    c.Apply(FormulaCommand(c.Edit(), c.Target(), [&c](const std::string& current) { return c.AskFormula(current); }));
 }
 
-}  // namespace
-
-void TMDIChild::K3Click() { ApplyResult(StepDecimals(Edit(), TargetNow(), true)); }
-
-void TMDIChild::KD2Click() { ApplyResult(StepDecimals(Edit(), TargetNow(), false)); }
-
-void TMDIChild::AlignChange(const char* code) {
-    ApplyResult(tavix::AlignChange(Edit(), TargetNow(), code));
+void ColumnReplace(CommandContext& c) {
+    c.Apply(ReplaceColumnCommand(c.Edit(), c.Target(),
+                                 [&c](const std::string& caption) { return c.AskColumnReplace(caption); }));
 }
 
-void TMDIChild::K5Click() {
-    const CommandTarget target = TargetNow();
-    ApplyResult(RoundChange(Edit(), target,
-                            [this] {
-                                TfrmFunc dialog(this);
-                                return dialog.Ask();
-                            }));
+void ColumnWidth(CommandContext& c) {
+    const CommandTarget t = c.Target();
+    c.SetColumnWidths(
+        ColumnWidthCommand(t, c.ColumnWidth(t.Left), [&c](int current) { return c.AskColumnWidth(current); }));
 }
 
-void TMDIChild::N19Click() {
-    const CommandTarget target = TargetNow();
-    FormulaEngine* engine = ctx_.Engine;
-    ApplyResult(FormulaCommand(Edit(), target,
-                               [this, engine](const std::string& current) {
-                                   TfrmCond dialog(
-                                       [engine](const std::string& s) { return engine && FormulaSyntaxOk(*engine, s); },
-                                       this);
-                                   return dialog.Ask(current);
-                               }));
-}
+void HideColumn(CommandContext& c) { c.SetColumnWidths(HideColumnsCommand(c.Target())); }
 
-void TMDIChild::Replace2Click() {
-    const CommandTarget target = TargetNow();
-    ApplyResult(ReplaceColumnCommand(Edit(), target,
-                                     [this](const std::string& caption) {
-                                         return ColumnReplaceDialog(this).Ask(caption);
-                                     }));
-}
-
-void TMDIChild::KC2Click() {
-    const CommandTarget target = TargetNow();
-    ApplyWidths(Grid, ColumnWidthCommand(target, Grid->columnWidth(target.Left), [this](int current) {
-                    TfrmWidth dialog(this);
-                    return dialog.Ask(current);
-                }));
-}
-
-void TMDIChild::Show1Click() { ApplyWidths(Grid, HideColumnsCommand(TargetNow())); }
-
-}  // namespace tavix
+}  // namespace tavix::commands

@@ -29,7 +29,7 @@ TMDIChild::FontDialogHandler TMDIChild::SetFontDialogHandler(FontDialogHandler h
     return old;
 }
 
-QAction* TMDIChild::Command(const char* name) const { return frame_.Commands().Action(name); }
+QAction* TMDIChild::Command(CommandId id) const { return frame_.Commands().Action(id); }
 
 QMenu* TMDIChild::AddSubMenu(QMenu* menu, const QString& name, const QString& caption) {
     QMenu* sub = menu->addMenu(caption);
@@ -40,67 +40,69 @@ QMenu* TMDIChild::AddSubMenu(QMenu* menu, const QString& name, const QString& ca
 }
 
 void TMDIChild::BuildMenus() {
-    auto add = [this](QMenu* menu, std::initializer_list<const char*> names) {
-        for (const char* n : names) {
-            if (!*n) menu->addSeparator();
-            else menu->addAction(Command(n));
+    using Id = CommandId;
+    // No command: a separator.
+    auto add = [this](QMenu* menu, const std::vector<std::optional<CommandId>>& ids) {
+        for (const std::optional<CommandId>& id : ids) {
+            if (!id) menu->addSeparator();
+            else menu->addAction(Command(*id));
         }
     };
 
     QMenu* file = new QMenu(QStringLiteral("ファイル(&F)"), this);
     file->setObjectName("File1");
-    add(file, {"New", "Open", "Close", "Save", "SaveAs", "Html", "", "Preview", "Print", "", "Exit"});
+    add(file, FileMenuCommands(false));
 
     QMenu* edit = new QMenu(QStringLiteral("編集(&E)"), this);
     edit->setObjectName("Edit1");
-    add(edit, {"Undo", "Redo", "", "Cut", "Copy", "Paste", ""});
+    add(edit, {Id::Undo, Id::Redo, {}, Id::Cut, Id::Copy, Id::Paste, {}});
     AddSubMenu(edit, "RowIns1", QStringLiteral("行挿入"));
-    add(edit, {"RowDelete"});
+    add(edit, {Id::RowDelete});
     AddSubMenu(edit, "NShare", QStringLiteral("共有"));
     edit->addSeparator();
     AddSubMenu(edit, "KN2", QStringLiteral("シート作成(&N)"));
     AddSubMenu(edit, "N15", QStringLiteral("シート変更"));
-    add(edit, {"", "TableReference"});
+    add(edit, {{}, Id::TableReference});
 
     QMenu* view = new QMenu(QStringLiteral("表示(&V)"), this);
     view->setObjectName("KV1");
-    add(view, {"ToolBar", "StatusBar", "Tree", "", "Font"});
+    add(view, {Id::ToolBar, Id::StatusBar, Id::Tree, {}, Id::Font});
 
     QMenu* find = new QMenu(QStringLiteral("検索(&S)"), this);
     find->setObjectName("Find1");
-    add(find, {"Search", "Replace", "FindNext", "FindPrevious", "", "UpperSheet", "LowerSheet"});
+    add(find, {Id::Search, Id::Replace, Id::FindNext, Id::FindPrevious, {}, Id::UpperSheet, Id::LowerSheet});
 
     QMenu* format = new QMenu(QStringLiteral("書式(&O)"), this);
     format->setObjectName("Format1");
-    add(format, {"DecimalsUp", "DecimalsDown", "", "AlignLeft", "AlignCenter", "AlignRight", "", "Rounding",
-                 "Formula"});
+    add(format, {Id::DecimalsUp, Id::DecimalsDown, {}, Id::AlignLeft, Id::AlignCenter, Id::AlignRight, {},
+                 Id::Rounding, Id::Formula});
 
     mainMenu_ = {file, edit, view, find, format};
 
     // Grid rows
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
-    add(PopupMenu1, {"Undo", "Redo", "", "Cut", "Copy", "Paste", ""});
+    add(PopupMenu1, {Id::Undo, Id::Redo, {}, Id::Cut, Id::Copy, Id::Paste, {}});
     AddSubMenu(PopupMenu1, "RowIns2", QStringLiteral("行挿入"));
-    add(PopupMenu1, {"RowDelete"});
+    add(PopupMenu1, {Id::RowDelete});
     AddSubMenu(PopupMenu1, "NShare2", QStringLiteral("共有"));
     PopupMenu1->addSeparator();
     AddSubMenu(PopupMenu1, "KN3", QStringLiteral("シート作成(&N)"));
     AddSubMenu(PopupMenu1, "K1", QStringLiteral("シート変更"));
-    add(PopupMenu1, {"SheetDelete", "UpperSheet", "LowerSheet", "", "TableReference"});
+    add(PopupMenu1, {Id::SheetDelete, Id::UpperSheet, Id::LowerSheet, {}, Id::TableReference});
 
     // Grid column header
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName("PopupMenu2");
-    add(PopupMenu2, {"Undo", "Redo", "", "Cut", "Copy", "Paste", "", "ColumnReplace", "ColumnWidth", "HideColumn",
-                     "ShowColumns"});
+    add(PopupMenu2, {Id::Undo, Id::Redo, {}, Id::Cut, Id::Copy, Id::Paste, {}, Id::ColumnReplace, Id::ColumnWidth,
+                     Id::HideColumn, Id::ShowColumns});
 
     // Tree
     PopupMenu3 = new QMenu(this);
     PopupMenu3->setObjectName("PopupMenu3");
-    add(PopupMenu3, {"Undo", "Redo", "", "Cut", "Copy", "Paste", ""});
+    add(PopupMenu3, {Id::Undo, Id::Redo, {}, Id::Cut, Id::Copy, Id::Paste, {}});
     AddSubMenu(PopupMenu3, "N16", QStringLiteral("シートの変更"));
-    add(PopupMenu3, {"TreeSheetDelete"});
+    add(PopupMenu3, {Id::TreeSheetDelete});
 
     // The states the rules see may have moved since the last pass (another
     // window, the clipboard); a menu about to open shows them as they are now.
@@ -113,23 +115,20 @@ void TMDIChild::BuildMenus() {
 }
 
 void TMDIChild::AddTemplateItems() {
-    auto add = [this](const char* parent, int tag, const std::string& title, const char* command) {
+    // Each kind item runs its command through the table with the kind's number.
+    auto add = [this](const char* parent, int tag, const std::string& title, CommandId command) {
         QAction* a = subMenus_.value(QString::fromLatin1(parent))->addAction(QString::fromStdString(title));
         a->setData(tag);
         a->setVisible(false);
-        const CommandRow* row = FindCommand(command);
-        connect(a, &QAction::triggered, this, [this, row, tag] {
-            RunCommand(*row, tag);
-            UpdateCommands();
-        });
+        connect(a, &QAction::triggered, this, [this, command, tag] { frame_.Commands().Run(command, tag); });
     };
     const auto& rowDefs = Defs().RowDefs;
     for (int i = 0; i < static_cast<int>(rowDefs.size()); ++i)
-        for (const char* m : {"RowIns2", "RowIns1"}) add(m, i, rowDefs[i].Title, "RowInsert");
+        for (const char* m : {"RowIns2", "RowIns1"}) add(m, i, rowDefs[i].Title, CommandId::RowInsert);
     const auto& sheetDefs = Defs().SheetDefs;
     for (int i = 0; i < static_cast<int>(sheetDefs.size()); ++i) {
-        for (const char* m : {"KN2", "KN3"}) add(m, i, sheetDefs[i].Title, "SheetCreate");
-        for (const char* m : {"K1", "N15", "N16"}) add(m, i, sheetDefs[i].Title, "SheetChange");
+        for (const char* m : {"KN2", "KN3"}) add(m, i, sheetDefs[i].Title, CommandId::SheetCreate);
+        for (const char* m : {"K1", "N15", "N16"}) add(m, i, sheetDefs[i].Title, CommandId::SheetChange);
     }
 }
 
@@ -140,16 +139,7 @@ QList<QAction*> TMDIChild::TemplateItems(const QString& parent) const {
 
 QList<QMenu*> TMDIChild::MergeMenus() const { return mainMenu_; }
 
-void TMDIChild::RunCommand(const CommandRow& row, int tag) {
-    if (row.RunInWindow) row.RunInWindow(*this, tag);
-}
-
-void TMDIChild::Close1Click() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->close();
-    else close();
-}
-
-void TMDIChild::FontClick() {
+void TMDIChild::ChooseFont() {
     std::optional<QFont> chosen;
     if (FontHandler()) {
         chosen = FontHandler()(Grid->font());
