@@ -52,7 +52,11 @@ TEST(MdiChildSample, OpensTheSampleEstimateAndSavesItByteForByte) {
     });
     FakeFrame frame;
     const QString source = folder + QStringLiteral("/事務所改修見積.rsf");
-    frame.Open(source);
+    // A copy: another test process may hold the sample's own file open, and its lock with it.
+    QTemporaryDir opened;
+    const QString copy = opened.filePath(QStringLiteral("事務所改修見積.rsf"));
+    ASSERT_TRUE(QFile::copy(source, copy));
+    frame.Open(copy);
     std::unique_ptr<TMDIChild> w(TMDIChild::Create(frame, ctx));
     frame.active = w.get();
     ASSERT_TRUE(w) << messages.join('\n').toStdString();

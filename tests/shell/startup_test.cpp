@@ -115,7 +115,11 @@ TEST(StartUp, SampleInstallationGivesAReadyFrame) {
     EXPECT_FALSE(frame.Button("RefBtn")->isEnabled());  // no document yet
     frame.SetWindowFactory([&ctx](TMDIForm& f) -> DocumentWindow* { return TMDIChild::Create(f, ctx); });
     frame.show();
-    frame.OpenPath(QStringLiteral(TAVIX_SAMPLE_DIR) + QStringLiteral("/事務所改修見積.rsf"));
+    // A copy: another test process may hold the sample's own file open, and its lock with it.
+    QTemporaryDir docs;
+    const QString copy = docs.filePath(QStringLiteral("事務所改修見積.rsf"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TAVIX_SAMPLE_DIR) + QStringLiteral("/事務所改修見積.rsf"), copy));
+    frame.OpenPath(copy);
     QApplication::processEvents();
     ASSERT_EQ(frame.DocumentWindowCount(), 1);
     auto* child = qobject_cast<TMDIChild*>(frame.ActiveDocument());
