@@ -153,6 +153,20 @@ int main(int argc, char** argv) {
     }
     std::sort(pastes.begin(), pastes.end());
 
+    // Saving the document as the window does (its file, the backup the settings ask for).
+    std::vector<double> saves;
+    for (int k = 0; k < 5; ++k) {
+        Inspect(child).SetModified(true);
+        clock.restart();
+        const bool saved = Inspect(child).Save();
+        saves.push_back(clock.nsecsElapsed() / 1e6);
+        if (!saved) {
+            std::fprintf(stderr, "save bench: the save failed\n");
+            return 1;
+        }
+    }
+    std::sort(saves.begin(), saves.end());
+
     std::printf("start-up to a ready frame        %.0f ms (target <= 1000)\n", startup);
     std::printf("open 10,000-row document         %.0f ms (target <= 1000), %zu records\n", open,
                 Inspect(child).Doc().DataList.size());
@@ -167,6 +181,7 @@ int main(int argc, char** argv) {
         std::printf("paste 5,000 x 10 on one cell     %.1f ms median (max %.1f ms; target <= 400): the command, %d rows "
                     "appended, undo recorded, recalculated, repainted\n",
                     pastes[pastes.size() / 2], pastes.back(), pastedRows);
+    std::printf("save 10,000-row document         %.0f ms median (max %.0f ms)\n", saves[saves.size() / 2], saves.back());
     (void)top;
     Inspect(child).SetModified(false);  // no save question on the way out
     frame.CloseAllDocuments();

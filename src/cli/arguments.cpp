@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <vector>
 
 #include "engine/record.h"
 
@@ -31,8 +32,10 @@ bool ReadArguments(Context& ctx, const std::vector<std::string>& args, const cha
 
 void LeaveToExit(Context& ctx, Document& doc) {
     if (!ctx.leaveDocumentsToExit) return;
-    // Never deleted on purpose: the process ends next.
-    new Document(std::move(doc));
+    // Never deleted on purpose: the process ends next. Kept where the leak
+    // checker of the sanitizer build sees it still reachable, not lost.
+    static auto* kept = new std::vector<Document*>;
+    kept->push_back(new Document(std::move(doc)));
 }
 
 }  // namespace tavix::cli

@@ -260,6 +260,7 @@ void TData::DropValues() {
     }
     values_ = nullptr;
     valueMask_ = 0;
+    dense_ = true;
 }
 
 void TData::CopyValuesFrom(const TData& other) {
@@ -270,6 +271,8 @@ void TData::CopyValuesFrom(const TData& other) {
         for (int k = 0; k < b->Count; ++k) count += b->Columns[k] != FreeEntry;
     if (count == 0) return;
     // One block holding them all (more only past a block's 255 entries).
+    dense_ = count <= 255;
+    int previous = -1;
     ValueBlock* block = nullptr;
     ValueBlock** tail = &values_;
     for (const ValueBlock* b = other.values_; b; b = b->Next) {
@@ -287,6 +290,8 @@ void TData::CopyValuesFrom(const TData& other) {
                 tail = &block->Next;
             }
             const ValueEntry& from = b->Entries()[k];
+            if (b->Columns[k] >= 64 || b->Columns[k] < previous) dense_ = false;
+            previous = b->Columns[k];
             new (block->Entries() + block->Count) ValueEntry{from.Value, from.Number};
             block->Columns[block->Count++] = b->Columns[k];
         }
@@ -337,6 +342,8 @@ TData::ValueEntry& TData::Entry(int i) {
         slot = room->Count++;
         new (room->Entries() + slot) ValueEntry{std::string(), std::numeric_limits<double>::quiet_NaN()};
     }
+    // Still dense while values come in column order into the first block.
+    if (dense_) dense_ = room == values_ && slot == room->Count - 1 && i < 64 && (valueMask_ >> i) == 0;
     room->Columns[slot] = static_cast<uint16_t>(i);
     if (i < 64) valueMask_ |= uint64_t(1) << i;
     ValueEntry& e = room->Entries()[slot];
@@ -352,6 +359,7 @@ void TData::ClearValue(int i) {
                 // Its memory goes; the entry stays where it is, free for the next value.
                 std::string().swap(b->Entries()[k].Value);
                 b->Columns[k] = FreeEntry;
+                dense_ = false;
                 if (i < 64) valueMask_ &= ~(uint64_t(1) << i);
                 return;
             }
@@ -361,6 +369,9 @@ void TData::PlaceValues(RecordArena& arena, const ColumnText* values, int count,
     DropValues();
     if (count < 0) count = 0;
     if (spare < 0) spare = 0;
+    dense_ = count + spare <= 255;
+    for (int k = 0; k < count && dense_; ++k)
+        dense_ = values[k].Column < 64 && (k == 0 || values[k - 1].Column < values[k].Column);
     int at = 0;
     while (at < count || spare > 0) {
         const int n = std::min(count - at, 255);

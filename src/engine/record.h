@@ -1,6 +1,7 @@
 // The document record TData and the small operations on records and lists.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -147,7 +148,9 @@ struct TData {
     // Copies value and attributes of column i from another record.
     void CopyCell(int i, const TData& from);
     int CellCount() const { return static_cast<int>(formats_->Cells.size()); }
-    // Asks the processor to fetch the record's values ahead of their use.
+    // Asks the processor to fetch the record's values ahead of their use. A
+    // recalculation waits mostly on memory: what it reads of a record should
+    // be few lines, close together, and asked for early.
     void PrefetchCells() const {
         __builtin_prefetch(formats_);
         const char* p = reinterpret_cast<const char*>(values_);
@@ -198,6 +201,9 @@ private:
     const CellFormatRow* formats_ = CellFormatRow::None();
     ValueBlock* values_ = nullptr;
     uint64_t valueMask_ = 0;  // bit i set when column i (below 64) has a value
+    // One block, its entries in column order, none free, every column below
+    // 64: the entry of a column is found by counting the values before it.
+    bool dense_ = true;
 
     const ValueEntry* Find(int i) const;
     ValueEntry* Find(int i) { return const_cast<ValueEntry*>(static_cast<const TData*>(this)->Find(i)); }
@@ -220,6 +226,7 @@ inline const CellFormat& TData::Cell(int i) const {
 inline const TData::ValueEntry* TData::Find(int i) const {
     if (static_cast<unsigned>(i) < 64) [[likely]] {
         if (!((valueMask_ >> i) & 1)) return nullptr;
+        if (dense_) [[likely]] return values_->Entries() + std::popcount(valueMask_ & ((uint64_t(1) << i) - 1));
     } else if (i < 0 || i >= FreeEntry) {
         return nullptr;
     }

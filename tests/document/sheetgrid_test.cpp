@@ -24,7 +24,7 @@ using namespace tavix;
 namespace {
 
 constexpr int ColumnsShown = 5;
-constexpr int32_t Red = 0x000000FF, Yellow = 0x0000FFFF, Cyan = 0x00FFFF00, White = 0x00FFFFFF;
+constexpr int32_t Red = 0x000000FF, Cyan = 0x00FFFF00, White = 0x00FFFFFF;
 const QColor WindowColour(200, 255, 200);  // distinct from the white of blank cells
 
 struct Node : TreeNodeRef {

@@ -304,7 +304,7 @@ TEST_F(DropTest, MasterRecordFillsOneNewRow) {
 
 TEST_F(DropTest, DeepBreakdownsNeedNoDeepStack) {
     // 5,000 levels below y3 and below D; no tree to keep in step.
-    auto deepen = [this](DocBuilder& d, TData* row) {
+    auto deepen = [](DocBuilder& d, TData* row) {
         for (int i = 0; i < 5000; ++i) {
             TData* r = d.Add(row);
             d.Set(r, "品名", "d" + std::to_string(i));

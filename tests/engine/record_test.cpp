@@ -184,6 +184,20 @@ TEST(CellValues, KeptWhereTheyAreWhileOthersComeAndGo) {
     a->SetValues(66, "1.5");
     EXPECT_EQ(a->Number(66), 1.5);
 
+    // Values added in column order, then out of it, then one taken away:
+    // every step reads back what was written.
+    auto b = NewRecord(10);
+    std::vector<std::string> want(10);
+    const std::vector<std::pair<int, const char*>> steps = {
+        {0, "a"}, {2, "b"}, {5, "c"}, {9, "d"}, {5, "C"}, {1, "e"}, {2, ""}, {2, "f"}, {7, "g"}, {0, ""}};
+    for (const auto& [column, text] : steps) {
+        b->SetValues(column, text);
+        want[column] = text;
+        for (int i = 0; i < 10; ++i) ASSERT_EQ(b->Values(i), want[i]) << "after " << column << "=" << text;
+    }
+    const TData bCopy = *b;
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(bCopy.Values(i), want[i]);
+
     // A copy has values of its own; cutting cells off takes their values.
     TData copy = *a;
     a->SetValues(3, "changed");
