@@ -142,9 +142,7 @@ void TMDIChild::edtInpEnter() {
     pnlRef->hide();
     if (at.Record) {
         text = ToQString(at.Record->Values(column));
-        const auto& cols = Defs().ClassDef.Columns;
-        const bool list = column >= 0 && column < static_cast<int>(cols.size()) && !cols[column].Reference.empty();
-        if (list && Grid->columnWidth(editCol_) >= pnlRef->width() + 2) {
+        if (Defs().ClassDef.HasDropDownList(column) && Grid->columnWidth(editCol_) >= pnlRef->width() + 2) {
             edtInp->resize(edtInp->width() - pnlRef->width(), edtInp->height());
             pnlRef->show();
             pnlRef->raise();

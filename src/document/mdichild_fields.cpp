@@ -64,8 +64,7 @@ void TMDIChild::edtFInpEnter() {
     TFieldText* field = FormTexts[tag];
     const int column = Defs().ColumnIndex(field->Tag->Field);
     PrepareFieldEditor(edtFInp, field, record, column);
-    const auto& cols = Defs().ClassDef.Columns;
-    const bool list = column >= 0 && column < static_cast<int>(cols.size()) && !cols[column].Reference.empty();
+    const bool list = Defs().ClassDef.HasDropDownList(column);
     pnlRef2->move(field->x() + field->width(), edtFInp->y());
     pnlRef2->setVisible(list);
     if (list) pnlRef2->raise();

@@ -4,6 +4,7 @@
 
 #include "document/mdichild.h"
 #include "document/sheetgrid.h"
+#include "engine/sheetops.h"
 
 namespace tavix {
 
@@ -13,9 +14,10 @@ SearchPlace TMDIChild::SearchAt() const {
     SearchPlace place;
     place.SummarySheet = SummarySheet();
     place.SelectedSheet = SelectedSheet();
-    // A blank line and the band of total rows hold no row to start from.
+    // A blank line and the band of total rows hold no row to start from:
+    // the rule of the row commands.
     const GridRowRef at = Grid->recordAt(Grid->currentCell().y());
-    if (at.Record && !at.InBand) place.Anchor = at.Record;
+    if (LowerSheetEnabled(at)) place.Anchor = at.Record;
     return place;
 }
 

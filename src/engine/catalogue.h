@@ -37,6 +37,10 @@ struct TClassDef {
     bool IsNumeric(int column) const {
         return column >= 0 && column < ColumnCount() && Columns[column].ValueType == 1;
     }
+    // The column names a reference table: its editors offer a drop-down list.
+    bool HasDropDownList(int column) const {
+        return column >= 0 && column < ColumnCount() && !Columns[column].Reference.empty();
+    }
 };
 
 // First catalogue index whose FieldName equals name exactly; 0 when none.
