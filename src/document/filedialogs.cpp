@@ -156,6 +156,16 @@ FileDialogHandler SetFileDialogHandler(FileDialogHandler handler) {
     Handler() = std::move(handler);
     return old;
 }
+QString DocumentFilter(DocumentFilterTail tail) {
+    QString filter = QStringLiteral("Tavix ﾄﾞｷｭﾒﾝﾄ (*.rsf)|*.rsf|ﾃﾝﾌﾟﾚｰﾄ (*.rst)|*.rst");
+    switch (tail) {
+    case DocumentFilterTail::None: break;
+    case DocumentFilterTail::HtmlPages: filter += QStringLiteral("|HTML ﾄﾞｷｭﾒﾝﾄ (*.html;*.htm)|*.html;*.htm"); break;
+    case DocumentFilterTail::AllFiles: filter += QStringLiteral("|全てのﾌｧｲﾙ|*.*"); break;
+    }
+    return filter;
+}
+
 QStringList QtFilters(const QString& windowsFilter) {
     QStringList parts = windowsFilter.split('|');
     QStringList out;

@@ -34,6 +34,11 @@ FileDialogHandler SetFileDialogHandler(FileDialogHandler handler);
 // registers for it (data/desktop/tavix-mime.xml); empty for other files.
 QString DocumentTypeName(const QString& fileName);
 
+// The filter of the dialogs that open and save documents: documents and
+// templates, then HTML pages (open) or all files (save as).
+enum class DocumentFilterTail { None, HtmlPages, AllFiles };
+QString DocumentFilter(DocumentFilterTail tail = DocumentFilterTail::None);
+
 // "A (*.x)|*.x|B|*.y;*.z" → {"A (*.x)", "B (*.y *.z)"}: Qt's form of each entry.
 QStringList QtFilters(const QString& windowsFilter);
 

@@ -18,7 +18,6 @@ namespace tavix {
 
 namespace {
 
-const char* const SaveAsFilter = "Tavix ﾄﾞｷｭﾒﾝﾄ (*.rsf)|*.rsf|ﾃﾝﾌﾟﾚｰﾄ (*.rst)|*.rst|全てのﾌｧｲﾙ|*.*";
 
 }  // namespace
 
@@ -48,7 +47,7 @@ bool TMDIChild::SaveAs() {
     ask.save = true;
     ask.title = QStringLiteral("ﾌｧｲﾙ名を付けて保存");
     ask.folder = ctx_.Settings ? ctx_.Settings->ProgramFolder : QString();
-    ask.filter = QString::fromUtf8(SaveAsFilter);
+    ask.filter = DocumentFilter(DocumentFilterTail::AllFiles);
     FileDialogAnswer answer = AskFile(this, ask);
     if (!answer.accepted) return false;
     const QString path = WithDefaultExtension(answer.path, answer.filterIndex == 1);

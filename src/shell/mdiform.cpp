@@ -42,9 +42,6 @@ namespace tavix {
 
 namespace {
 
-const char* const DocumentFilter = "Tavix ﾄﾞｷｭﾒﾝﾄ (*.rsf)|*.rsf|ﾃﾝﾌﾟﾚｰﾄ (*.rst)|*.rst";
-const char* const OpenFilter =
-    "Tavix ﾄﾞｷｭﾒﾝﾄ (*.rsf)|*.rsf|ﾃﾝﾌﾟﾚｰﾄ (*.rst)|*.rst|HTML ﾄﾞｷｭﾒﾝﾄ (*.html;*.htm)|*.html;*.htm";
 
 using Id = CommandId;
 
@@ -291,7 +288,7 @@ void TMDIForm::NewChild() {
     ask.save = true;
     ask.title = QStringLiteral("新規作成");
     ask.folder = settings_.ProgramFolder;
-    ask.filter = QString::fromUtf8(DocumentFilter);
+    ask.filter = DocumentFilter();
     FileDialogAnswer answer = AskFile(this, ask);
     if (!answer.accepted) return;
     QString path = WithDefaultExtension(answer.path, answer.filterIndex == 1);
@@ -309,7 +306,7 @@ void TMDIForm::OpenChild() {
     FileDialogRequest ask;
     ask.title = QStringLiteral("ﾌｧｲﾙを開く");
     ask.folder = settings_.ProgramFolder;
-    ask.filter = QString::fromUtf8(OpenFilter);
+    ask.filter = DocumentFilter(DocumentFilterTail::HtmlPages);
     FileDialogAnswer answer = AskFile(this, ask);
     if (!answer.accepted) return;
     OpenPath(answer.path);
