@@ -251,7 +251,7 @@ bool TMDIChild::FormInit() {
     fileName_ = request.RequestFile;
     doc_.Begin(request);
     // Another editor that has the file open is said before anything is read.
-    if (!TakeDocumentLock(fileName_)) return false;
+    if (!disk_.TakeLock(this, fileName_)) return false;
 
     // The summary form and the title panel with their editors.
     BuildSummaryForm();
@@ -292,7 +292,7 @@ bool TMDIChild::FormInit() {
 
     // Names, caption, Modified and the recovery copy it continues.
     doc_.Finish(request);
-    StampDiskFile(doc_.SavePath);
+    disk_.Stamp(doc_.SavePath);
     setWindowTitle(doc_.DocKind == 1 ? doc_.DocName + QStringLiteral(".rst") : doc_.DocName);
 
     // First view, summary page, editors on their first fields, values shown.
@@ -305,7 +305,7 @@ bool TMDIChild::FormInit() {
     RecalcForm();
     Timer2Timer();
 
-    StartAutosave();
+    recovery_.Start();
 
     // Opened documents start on the sheet page.
     if (!doc_.IsNew) {

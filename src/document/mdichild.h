@@ -24,6 +24,8 @@
 #include "document/dialogs/searchcontrol.h"
 #include "document/documentframe.h"
 #include "document/documentwindow.h"
+#include "document/mdichild_disk.h"
+#include "document/mdichild_recovery.h"
 #include "document/messagebox.h"
 #include "document/opendocument.h"
 #include "document/reportsource.h"
@@ -107,7 +109,7 @@ public:
     // ReportSource: what the frame's preview and print commands report
     // (mdichild_report.cpp).
     const Document& ReportDocument() const override { return doc_.Records; }
-    void WriteRecoveryCopyNow() override { WriteRecoveryCopy(); }
+    void WriteRecoveryCopyNow() override { recovery_.Write(); }
     const TData* ReportNode() const override;
     void PreviewEntered() override;
     void PreviewLeft() override;
@@ -292,27 +294,6 @@ private:
     // Marks the node under a drag (none: no mark).
     void SetDropTarget(TSheetNode* node);
 
-    // Recovery copies (mdichild_recovery.cpp).
-    // The autosave timer ("AutosaveTimer"), when there is a store and AUTOSAVE is not 0.
-    void StartAutosave();
-    void AutosaveTimerTimer();
-    // A modified document is written to the recovery store under the
-    // window's id (made at its first copy); false when nothing was written
-    // (unmodified, no store, or the write failed: said once).
-    bool WriteRecoveryCopy();
-    // A clean close or a save: the window's copy is no longer needed.
-    void DropRecoveryCopy();
-
-    // The file on disk (mdichild_disk.cpp). Before the document is read,
-    // another editor's lock is said and the user chooses whether to open
-    // anyway (false: not opened); this window then holds the lock where it
-    // can. The stamp is the file as read or last saved; a save over a file
-    // changed since asks first (false: not saved).
-    bool TakeDocumentLock(const QString& path);
-    void LockDocument(const QString& path);
-    void StampDiskFile(const QString& path);
-    bool ConfirmOverwriteChanged();
-
     bool WriteTo(const QString& path);
 
     // Menus (mdichild_menus.cpp).
@@ -377,10 +358,8 @@ private:
     QToolButton* btnRef2 = nullptr;
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
-    QTimer* AutosaveTimer = nullptr;
-    bool recoveryWarned_ = false;   // a failed copy was reported (once, until one succeeds)
-    FileStamp diskStamp_;                 // SavePath as read or last saved
-    std::unique_ptr<DocumentLock> lock_;  // this window's hold on the document's lock file
+    WindowDisk disk_;  // the lock held and SavePath's stamp (mdichild_disk.cpp)
+    WindowRecovery recovery_{*this, ctx_, doc_, closed_};  // the autosave timer and the copy written
     QMenu* PopupMenu1 = nullptr;
     QMenu* PopupMenu2 = nullptr;
     QMenu* PopupMenu3 = nullptr;

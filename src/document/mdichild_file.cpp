@@ -31,8 +31,8 @@ bool TMDIChild::WriteTo(const QString& path) {
         ShowMessage(this, QString::fromStdString(w.error), MsgIcon::Error);
         return false;
     }
-    StampDiskFile(path);
-    DropRecoveryCopy();
+    disk_.Stamp(path);
+    recovery_.Drop();
     // Saved, but for instance without its backup.
     if (!w.warning.empty()) ShowMessage(this, QString::fromStdString(w.warning), MsgIcon::Warning);
     return true;
@@ -40,7 +40,10 @@ bool TMDIChild::WriteTo(const QString& path) {
 
 // A recovered copy of a document that never had a name has nowhere to go but a new one.
 // A file another program changed since it was read or saved is overwritten only when the user says so.
-bool TMDIChild::Save() { return doc_.SavePath.isEmpty() ? SaveAs() : ConfirmOverwriteChanged() && WriteTo(doc_.SavePath); }
+bool TMDIChild::Save() {
+    if (doc_.SavePath.isEmpty()) return SaveAs();
+    return disk_.ConfirmOverwriteChanged(this, doc_.SavePath, doc_.DocName) && WriteTo(doc_.SavePath);
+}
 
 bool TMDIChild::SaveAs() {
     FileDialogRequest ask;
@@ -55,7 +58,7 @@ bool TMDIChild::SaveAs() {
     if (!WriteTo(path)) return false;
     doc_.SavePath = path;
     fileName_ = path;
-    LockDocument(path);
+    disk_.Lock(path);
     doc_.DocName = DocNameOf(path);
     Outline1Change(SelectedNode());
     return true;
@@ -90,9 +93,9 @@ void TMDIChild::FormClose(QCloseEvent* event) {
     if (frame_.DocumentWindowCount() <= 1) frame_.SetWindowMenuVisible(false);
     closed_ = true;
     // Another editor may open it without a warning now.
-    lock_.reset();
+    disk_.Unlock();
     // Saved or deliberately not: either way the copy has done its work.
-    DropRecoveryCopy();
+    recovery_.Drop();
     // The commands no longer see this window: the tool bar's document buttons go off.
     frame_.Commands().UpdateState();
     Journal().DropWindowUndo(&doc_.Records);
