@@ -20,18 +20,6 @@ namespace {
 constexpr const char* LockMagic = "TAVIX-LOCK 1";
 constexpr long long MaxLockBytes = 4096;
 
-std::string DirectoryOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // A value stays on its line.
 std::string OneLine(std::string s) {
     for (char& c : s)
@@ -164,7 +152,7 @@ LockOwner ThisProcessOwner() {
 std::string LockPathOf(const std::string& document) {
     std::string target = ResolveSaveTarget(document);
     if (target.empty()) target = document;
-    return DirectoryOf(target) + "/.~lock." + BaseOf(target) + "#";
+    return PathFolder(target) + "/.~lock." + PathName(target) + "#";
 }
 
 LockStatus ReadLock(const std::string& document) { return ReadLockAt(LockPathOf(document)); }

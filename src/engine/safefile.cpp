@@ -20,18 +20,6 @@ constexpr int MaxLinks = 40;
 
 std::atomic<unsigned> counter{0};
 
-std::string DirectoryOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string Quoted(const std::string& path) { return "「" + path + "」"; }
 
 std::string Errno(int e) { return std::strerror(e); }
@@ -168,7 +156,7 @@ bool WriteProtected(const std::string& target, const struct stat& st) {
 // copy.
 std::string MakeBackup(const std::string& target, const std::string& dir, const std::string& key, bool byLink) {
     const std::string bak = target + ".bak";
-    if (BaseOf(bak).size() > 255)
+    if (PathName(bak).size() > 255)
         return "バックアップ " + Quoted(bak) + " を作れません: ファイル名が長すぎます。";
     const std::string linkName = TemporaryName(dir, key, ".tmp");
     if (byLink && link(target.c_str(), linkName.c_str()) == 0) {
@@ -203,7 +191,7 @@ std::string MakeBackup(const std::string& target, const std::string& dir, const 
 std::string TemporaryKey(const std::string& target) {
     // FNV-1a of the file's name: which file a temporary belongs to.
     unsigned long long h = 1469598103934665603ULL;
-    for (unsigned char c : BaseOf(target)) {
+    for (unsigned char c : PathName(target)) {
         h ^= c;
         h *= 1099511628211ULL;
     }
@@ -271,7 +259,7 @@ std::string ResolveSaveTarget(const std::string& path, std::string* error) {
             return {};
         }
         link.resize(static_cast<size_t>(n));
-        p = link.front() == '/' ? link : DirectoryOf(p) + "/" + link;
+        p = link.front() == '/' ? link : PathFolder(p) + "/" + link;
     }
     if (error) *error = Quoted(path) + " のリンク先を読めません: " + Errno(ELOOP);
     return {};
@@ -284,7 +272,7 @@ StaleCleanup Clean(const std::string& path, bool afterSave) {
     StaleCleanup out;
     const std::string target = ResolveSaveTarget(path);
     if (target.empty()) return out;
-    const std::string dir = DirectoryOf(target), key = TemporaryKey(target);
+    const std::string dir = PathFolder(target), key = TemporaryKey(target);
     DIR* d = opendir(dir.c_str());
     if (!d) return out;
     std::vector<std::string> names;
@@ -367,7 +355,7 @@ SafeWriteResult SafeWriteFile(const std::string& path, const std::function<bool(
     const std::string target = ResolveSaveTarget(path, &resolveError);
     if (target.empty()) return fail(resolveError, 0);
     result.target = target;
-    const std::string dir = DirectoryOf(target), key = TemporaryKey(target);
+    const std::string dir = PathFolder(target), key = TemporaryKey(target);
 
     struct stat st {};
     const bool exists = stat(target.c_str(), &st) == 0;
@@ -490,6 +478,18 @@ std::string ProducedBytes(const std::function<bool(SafeSink&)>& produce) {
     } memory;
     produce(memory);
     return std::move(memory.bytes_);
+}
+
+std::string PathFolder(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string PathName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace tavix

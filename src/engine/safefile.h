@@ -85,6 +85,9 @@ bool ReadBoundedFile(const std::string& path, long long cap, std::string& out, s
 // The key in the temporary names of target: the same for every save of that
 // file name, a fixed length for any name.
 std::string TemporaryKey(const std::string& target);
+// The folder of a path ("." for a bare name, "/" at the root) and its last part.
+std::string PathFolder(const std::string& path);
+std::string PathName(const std::string& path);
 // Whether a process with that id and start time (0: unknown) still runs.
 bool ProcessAlive(long pid, unsigned long long startTime);
 // This process's start time as the kernel counts it (0 when unknown).

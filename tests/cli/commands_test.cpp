@@ -258,6 +258,16 @@ std::unique_ptr<Loaded> ReadWithSample(const std::string& path) {
     return l;
 }
 
+// Writes doc as the editor would with the sample installation's catalogue.
+bool WriteWithSample(const Document& doc, const std::string& path) {
+    Context ctx;
+    ctx.folder = SampleDir;
+    std::ostringstream err;
+    ctx.err = &err;
+    const TClassDef* cat = InstallationCatalogue(ctx);
+    return cat && WriteDocument(doc, BuildDefaultHeader(*cat), *cat, path).ok;
+}
+
 // Numeric cells that formulas read as 0 are listed with where they stand;
 // they are warnings, so the exit status stays 0.
 TEST(CliCheck, DocumentCellsThatAreNoNumbersAreWarnings) {
@@ -275,13 +285,7 @@ TEST(CliCheck, DocumentCellsThatAreNoNumbersAreWarnings) {
     RowAt(carpet->Owner, 0)->SetValues(8, undecoded);  // 金額 of the line above
     QTemporaryDir tmp;
     const std::string doc = tmp.filePath("typed.rsf").toStdString();
-    Context ctx;
-    ctx.folder = SampleDir;
-    std::ostringstream err;
-    ctx.err = &err;
-    const TClassDef* cat = InstallationCatalogue(ctx);
-    ASSERT_TRUE(cat);
-    ASSERT_TRUE(WriteDocument(l->doc, BuildDefaultHeader(*cat), *cat, doc).ok);
+    ASSERT_TRUE(WriteWithSample(l->doc, doc));
 
     Outcome r = Call(Check, SampleDir, {doc});
     EXPECT_EQ(r.rc, 0) << r.out << r.err;
@@ -370,13 +374,7 @@ TEST(CliRecalc, RecomputesTheSampleEstimate) {
             if (!rec->Formulas(c).empty() || rec->Kind == 0) rec->SetValues(c, "");
     QTemporaryDir tmp;
     const std::string cleared = tmp.filePath("cleared.rsf").toStdString();
-    Context ctx;
-    ctx.folder = SampleDir;
-    std::ostringstream err;
-    ctx.err = &err;
-    const TClassDef* cat = InstallationCatalogue(ctx);
-    ASSERT_TRUE(cat);
-    ASSERT_TRUE(WriteDocument(l->doc, BuildDefaultHeader(*cat), *cat, cleared).ok);
+    ASSERT_TRUE(WriteWithSample(l->doc, cleared));
     ASSERT_FALSE(SameBytes(cleared, SampleDoc));
 
     const std::string out = tmp.filePath("out.rsf").toStdString();

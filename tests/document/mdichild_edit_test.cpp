@@ -104,18 +104,7 @@ protected:
         QApplication::processEvents();
     }
     // ASCII as key strokes; anything else as an input method commits it.
-    static void Type(QWidget* w, const QString& text) {
-        for (QChar c : text) {
-            if (c.unicode() < 0x80) {
-                QTest::keyClicks(w, QString(c));
-            } else {
-                QInputMethodEvent im(QString(), {});
-                im.setCommitString(QString(c));
-                QApplication::sendEvent(w, &im);
-            }
-            QApplication::processEvents();
-        }
-    }
+    static void Type(QWidget* w, const QString& text) { TypeText(text, w); }
 
     QTemporaryDir dir;
     FakeFrame frame;

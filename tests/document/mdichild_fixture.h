@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QFile>
 #include <QFont>
+#include <QInputMethodEvent>
+#include <QTest>
 #include <QAction>
 #include <QHash>
 #include <QPointer>
@@ -32,6 +35,25 @@
 #include "definitions/views.h"
 
 namespace tavix::testing {
+
+// Latin text as key strokes, anything else as an input method commits it;
+// each character to into, or without it to whatever has the focus then.
+// False when nothing had the focus.
+inline bool TypeText(const QString& text, QWidget* into = nullptr) {
+    for (QChar c : text) {
+        QWidget* to = into ? into : QApplication::focusWidget();
+        if (!to) return false;
+        if (c.unicode() < 0x80) {
+            QTest::keyClicks(to, QString(c));
+        } else {
+            QInputMethodEvent im(QString(), {});
+            im.setCommitString(QString(c));
+            QApplication::sendEvent(to, &im);
+        }
+        QApplication::processEvents();
+    }
+    return true;
+}
 
 inline void SubstituteFonts() {
     QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));

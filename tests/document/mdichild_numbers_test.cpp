@@ -37,27 +37,13 @@ protected:
         QTest::keyClick(w, k, m);
         QApplication::processEvents();
     }
-    // ASCII as key strokes, anything else as the input method commits it.
-    static void Type(QWidget* w, const QString& text) {
-        for (QChar c : text) {
-            QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : w;
-            if (c.unicode() < 0x80) {
-                QTest::keyClicks(to, QString(c));
-            } else {
-                QInputMethodEvent im(QString(), {});
-                im.setCommitString(QString(c));
-                QApplication::sendEvent(to, &im);
-            }
-            QApplication::processEvents();
-        }
-    }
     // Types text into the grid cell (col, row) and commits it with Enter.
     void Enter(TMDIChild* w, int col, int row, const QString& text) {
         Inspect(w).Grid()->setCurrentCell(col, row);
         Key(Inspect(w).Grid(), Qt::Key_F2);
         EXPECT_TRUE(Inspect(w).EditorOpen());
         Inspect(w).CellEditor()->clear();
-        Type(Inspect(w).CellEditor(), text);
+        TypeText(text);
         Key(Inspect(w).CellEditor(), Qt::Key_Return);
         EXPECT_FALSE(Inspect(w).EditorOpen());
     }
@@ -143,7 +129,7 @@ TEST_F(NumbersTest, FormFieldsMarkTextInNumericColumnsAndTakeTypedNumbers) {
     QApplication::processEvents();
     ASSERT_TRUE(Inspect(w).FormEditor()->hasFocus());
     Inspect(w).FormEditor()->selectAll();
-    Type(Inspect(w).FormEditor(), QStringLiteral("￥２，０００"));
+    TypeText(QStringLiteral("￥２，０００"));
     Key(Inspect(w).FormEditor(), Qt::Key_Return);
     EXPECT_EQ(Inspect(w).SummarySheet()->Values(Amount), "2000");
     EXPECT_FALSE(fields[1]->MarkedNoNumber());

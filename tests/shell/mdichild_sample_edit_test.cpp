@@ -46,20 +46,7 @@ void Keys(Qt::Key k, int times) {
 
 // Latin text as key strokes, Japanese as an input method commits it, each to
 // whatever has the focus at that moment.
-void Type(const QString& text) {
-    for (QChar c : text) {
-        QWidget* to = Focus();
-        ASSERT_TRUE(to);
-        if (c.unicode() < 0x80) {
-            QTest::keyClicks(to, QString(c));
-        } else {
-            QInputMethodEvent im(QString(), {});
-            im.setCommitString(QString(c));
-            QApplication::sendEvent(to, &im);
-        }
-        QApplication::processEvents();
-    }
-}
+void Type(const QString& text) { ASSERT_TRUE(TypeText(text)) << "nothing has the focus"; }
 
 // Walks the open pop-up menu with Down until target is active, then opens
 // it (a sub-menu) or chooses it.
