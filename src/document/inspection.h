@@ -87,11 +87,11 @@ public:
     // Applies an operation's result through the window's one refresh path.
     void Apply(const EditResult& result) const { w_.ApplyResult(result); }
     // The mouse selection: its state, block and auto-scroll timer.
-    int MouseState() const { return w_.MouseState; }
-    QRect SelRect() const { return w_.SelRect; }
-    QTimer* ScrollTimer() const { return w_.Timer1; }
+    int MouseState() const { return w_.mouse_.State; }
+    QRect SelRect() const { return w_.mouse_.Selection; }
+    QTimer* ScrollTimer() const { return w_.mouse_.ScrollTimer; }
     // The x where the row-number column ends: a press there grabs the rows.
-    int RowNumberEdge() const { return w_.RowNumberEdge(); }
+    int RowNumberEdge() const { return w_.mouse_.RowNumberEdge(); }
     // Shows the records' values in the forms again, after a test changed them directly.
     void RecalcForm() const { w_.RecalcForm(); }
     void PaintStatusPanel(QPainter& painter, int panel, const QRect& rect) const {

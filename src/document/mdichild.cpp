@@ -213,8 +213,6 @@ void TMDIChild::BuildControls() {
         return n && n->childCount() > 0;
     });
 
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(50);
     Timer2 = new QTimer(this);
     Timer2->setInterval(100);
     Timer2->setSingleShot(true);
@@ -593,7 +591,7 @@ void TMDIChild::ApplyResult(const EditResult& r) {
     case FocusBack::Keep: break;
     case FocusBack::Grid:
         Grid->setFocus(Qt::OtherFocusReason);
-        MouseState = 0;
+        mouse_.State = 0;
         break;
     case FocusBack::SheetPage: FocusGrid(); break;
     }

@@ -25,6 +25,7 @@
 #include "document/documentframe.h"
 #include "document/documentwindow.h"
 #include "document/mdichild_disk.h"
+#include "document/mdichild_mouse.h"
 #include "document/mdichild_recovery.h"
 #include "document/messagebox.h"
 #include "document/opendocument.h"
@@ -121,6 +122,7 @@ protected:
 
 private:
     friend class DocumentInspection;
+    friend class GridMouse;
 
     TMDIChild(DocumentFrame& frame, const AppContext& context, QWidget* parent);
 
@@ -219,7 +221,6 @@ private:
     // Leaves the editor for the grid: the commit runs, the grid has the focus.
     void LeaveForGrid();
     void PopupAtCell(QMenu* menu);
-    bool GridMouseHook(QEvent* event);
 
     // Summary form and title editors.
     void PlaceFormEditor();
@@ -261,19 +262,6 @@ private:
     // A clipboard key of the grid or an editor (Ctrl+C, Ctrl+Insert,
     // Shift+Insert, ...) runs its command; true when it was one.
     bool ClipboardKey(QKeyEvent* key);
-
-    // Mouse selection and row moves (mdichild_mouse.cpp).
-    void ConnectMouse();
-    bool GridMouseDown(QMouseEvent* event);
-    bool GridMouseMove(QMouseEvent* event);
-    void GridMouseUp();
-    bool GridMouseDblClick(QMouseEvent* event);
-    void Timer1Timer();
-    void GridRowMoved(int from, int to);
-    // The x of the right edge of the row-number column, where rows are grabbed.
-    int RowNumberEdge() const;
-    // The grid selection from the cell it began at to the corner it spans to.
-    void SetMouseSelection(const QPoint& current, const QPoint& anchor);
 
     // Drag and drop (mdichild_dragdrop.cpp).
     void ConnectDragDrop();
@@ -322,11 +310,7 @@ private:
     std::vector<int> RowItems{0};
     std::vector<TFieldText*> FormTexts;
     std::vector<TFieldText*> TitleTexts;
-    int MouseState = 0;
-    QRect SelRect;
-    int LastMouseX = 0, LastMouseY = 0;
-    bool gridDragArmed_ = false;  // a press inside a row selection: moving drags the rows
-    QPoint gridDragFrom_;
+    GridMouse mouse_{*this};  // the grid's mouse selection, row moves and auto-scroll
     bool treeDragArmed_ = false;  // a press on a node: moving drags its sheet
     QPoint treeDragFrom_;
     TSheetNode* dropTarget_ = nullptr;  // the node a drop on the tree would go to, marked
@@ -356,7 +340,6 @@ private:
     QToolButton* btnRef = nullptr;
     QFrame* pnlRef2 = nullptr;
     QToolButton* btnRef2 = nullptr;
-    QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
     WindowDisk disk_;  // the lock held and SavePath's stamp (mdichild_disk.cpp)
     WindowRecovery recovery_{*this, ctx_, doc_, closed_};  // the autosave timer and the copy written

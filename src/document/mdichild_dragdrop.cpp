@@ -106,7 +106,7 @@ void TMDIChild::ConnectDragDrop() {
 void TMDIChild::StartGridDrag() {
     TData* sheet = SelectedSheet();
     if (!sheet) return;
-    Timer1->stop();
+    mouse_.StopScroll();
     const QRect sel = Grid->selection();
     if (DraggedRows(sheet, sel.top(), sel.bottom()).empty()) return;
     // A spreadsheet takes the rows as the clipboard's whole-row lines.
@@ -124,7 +124,7 @@ void TMDIChild::StartGridDrag() {
     drag->setMimeData(DragData(payload, ToQString(text)));
     drag->setPixmap(SheetGrid::RowImage(6));
     RunDrag(*drag, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
-    MouseState = 0;
+    mouse_.State = 0;
 }
 
 void TMDIChild::StartTreeDrag() {
@@ -206,7 +206,7 @@ void TMDIChild::Outline1DragDrop(const DragPayload& payload, const QPoint& pos, 
     SetDropTarget(nullptr);  // the drop may rebuild nodes
     auto* node = dynamic_cast<TSheetNode*>(Outline1->itemAt(pos));
     const std::optional<DragSource> source = SourceOf(payload);
-    MouseState = 0;
+    mouse_.State = 0;
     if (!node || !node->Data() || !source) return;
     GridEditorMode(false);
     ApplyDrop(DropOnTree(Edit(), *source, node->Data(), ctrl, SelectedSheet(), DefaultRowTemplate()));
@@ -215,10 +215,10 @@ void TMDIChild::Outline1DragDrop(const DragPayload& payload, const QPoint& pos, 
 void TMDIChild::GridDragDrop(const DragPayload& payload, const QPoint& pos) {
     TData* sheet = SelectedSheet();
     const std::optional<DragSource> source = SourceOf(payload);
-    MouseState = 0;
+    mouse_.State = 0;
     if (!sheet || !source) return;
     // The row under the drop point becomes current (on the header: the current row stays).
-    const int x = RowNumberEdge() + SheetGrid::GridLineWidth;
+    const int x = mouse_.RowNumberEdge() + SheetGrid::GridLineWidth;
     const QPoint cell = Grid->cellAt(QPoint(x, pos.y()));
     const int row = cell.y() >= SheetGrid::FixedRows ? cell.y() : Grid->currentCell().y();
     Grid->setCurrentCell(Grid->leftCol(), row);
@@ -240,7 +240,7 @@ void TMDIChild::SetDropTarget(TSheetNode* node) {
 }
 
 void TMDIChild::ApplyDrop(const EditResult& result) {
-    MouseState = 0;
+    mouse_.State = 0;
     ApplyResult(result);
 }
 

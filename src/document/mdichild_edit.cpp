@@ -87,7 +87,7 @@ void TMDIChild::ConnectEditing() {
     Grid->setAttribute(Qt::WA_InputMethodEnabled, true);
     Grid->setInputHook([this](QEvent* e) {
         if (e->type() == QEvent::KeyPress) return CommKeyDown(static_cast<QKeyEvent*>(e));
-        return GridMouseHook(e);
+        return mouse_.Hook(e);
     });
     Grid->installEventFilter(this);
     connect(Grid, &SheetGrid::SelectCell, this, &TMDIChild::GridSelectCell);
@@ -95,7 +95,7 @@ void TMDIChild::ConnectEditing() {
     connect(Grid, &SheetGrid::TopLeftChanged, this, &TMDIChild::GridTopLeftChanged);
     connect(Outline1, &TSheetTree::CurrentRemoved, this, [this] { Outline1Change(SelectedNode()); });
     ConnectReferenceButtons();
-    ConnectMouse();
+    mouse_.Connect();
     ConnectDragDrop();
 }
 
@@ -184,14 +184,14 @@ bool TMDIChild::CommKeyDown(QKeyEvent* e) {
     const Qt::KeyboardModifiers mods =
         e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (key == Qt::Key_Home || key == Qt::Key_End) {
-        MouseState = 0;
+        mouse_.State = 0;
         return false;
     }
     if (key == Qt::Key_Shift && mods == Qt::ShiftModifier) return true;
     if (ClipboardKey(e)) return true;
     if (mods == Qt::ControlModifier) return true;
     if (key == Qt::Key_Escape) {
-        MouseState = 0;
+        mouse_.State = 0;
         return false;
     }
     switch (key) {
@@ -327,8 +327,8 @@ bool TMDIChild::edtInpKeyUp(QKeyEvent* e) {
 }
 
 void TMDIChild::GridSelectCell(int, int) {
-    MouseState = 0;
-    Timer1->stop();
+    mouse_.State = 0;
+    mouse_.StopScroll();
     GridEditorMode(false);
 }
 

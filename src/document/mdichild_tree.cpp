@@ -16,14 +16,14 @@ namespace tavix {
 
 void TMDIChild::Outline1Changing(TSheetNode* node) {
     EditEnabled();
-    SelRect = QRect(Grid->leftCol(), 1, 1, 1);
-    Grid->setSelection(SelRect);
+    mouse_.Selection = QRect(Grid->leftCol(), 1, 1, 1);
+    Grid->setSelection(mouse_.Selection);
     // An empty breakdown stops being a sheet once it is left.
     ApplyResult(DissolveEmptySheet(Edit(), node ? node->Data() : nullptr));
 }
 
 void TMDIChild::Outline1Change(TSheetNode* node) {
-    MouseState = 0;
+    mouse_.State = 0;
     if (!node) return;
     QString path;
     for (QTreeWidgetItem* p = node; p && p->parent(); p = p->parent())
