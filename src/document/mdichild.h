@@ -25,6 +25,7 @@
 #include "document/documentframe.h"
 #include "document/documentwindow.h"
 #include "document/mdichild_disk.h"
+#include "document/mdichild_dragdrop.h"
 #include "document/mdichild_mouse.h"
 #include "document/mdichild_recovery.h"
 #include "document/messagebox.h"
@@ -58,8 +59,6 @@ class TInputEdit;
 class TSheetNode;
 class TSheetTree;
 class UndoStack;
-struct DragPayload;
-struct DragSource;
 struct TView;
 
 // Fonts of the window: "ＭＳ ゴシック" height -13, and "ＭＳ Ｐゴシック" -12
@@ -123,6 +122,7 @@ protected:
 private:
     friend class DocumentInspection;
     friend class GridMouse;
+    friend class WindowDragDrop;
 
     TMDIChild(DocumentFrame& frame, const AppContext& context, QWidget* parent);
 
@@ -263,25 +263,6 @@ private:
     // Shift+Insert, ...) runs its command; true when it was one.
     bool ClipboardKey(QKeyEvent* key);
 
-    // Drag and drop (mdichild_dragdrop.cpp).
-    void ConnectDragDrop();
-    void StartGridDrag();
-    void StartTreeDrag();
-    bool GridDragEvent(QEvent* event);
-    bool Outline1DragEvent(QEvent* event);
-    // The action a drop would take (its cursor); IgnoreAction: no drop.
-    Qt::DropAction GridDragOver(const DragPayload& payload);
-    Qt::DropAction Outline1DragOver(const DragPayload& payload, bool ctrl);
-    void GridDragDrop(const DragPayload& payload, const QPoint& pos);
-    void Outline1DragDrop(const DragPayload& payload, const QPoint& pos, bool ctrl);
-    // What was dragged, read from the window it started in as that window
-    // is now; none when the window is gone.
-    std::optional<DragSource> SourceOf(const DragPayload& payload);
-    // A drop's result, with the mouse state idle.
-    void ApplyDrop(const EditResult& result);
-    // Marks the node under a drag (none: no mark).
-    void SetDropTarget(TSheetNode* node);
-
     bool WriteTo(const QString& path);
 
     // Menus (mdichild_menus.cpp).
@@ -311,9 +292,7 @@ private:
     std::vector<TFieldText*> FormTexts;
     std::vector<TFieldText*> TitleTexts;
     GridMouse mouse_{*this};  // the grid's mouse selection, row moves and auto-scroll
-    bool treeDragArmed_ = false;  // a press on a node: moving drags its sheet
-    QPoint treeDragFrom_;
-    TSheetNode* dropTarget_ = nullptr;  // the node a drop on the tree would go to, marked
+    WindowDragDrop dragDrop_{*this};  // drags from the grid and the tree, drops on both
     int LastVisibleRow = 0;
     QString EditOrigText;
     bool EditKeyGuard = false;

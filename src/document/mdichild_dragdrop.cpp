@@ -15,6 +15,7 @@
 #include "definitions/enginetext.h"
 #include "document/messagebox.h"
 #include "document/mdichild.h"
+#include "document/mdichild_dragdrop.h"
 #include "document/sheetgrid.h"
 #include "document/sheettree.h"
 #include "engine/clipboardtext.h"
@@ -68,14 +69,14 @@ bool AnswerDrag(QEvent* e, const std::function<Qt::DropAction(const DragPayload&
 
 }  // namespace
 
-void TMDIChild::ConnectDragDrop() {
-    Grid->viewport()->setAcceptDrops(true);
-    new EventTap(Grid->viewport(), [this](QEvent* e) { return IsDragEvent(e) && GridDragEvent(e); });
-    Outline1->setAcceptDrops(true);
-    Outline1->viewport()->setAcceptDrops(true);
-    new EventTap(Outline1->viewport(), [this](QEvent* e) {
+void WindowDragDrop::Connect() {
+    w_.Grid->viewport()->setAcceptDrops(true);
+    new EventTap(w_.Grid->viewport(), [this](QEvent* e) { return IsDragEvent(e) && GridEvent(e); });
+    w_.Outline1->setAcceptDrops(true);
+    w_.Outline1->viewport()->setAcceptDrops(true);
+    new EventTap(w_.Outline1->viewport(), [this](QEvent* e) {
         if (IsDragEvent(e) || EndsDrag(e)) {
-            const bool done = IsDragEvent(e) && Outline1DragEvent(e);
+            const bool done = IsDragEvent(e) && TreeEvent(e);
             if (EndsDrag(e)) SetDropTarget(nullptr);
             return done;
         }
@@ -83,71 +84,71 @@ void TMDIChild::ConnectDragDrop() {
         switch (e->type()) {
         case QEvent::MouseButtonPress: {
             auto* m = static_cast<QMouseEvent*>(e);
-            treeDragArmed_ = m->button() == Qt::LeftButton && Outline1->itemAt(m->position().toPoint());
-            treeDragFrom_ = m->position().toPoint();
+            treeArmed_ = m->button() == Qt::LeftButton && w_.Outline1->itemAt(m->position().toPoint());
+            treeFrom_ = m->position().toPoint();
             return false;
         }
         case QEvent::MouseMove: {
             auto* m = static_cast<QMouseEvent*>(e);
-            if (!treeDragArmed_ || !(m->buttons() & Qt::LeftButton)) return false;
-            if ((m->position().toPoint() - treeDragFrom_).manhattanLength() >= QApplication::startDragDistance()) {
-                treeDragArmed_ = false;
+            if (!treeArmed_ || !(m->buttons() & Qt::LeftButton)) return false;
+            if ((m->position().toPoint() - treeFrom_).manhattanLength() >= QApplication::startDragDistance()) {
+                treeArmed_ = false;
                 StartTreeDrag();
             }
             return true;  // the selection stays on the pressed node
         }
         case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick: treeDragArmed_ = false; return false;
+        case QEvent::MouseButtonDblClick: treeArmed_ = false; return false;
         default: return false;
         }
     });
 }
 
-void TMDIChild::StartGridDrag() {
-    TData* sheet = SelectedSheet();
+void WindowDragDrop::StartGridDrag() {
+    TData* sheet = w_.SelectedSheet();
     if (!sheet) return;
-    mouse_.StopScroll();
-    const QRect sel = Grid->selection();
+    w_.mouse_.StopScroll();
+    const QRect sel = w_.Grid->selection();
     if (DraggedRows(sheet, sel.top(), sel.bottom()).empty()) return;
     // A spreadsheet takes the rows as the clipboard's whole-row lines.
     CommandTarget rows;
     rows.Sheet = sheet;
     rows.Left = 0;
     rows.Top = sel.top();
-    rows.Right = Grid->columnCount() - 1;
+    rows.Right = w_.Grid->columnCount() - 1;
     rows.Bottom = sel.bottom();
     const std::string text = CopyText(rows);
     DragPayload payload;
     payload.Kind = DragKind::Grid;
-    payload.Doc = &doc_.Records;
-    auto* drag = new QDrag(Grid);
+    payload.Doc = &w_.doc_.Records;
+    auto* drag = new QDrag(w_.Grid);
     drag->setMimeData(DragData(payload, ToQString(text)));
     drag->setPixmap(SheetGrid::RowImage(6));
     RunDrag(*drag, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
-    mouse_.State = 0;
+    w_.mouse_.State = 0;
 }
 
-void TMDIChild::StartTreeDrag() {
-    TSheetNode* node = SelectedNode();
+void WindowDragDrop::StartTreeDrag() {
+    TSheetNode* node = w_.SelectedNode();
     if (!node || !node->Data()) return;
     DragPayload payload;
     payload.Kind = DragKind::Tree;
-    payload.Doc = &doc_.Records;
-    auto* drag = new QDrag(Outline1);
+    payload.Doc = &w_.doc_.Records;
+    auto* drag = new QDrag(w_.Outline1);
     drag->setMimeData(DragData(payload));
     drag->setPixmap(SheetImage(2));
     RunDrag(*drag, Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
 }
 
-std::optional<DragSource> TMDIChild::SourceOf(const DragPayload& payload) {
+std::optional<DragSource> WindowDragDrop::SourceOf(const DragPayload& payload) {
     DragSource s;
     s.Kind = payload.Kind;
     if (payload.Kind == DragKind::Master) {
         // The columns the reference window's insert fills, by their catalogue names.
-        for (auto& [name, text] : MasterRowCells(Defs(), payload.Record)) s.Record.push_back({name, text});
+        for (auto& [name, text] : MasterRowCells(w_.Defs(), payload.Record)) s.Record.push_back({name, text});
         return s;
     }
-    TMDIChild* w = HoldsDocument(payload.Doc) ? this : qobject_cast<TMDIChild*>(frame_.WindowOf(payload.Doc));
+    TMDIChild* w = w_.HoldsDocument(payload.Doc) ? &w_ : qobject_cast<TMDIChild*>(w_.frame_.WindowOf(payload.Doc));
     if (!w || w->Closing()) return std::nullopt;
     s.Doc = &w->doc_.Records;
     if (payload.Kind == DragKind::Tree) {
@@ -165,10 +166,10 @@ std::optional<DragSource> TMDIChild::SourceOf(const DragPayload& payload) {
 
 // Cursors: a sheet of this tree moves, rows of this grid link (copy with
 // Ctrl), everything else is copied.
-Qt::DropAction TMDIChild::Outline1DragOver(const DragPayload& payload, bool ctrl) {
+Qt::DropAction WindowDragDrop::TreeOver(const DragPayload& payload, bool ctrl) {
     const std::optional<DragSource> s = SourceOf(payload);
     if (!s) return Qt::IgnoreAction;
-    const bool own = s->Doc == &doc_.Records;
+    const bool own = s->Doc == &w_.doc_.Records;
     switch (s->Kind) {
     case DragKind::Tree: return own ? Qt::MoveAction : Qt::CopyAction;
     case DragKind::Grid: return own && !ctrl ? Qt::LinkAction : Qt::CopyAction;
@@ -178,55 +179,55 @@ Qt::DropAction TMDIChild::Outline1DragOver(const DragPayload& payload, bool ctrl
 }
 
 // This window's own tree and grid drop nothing on its grid.
-Qt::DropAction TMDIChild::GridDragOver(const DragPayload& payload) {
+Qt::DropAction WindowDragDrop::GridOver(const DragPayload& payload) {
     const std::optional<DragSource> s = SourceOf(payload);
-    if (!s || !SelectedSheet()) return Qt::IgnoreAction;
-    if (s->Kind != DragKind::Master && s->Doc == &doc_.Records) return Qt::IgnoreAction;
+    if (!s || !w_.SelectedSheet()) return Qt::IgnoreAction;
+    if (s->Kind != DragKind::Master && s->Doc == &w_.doc_.Records) return Qt::IgnoreAction;
     return Qt::CopyAction;
 }
 
-bool TMDIChild::Outline1DragEvent(QEvent* e) {
+bool WindowDragDrop::TreeEvent(QEvent* e) {
     return AnswerDrag(
         e,
         [this](const DragPayload& p, const QPoint& pos, bool ctrl) {
-            const Qt::DropAction action = Outline1->itemAt(pos) ? Outline1DragOver(p, ctrl) : Qt::IgnoreAction;
-            SetDropTarget(action == Qt::IgnoreAction ? nullptr : dynamic_cast<TSheetNode*>(Outline1->itemAt(pos)));
+            const Qt::DropAction action = w_.Outline1->itemAt(pos) ? TreeOver(p, ctrl) : Qt::IgnoreAction;
+            SetDropTarget(action == Qt::IgnoreAction ? nullptr : dynamic_cast<TSheetNode*>(w_.Outline1->itemAt(pos)));
             return action;
         },
-        [this](const DragPayload& p, const QPoint& pos, bool ctrl) { Outline1DragDrop(p, pos, ctrl); });
+        [this](const DragPayload& p, const QPoint& pos, bool ctrl) { TreeDrop(p, pos, ctrl); });
 }
 
-bool TMDIChild::GridDragEvent(QEvent* e) {
+bool WindowDragDrop::GridEvent(QEvent* e) {
     return AnswerDrag(
-        e, [this](const DragPayload& p, const QPoint&, bool) { return GridDragOver(p); },
-        [this](const DragPayload& p, const QPoint& pos, bool) { GridDragDrop(p, pos); });
+        e, [this](const DragPayload& p, const QPoint&, bool) { return GridOver(p); },
+        [this](const DragPayload& p, const QPoint& pos, bool) { GridDrop(p, pos); });
 }
 
-void TMDIChild::Outline1DragDrop(const DragPayload& payload, const QPoint& pos, bool ctrl) {
+void WindowDragDrop::TreeDrop(const DragPayload& payload, const QPoint& pos, bool ctrl) {
     SetDropTarget(nullptr);  // the drop may rebuild nodes
-    auto* node = dynamic_cast<TSheetNode*>(Outline1->itemAt(pos));
+    auto* node = dynamic_cast<TSheetNode*>(w_.Outline1->itemAt(pos));
     const std::optional<DragSource> source = SourceOf(payload);
-    mouse_.State = 0;
+    w_.mouse_.State = 0;
     if (!node || !node->Data() || !source) return;
-    GridEditorMode(false);
-    ApplyDrop(DropOnTree(Edit(), *source, node->Data(), ctrl, SelectedSheet(), DefaultRowTemplate()));
+    w_.GridEditorMode(false);
+    ApplyDrop(DropOnTree(w_.Edit(), *source, node->Data(), ctrl, w_.SelectedSheet(), w_.DefaultRowTemplate()));
 }
 
-void TMDIChild::GridDragDrop(const DragPayload& payload, const QPoint& pos) {
-    TData* sheet = SelectedSheet();
+void WindowDragDrop::GridDrop(const DragPayload& payload, const QPoint& pos) {
+    TData* sheet = w_.SelectedSheet();
     const std::optional<DragSource> source = SourceOf(payload);
-    mouse_.State = 0;
+    w_.mouse_.State = 0;
     if (!sheet || !source) return;
     // The row under the drop point becomes current (on the header: the current row stays).
-    const int x = mouse_.RowNumberEdge() + SheetGrid::GridLineWidth;
-    const QPoint cell = Grid->cellAt(QPoint(x, pos.y()));
-    const int row = cell.y() >= SheetGrid::FixedRows ? cell.y() : Grid->currentCell().y();
-    Grid->setCurrentCell(Grid->leftCol(), row);
-    GridEditorMode(false);
-    ApplyDrop(DropOnGrid(Edit(), *source, sheet, row, DefaultRowTemplate()));
+    const int x = w_.mouse_.RowNumberEdge() + SheetGrid::GridLineWidth;
+    const QPoint cell = w_.Grid->cellAt(QPoint(x, pos.y()));
+    const int row = cell.y() >= SheetGrid::FixedRows ? cell.y() : w_.Grid->currentCell().y();
+    w_.Grid->setCurrentCell(w_.Grid->leftCol(), row);
+    w_.GridEditorMode(false);
+    ApplyDrop(DropOnGrid(w_.Edit(), *source, sheet, row, w_.DefaultRowTemplate()));
 }
 
-void TMDIChild::SetDropTarget(TSheetNode* node) {
+void WindowDragDrop::SetDropTarget(TSheetNode* node) {
     if (node == dropTarget_) return;
     if (dropTarget_) {
         dropTarget_->setBackground(0, QBrush());
@@ -234,14 +235,14 @@ void TMDIChild::SetDropTarget(TSheetNode* node) {
     }
     dropTarget_ = node;
     if (node) {
-        node->setBackground(0, Outline1->palette().brush(QPalette::Highlight));
-        node->setForeground(0, Outline1->palette().brush(QPalette::HighlightedText));
+        node->setBackground(0, w_.Outline1->palette().brush(QPalette::Highlight));
+        node->setForeground(0, w_.Outline1->palette().brush(QPalette::HighlightedText));
     }
 }
 
-void TMDIChild::ApplyDrop(const EditResult& result) {
-    mouse_.State = 0;
-    ApplyResult(result);
+void WindowDragDrop::ApplyDrop(const EditResult& result) {
+    w_.mouse_.State = 0;
+    w_.ApplyResult(result);
 }
 
 }  // namespace tavix

@@ -96,7 +96,7 @@ void TMDIChild::ConnectEditing() {
     connect(Outline1, &TSheetTree::CurrentRemoved, this, [this] { Outline1Change(SelectedNode()); });
     ConnectReferenceButtons();
     mouse_.Connect();
-    ConnectDragDrop();
+    dragDrop_.Connect();
 }
 
 bool TMDIChild::EditorOpen() const { return edtInp->x() >= 0; }

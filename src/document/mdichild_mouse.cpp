@@ -122,7 +122,7 @@ bool GridMouse::Move(QMouseEvent* m) {
         } else {
             if ((pos - dragFrom_).manhattanLength() >= QApplication::startDragDistance()) {
                 dragArmed_ = false;
-                w_.StartGridDrag();
+                w_.dragDrop_.StartGridDrag();
             }
             return true;
         }
