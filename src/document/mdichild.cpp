@@ -298,8 +298,8 @@ bool TMDIChild::FormInit() {
     Notebook1->setCurrentIndex(0);
     if (edtTInp) edtTInp->setProperty("Tag", 0);
     if (edtFInp) edtFInp->setProperty("Tag", 0);
-    PlaceFormEditor();
-    PlaceTitleEditor();
+    fields_.PlaceForm();
+    fields_.PlaceTitle();
     RecalcForm();
     Timer2Timer();
 
@@ -361,11 +361,6 @@ void TMDIChild::BuildTitlePanel() {
     edtTInp->setProperty("Tag", 0);
     edtTInp->setVisible(!TitleTexts.empty());
 }
-
-// The editors sit over the field their Tag names.
-void TMDIChild::PlaceFormEditor() { edtFInpEnter(); }
-
-void TMDIChild::PlaceTitleEditor() { edtTInpEnter(); }
 
 void TMDIChild::FormResize() {
     if (!formHasControls_) return;
@@ -507,8 +502,8 @@ void TMDIChild::ViewRefresh(QTreeWidgetItem* node) {
 
 void TMDIChild::RefreshAfterCalc() {
     RecalcForm();
-    PlaceFormEditor();
-    PlaceTitleEditor();
+    fields_.PlaceForm();
+    fields_.PlaceTitle();
     SetStatus();
 }
 

@@ -26,6 +26,7 @@
 #include "document/documentwindow.h"
 #include "document/mdichild_disk.h"
 #include "document/mdichild_dragdrop.h"
+#include "document/mdichild_fields.h"
 #include "document/mdichild_mouse.h"
 #include "document/mdichild_recovery.h"
 #include "document/messagebox.h"
@@ -121,6 +122,7 @@ protected:
 
 private:
     friend class DocumentInspection;
+    friend class FieldEditors;
     friend class GridMouse;
     friend class WindowDragDrop;
 
@@ -222,24 +224,6 @@ private:
     void LeaveForGrid();
     void PopupAtCell(QMenu* menu);
 
-    // Summary form and title editors.
-    void PlaceFormEditor();
-    void PlaceTitleEditor();
-    void edtFInpEnter();
-    void edtFInpExit();
-    bool edtFInpKeyDown(QKeyEvent* key);
-    bool edtFInpKeyUp(QKeyEvent* key);
-    bool edtFInpKeyPress(QKeyEvent* key);
-    void FStaticMouseDown(TFieldText* field);
-    void MoveFormField(int tag);
-    void edtTInpEnter();
-    void edtTInpExit();
-    bool edtTInpKeyDown(QKeyEvent* key);
-    bool edtTInpKeyUp(QKeyEvent* key);
-    bool edtTInpKeyPress(QKeyEvent* key);
-    void TStaticMouseDown(TFieldText* field);
-    void MoveTitleField(int tag);
-
     // Rebuilds the items under both "共有" items.
     void RebuildShareMenus();
     void PopupMenu1Popup();
@@ -282,7 +266,6 @@ private:
     QPointer<StatusPanels> boundPanels_;
     std::unique_ptr<ParameterPrompt> noPrompt_;   // without an application prompt
     int editCol_ = 1, editRow_ = 1;               // the cell the editor was opened on
-    bool formVisit_ = false, titleVisit_ = false; // a field is being visited (commit pending)
 
     // The document shown.
     OpenDocument doc_;
@@ -293,6 +276,7 @@ private:
     std::vector<TFieldText*> TitleTexts;
     GridMouse mouse_{*this};  // the grid's mouse selection, row moves and auto-scroll
     WindowDragDrop dragDrop_{*this};  // drags from the grid and the tree, drops on both
+    FieldEditors fields_{*this};  // the summary and title field editors' handling
     int LastVisibleRow = 0;
     QString EditOrigText;
     bool EditKeyGuard = false;

@@ -60,29 +60,7 @@ void TMDIChild::ConnectEditing() {
     edtInp->OnKeyDown = [this](QKeyEvent* k) { return ClipboardKey(k) || edtInpKeyDown(k) || edtInpKeyPress(k); };
     edtInp->OnKeyUp = [this](QKeyEvent* k) { return edtInpKeyUp(k); };
 
-    edtFInp->OnEnter = [this] { formVisit_ = true; };
-    edtFInp->OnExit = [this] {
-        // Leaving the form commits the visit; the commit empties the editor,
-        // which still covers its field, so it shows the stored value again.
-        if (!formVisit_) return;
-        edtFInpExit();
-        RecalcForm();
-        edtFInpEnter();
-    };
-    edtFInp->OnKeyDown = [this](QKeyEvent* k) {
-        return ClipboardKey(k) || edtFInpKeyDown(k) || edtFInpKeyPress(k);
-    };
-    edtFInp->OnKeyUp = [this](QKeyEvent* k) { return edtFInpKeyUp(k); };
-    edtTInp->OnEnter = [this] { titleVisit_ = true; };
-    edtTInp->OnExit = [this] {
-        if (titleVisit_) edtTInpExit();
-    };
-    edtTInp->OnKeyDown = [this](QKeyEvent* k) {
-        return ClipboardKey(k) || edtTInpKeyDown(k) || edtTInpKeyPress(k);
-    };
-    edtTInp->OnKeyUp = [this](QKeyEvent* k) { return edtTInpKeyUp(k); };
-    for (TFieldText* f : FormTexts) connect(f, &TFieldText::Pressed, this, &TMDIChild::FStaticMouseDown);
-    for (TFieldText* f : TitleTexts) connect(f, &TFieldText::Pressed, this, &TMDIChild::TStaticMouseDown);
+    fields_.Connect();
 
     Grid->setAttribute(Qt::WA_InputMethodEnabled, true);
     Grid->setInputHook([this](QEvent* e) {

@@ -1,5 +1,5 @@
-// The editors of the summary form and the title fields: one editor per set
-// that moves from field to field; every visit is committed as one undo step.
+#include "document/mdichild_fields.h"
+
 #include <QKeyEvent>
 
 #include "definitions/enginetext.h"
@@ -56,55 +56,79 @@ std::string FieldText(const TInputEdit* editor, const TData* record, int column)
 
 }  // namespace
 
-void TMDIChild::edtFInpEnter() {
-    pnlRef2->hide();
-    TData* record = SummarySheet();
-    const int tag = edtFInp->property("Tag").toInt();
-    if (!record || tag < 0 || tag >= static_cast<int>(FormTexts.size())) return;
-    TFieldText* field = FormTexts[tag];
-    const int column = Defs().ColumnIndex(field->Tag->Field);
-    PrepareFieldEditor(edtFInp, field, record, column);
-    const bool list = Defs().ClassDef.HasDropDownList(column);
-    pnlRef2->move(field->x() + field->width(), edtFInp->y());
-    pnlRef2->setVisible(list);
-    if (list) pnlRef2->raise();
+void FieldEditors::Connect() {
+    w_.edtFInp->OnEnter = [this] { formVisit_ = true; };
+    w_.edtFInp->OnExit = [this] {
+        // Leaving the form commits the visit; the commit empties the editor,
+        // which still covers its field, so it shows the stored value again.
+        if (!formVisit_) return;
+        FormExit();
+        w_.RecalcForm();
+        FormEnter();
+    };
+    w_.edtFInp->OnKeyDown = [this](QKeyEvent* k) { return w_.ClipboardKey(k) || FormKeyDown(k) || FormKeyPress(k); };
+    w_.edtFInp->OnKeyUp = [this](QKeyEvent* k) { return FormKeyUp(k); };
+    w_.edtTInp->OnEnter = [this] { titleVisit_ = true; };
+    w_.edtTInp->OnExit = [this] {
+        if (titleVisit_) TitleExit();
+    };
+    w_.edtTInp->OnKeyDown = [this](QKeyEvent* k) { return w_.ClipboardKey(k) || TitleKeyDown(k) || TitleKeyPress(k); };
+    w_.edtTInp->OnKeyUp = [this](QKeyEvent* k) { return TitleKeyUp(k); };
+    for (TFieldText* f : w_.FormTexts)
+        QObject::connect(f, &TFieldText::Pressed, &w_, [this](TFieldText* field) { FormFieldPressed(field); });
+    for (TFieldText* f : w_.TitleTexts)
+        QObject::connect(f, &TFieldText::Pressed, &w_, [this](TFieldText* field) { TitleFieldPressed(field); });
 }
 
-void TMDIChild::edtFInpExit() {
+void FieldEditors::FormEnter() {
+    w_.pnlRef2->hide();
+    TData* record = w_.SummarySheet();
+    const int tag = w_.edtFInp->property("Tag").toInt();
+    if (!record || tag < 0 || tag >= static_cast<int>(w_.FormTexts.size())) return;
+    TFieldText* field = w_.FormTexts[tag];
+    const int column = w_.Defs().ColumnIndex(field->Tag->Field);
+    PrepareFieldEditor(w_.edtFInp, field, record, column);
+    const bool list = w_.Defs().ClassDef.HasDropDownList(column);
+    w_.pnlRef2->move(field->x() + field->width(), w_.edtFInp->y());
+    w_.pnlRef2->setVisible(list);
+    if (list) w_.pnlRef2->raise();
+}
+
+void FieldEditors::FormExit() {
     formVisit_ = false;
-    TData* record = SummarySheet();
-    const int tag = edtFInp->property("Tag").toInt();
-    if (record && tag >= 0 && tag < static_cast<int>(FormTexts.size())) {
-        const std::string& name = FormTexts[tag]->Tag->Field;
-        ApplyResult(CommitField(Edit(), record, name, FieldText(edtFInp, record, Defs().ColumnIndex(name))));
+    TData* record = w_.SummarySheet();
+    const int tag = w_.edtFInp->property("Tag").toInt();
+    if (record && tag >= 0 && tag < static_cast<int>(w_.FormTexts.size())) {
+        const std::string& name = w_.FormTexts[tag]->Tag->Field;
+        w_.ApplyResult(CommitField(w_.Edit(), record, name, FieldText(w_.edtFInp, record, w_.Defs().ColumnIndex(name))));
     }
-    edtFInp->setInputMask(QString());
-    edtFInp->clear();
-    CloseInputMethod(edtFInp);
+    w_.edtFInp->setInputMask(QString());
+    w_.edtFInp->clear();
+    CloseInputMethod(w_.edtFInp);
 }
 
-void TMDIChild::MoveFormField(int tag) {
-    if (FormTexts.empty()) return;
-    edtFInpExit();
-    RecalcForm();
-    edtFInp->setProperty("Tag", Wrap(tag, static_cast<int>(FormTexts.size())));
-    edtFInpEnter();
-    edtFInp->setFocus(Qt::OtherFocusReason);
+void FieldEditors::MoveFormField(int tag) {
+    if (w_.FormTexts.empty()) return;
+    FormExit();
+    w_.RecalcForm();
+    w_.edtFInp->setProperty("Tag", Wrap(tag, static_cast<int>(w_.FormTexts.size())));
+    FormEnter();
+    w_.edtFInp->setFocus(Qt::OtherFocusReason);
     formVisit_ = true;
 }
 
-bool TMDIChild::edtFInpKeyDown(QKeyEvent* e) {
+bool FieldEditors::FormKeyDown(QKeyEvent* e) {
     if (TInputEdit::DropDownVisible()) return false;
-    const int tag = edtFInp->property("Tag").toInt();
+    const int tag = w_.edtFInp->property("Tag").toInt();
     if (e->key() == Qt::Key_Up) MoveFormField(tag - 1);
     else if (e->key() == Qt::Key_Down) MoveFormField(tag + 1);
     else return false;
     return true;
 }
 
-bool TMDIChild::edtFInpKeyUp(QKeyEvent* e) {
+bool FieldEditors::FormKeyUp(QKeyEvent* e) {
     if (TInputEdit::DropDownVisible()) return false;
-    const int tag = edtFInp->property("Tag").toInt();
+    const int tag = w_.edtFInp->property("Tag").toInt();
     if (e->key() == Qt::Key_Backtab || (e->key() == Qt::Key_Tab && (e->modifiers() & Qt::ShiftModifier)))
         MoveFormField(tag - 1);
     else if (e->key() == Qt::Key_Tab) MoveFormField(tag + 1);
@@ -112,99 +136,99 @@ bool TMDIChild::edtFInpKeyUp(QKeyEvent* e) {
     return true;
 }
 
-bool TMDIChild::edtFInpKeyPress(QKeyEvent* e) {
+bool FieldEditors::FormKeyPress(QKeyEvent* e) {
     if (TInputEdit::DropDownVisible()) return !e->text().isEmpty();
     if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) return false;
-    MoveFormField(edtFInp->property("Tag").toInt() + 1);
+    MoveFormField(w_.edtFInp->property("Tag").toInt() + 1);
     return true;
 }
 
-void TMDIChild::FStaticMouseDown(TFieldText* field) {
+void FieldEditors::FormFieldPressed(TFieldText* field) {
     if (TInputEdit::DropDownVisible()) return;
-    const int i = IndexOf(FormTexts, field);
+    const int i = IndexOf(w_.FormTexts, field);
     if (i < 0) return;
-    if (formVisit_) edtFInpExit();
-    RecalcForm();
-    edtFInp->setProperty("Tag", i);
-    edtFInpEnter();
-    edtFInp->setFocus(Qt::MouseFocusReason);
+    if (formVisit_) FormExit();
+    w_.RecalcForm();
+    w_.edtFInp->setProperty("Tag", i);
+    FormEnter();
+    w_.edtFInp->setFocus(Qt::MouseFocusReason);
     formVisit_ = true;
 }
 
-void TMDIChild::edtTInpEnter() {
-    TData* record = SelectedSheet();
-    const int tag = edtTInp->property("Tag").toInt();
-    if (!record || tag < 0 || tag >= static_cast<int>(TitleTexts.size())) return;
-    TFieldText* field = TitleTexts[tag];
-    PrepareFieldEditor(edtTInp, field, record, Defs().ColumnIndex(field->Tag->Field));
+void FieldEditors::TitleEnter() {
+    TData* record = w_.SelectedSheet();
+    const int tag = w_.edtTInp->property("Tag").toInt();
+    if (!record || tag < 0 || tag >= static_cast<int>(w_.TitleTexts.size())) return;
+    TFieldText* field = w_.TitleTexts[tag];
+    PrepareFieldEditor(w_.edtTInp, field, record, w_.Defs().ColumnIndex(field->Tag->Field));
 }
 
-void TMDIChild::edtTInpExit() {
+void FieldEditors::TitleExit() {
     titleVisit_ = false;
-    TData* record = SelectedSheet();
-    const int tag = edtTInp->property("Tag").toInt();
-    if (record && tag >= 0 && tag < static_cast<int>(TitleTexts.size())) {
-        const std::string& name = TitleTexts[tag]->Tag->Field;
-        ApplyResult(CommitField(Edit(), record, name, FieldText(edtTInp, record, Defs().ColumnIndex(name))));
+    TData* record = w_.SelectedSheet();
+    const int tag = w_.edtTInp->property("Tag").toInt();
+    if (record && tag >= 0 && tag < static_cast<int>(w_.TitleTexts.size())) {
+        const std::string& name = w_.TitleTexts[tag]->Tag->Field;
+        w_.ApplyResult(CommitField(w_.Edit(), record, name, FieldText(w_.edtTInp, record, w_.Defs().ColumnIndex(name))));
     }
-    if (edtTInp->hasFocus()) {
-        edtTInp->setInputMask(QString());
-        edtTInp->clear();
+    if (w_.edtTInp->hasFocus()) {
+        w_.edtTInp->setInputMask(QString());
+        w_.edtTInp->clear();
     }
-    CloseInputMethod(edtTInp);
+    CloseInputMethod(w_.edtTInp);
 }
 
-void TMDIChild::MoveTitleField(int tag) {
-    const int n = static_cast<int>(TitleTexts.size());
+void FieldEditors::MoveTitleField(int tag) {
+    const int n = static_cast<int>(w_.TitleTexts.size());
     if (n == 0) return;
     if (tag >= n) {
         // Past the last field the grid takes over; the editor stays on its field.
-        if (titleVisit_) edtTInpExit();
-        Grid->setFocus(Qt::OtherFocusReason);
-        RecalcForm();
-        edtTInpEnter();
+        if (titleVisit_) TitleExit();
+        w_.Grid->setFocus(Qt::OtherFocusReason);
+        w_.RecalcForm();
+        TitleEnter();
         return;
     }
-    if (titleVisit_) edtTInpExit();
-    RecalcForm();
-    edtTInp->setProperty("Tag", Wrap(tag, n));
-    edtTInpEnter();
-    edtTInp->setFocus(Qt::OtherFocusReason);
+    if (titleVisit_) TitleExit();
+    w_.RecalcForm();
+    w_.edtTInp->setProperty("Tag", Wrap(tag, n));
+    TitleEnter();
+    w_.edtTInp->setFocus(Qt::OtherFocusReason);
     titleVisit_ = true;
 }
 
-bool TMDIChild::edtTInpKeyDown(QKeyEvent* e) {
-    const int tag = edtTInp->property("Tag").toInt();
-    if (e->key() == Qt::Key_Up) MoveTitleField(Wrap(tag - 1, static_cast<int>(TitleTexts.size())));
+bool FieldEditors::TitleKeyDown(QKeyEvent* e) {
+    const int tag = w_.edtTInp->property("Tag").toInt();
+    if (e->key() == Qt::Key_Up) MoveTitleField(Wrap(tag - 1, static_cast<int>(w_.TitleTexts.size())));
     else if (e->key() == Qt::Key_Down) MoveTitleField(tag + 1);
     else return false;
     return true;
 }
 
-bool TMDIChild::edtTInpKeyUp(QKeyEvent* e) {
-    const int tag = edtTInp->property("Tag").toInt();
+bool FieldEditors::TitleKeyUp(QKeyEvent* e) {
+    const int tag = w_.edtTInp->property("Tag").toInt();
     if (e->key() == Qt::Key_Backtab || (e->key() == Qt::Key_Tab && (e->modifiers() & Qt::ShiftModifier)))
-        MoveTitleField(Wrap(tag - 1, static_cast<int>(TitleTexts.size())));
+        MoveTitleField(Wrap(tag - 1, static_cast<int>(w_.TitleTexts.size())));
     else if (e->key() == Qt::Key_Tab) MoveTitleField(tag + 1);
     else return false;
     return true;
 }
 
-bool TMDIChild::edtTInpKeyPress(QKeyEvent* e) {
+bool FieldEditors::TitleKeyPress(QKeyEvent* e) {
     if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) return false;
-    MoveTitleField(edtTInp->property("Tag").toInt() + 1);
+    MoveTitleField(w_.edtTInp->property("Tag").toInt() + 1);
     return true;
 }
 
-void TMDIChild::TStaticMouseDown(TFieldText* field) {
+void FieldEditors::TitleFieldPressed(TFieldText* field) {
     if (TInputEdit::DropDownVisible()) return;
-    const int i = IndexOf(TitleTexts, field);
+    const int i = IndexOf(w_.TitleTexts, field);
     if (i < 0) return;
-    if (titleVisit_) edtTInpExit();
-    RecalcForm();
-    edtTInp->setProperty("Tag", i);
-    edtTInpEnter();
-    edtTInp->setFocus(Qt::MouseFocusReason);
+    if (titleVisit_) TitleExit();
+    w_.RecalcForm();
+    w_.edtTInp->setProperty("Tag", i);
+    TitleEnter();
+    w_.edtTInp->setFocus(Qt::MouseFocusReason);
     titleVisit_ = true;
 }
 

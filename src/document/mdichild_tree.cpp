@@ -33,7 +33,7 @@ void TMDIChild::Outline1Change(TSheetNode* node) {
     const QPoint cur = Grid->currentCell();
     if (cur.y() < SheetGrid::FixedRows) Grid->setCurrentCell(cur.x(), SheetGrid::FixedRows);
     edtTInp->setProperty("Tag", 0);
-    PlaceTitleEditor();
+    fields_.PlaceTitle();
     Grid->setTopRow(1);
     SetTabs();
     SetMenuItems();
