@@ -371,7 +371,7 @@ void TMDIChild::FormResize() {
 bool TMDIChild::eventFilter(QObject* watched, QEvent* event) {
     if (watched == tabHeadPanel && event->type() == QEvent::Resize) FormResize();
     if (watched == Grid) {
-        if (event->type() == QEvent::FocusIn) GridEnter();
+        if (event->type() == QEvent::FocusIn) editor_.GridEnter();
         if (event->type() == QEvent::InputMethod) {
             // Text composed by an input method opens the editor like a typed key.
             auto* im = static_cast<QInputMethodEvent*>(event);

@@ -26,6 +26,7 @@
 #include "document/documentwindow.h"
 #include "document/mdichild_disk.h"
 #include "document/mdichild_dragdrop.h"
+#include "document/mdichild_edit.h"
 #include "document/mdichild_fields.h"
 #include "document/mdichild_mouse.h"
 #include "document/mdichild_recovery.h"
@@ -122,6 +123,7 @@ protected:
 
 private:
     friend class DocumentInspection;
+    friend class CellEditor;
     friend class FieldEditors;
     friend class GridMouse;
     friend class WindowDragDrop;
@@ -206,23 +208,8 @@ private:
 
     // In-place cell editing.
     void GridEditorMode(bool open);
-    // The grid's key handling; true swallows the key.
-    bool CommKeyDown(QKeyEvent* key);
-    void edtInpEnter();
-    void edtInpExit();
-    bool edtInpKeyDown(QKeyEvent* key);
-    bool edtInpKeyPress(QKeyEvent* key);
-    bool edtInpKeyUp(QKeyEvent* key);
-    void GridSelectCell(int col, int row);
-    void GridDblClick(bool open);
-    void GridEnter();
     // Open while it is placed inside the window.
     bool EditorOpen() const;
-    // Enter in the grid (inEditor false) or in the editor moves the current cell.
-    void MoveByEnter(bool inEditor);
-    // Leaves the editor for the grid: the commit runs, the grid has the focus.
-    void LeaveForGrid();
-    void PopupAtCell(QMenu* menu);
 
     // Rebuilds the items under both "共有" items.
     void RebuildShareMenus();
@@ -277,9 +264,8 @@ private:
     GridMouse mouse_{*this};  // the grid's mouse selection, row moves and auto-scroll
     WindowDragDrop dragDrop_{*this};  // drags from the grid and the tree, drops on both
     FieldEditors fields_{*this};  // the summary and title field editors' handling
+    CellEditor editor_{*this};  // the cell editor's and the grid's keys
     int LastVisibleRow = 0;
-    QString EditOrigText;
-    bool EditKeyGuard = false;
 
     // Controls.
     QWidget* tabHeadPanel = nullptr;  // the tab control: tabs, pages and the filler under them

@@ -1,5 +1,5 @@
-// The in-place cell editor: opening it from the grid's keys, its own keys,
-// the commit and the cell moves of Enter and Tab.
+#include "document/mdichild_edit.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
@@ -55,21 +55,16 @@ void TMDIChild::BuildEditors() {
 }
 
 void TMDIChild::ConnectEditing() {
-    edtInp->OnEnter = [this] { edtInpEnter(); };
-    edtInp->OnExit = [this] { edtInpExit(); };
-    edtInp->OnKeyDown = [this](QKeyEvent* k) { return ClipboardKey(k) || edtInpKeyDown(k) || edtInpKeyPress(k); };
-    edtInp->OnKeyUp = [this](QKeyEvent* k) { return edtInpKeyUp(k); };
+    editor_.Connect();
 
     fields_.Connect();
 
     Grid->setAttribute(Qt::WA_InputMethodEnabled, true);
     Grid->setInputHook([this](QEvent* e) {
-        if (e->type() == QEvent::KeyPress) return CommKeyDown(static_cast<QKeyEvent*>(e));
+        if (e->type() == QEvent::KeyPress) return editor_.GridKeyDown(static_cast<QKeyEvent*>(e));
         return mouse_.Hook(e);
     });
     Grid->installEventFilter(this);
-    connect(Grid, &SheetGrid::SelectCell, this, &TMDIChild::GridSelectCell);
-    connect(Grid, &SheetGrid::EditorRequested, this, &TMDIChild::GridDblClick);
     connect(Grid, &SheetGrid::TopLeftChanged, this, &TMDIChild::GridTopLeftChanged);
     connect(Outline1, &TSheetTree::CurrentRemoved, this, [this] { Outline1Change(SelectedNode()); });
     ConnectReferenceButtons();
@@ -82,7 +77,7 @@ bool TMDIChild::EditorOpen() const { return edtInp->x() >= 0; }
 void TMDIChild::GridEditorMode(bool open) {
     if (!open) {
         if (!EditorOpen()) return;
-        edtInpExit();
+        editor_.Exit();
         if (Grid->isVisible()) Grid->setFocus();
         return;
     }
@@ -97,79 +92,88 @@ void TMDIChild::GridEditorMode(bool open) {
     edtInp->raise();
     pnlRef->raise();
     if (edtInp->hasFocus()) {
-        edtInpEnter();
+        editor_.Enter();
         return;
     }
     edtInp->setFocus(Qt::OtherFocusReason);
     // Without an active window there is no focus change to announce it.
-    if (!edtInp->hasFocus()) edtInpEnter();
+    if (!edtInp->hasFocus()) editor_.Enter();
     UpdateCommands();
 }
 
-void TMDIChild::edtInpEnter() {
-    EditKeyGuard = true;
-    const TView* view = CurrentView();
-    const int item = editCol_ - SheetGrid::FixedCols;
+void CellEditor::Connect() {
+    w_.edtInp->OnEnter = [this] { Enter(); };
+    w_.edtInp->OnExit = [this] { Exit(); };
+    w_.edtInp->OnKeyDown = [this](QKeyEvent* k) { return w_.ClipboardKey(k) || KeyDown(k) || KeyPress(k); };
+    w_.edtInp->OnKeyUp = [this](QKeyEvent* k) { return KeyUp(k); };
+    QObject::connect(w_.Grid, &SheetGrid::SelectCell, &w_, [this](int col, int row) { GridSelectCell(col, row); });
+    QObject::connect(w_.Grid, &SheetGrid::EditorRequested, &w_, [this](bool open) { GridDblClick(open); });
+}
+
+void CellEditor::Enter() {
+    keyGuard_ = true;
+    const TView* view = w_.CurrentView();
+    const int item = w_.editCol_ - SheetGrid::FixedCols;
     const bool hasItem = view && item >= 0 && item < view->ItemCount();
-    if (hasItem) ApplyImeMode(edtInp, view->Items[item].ImeMode);
-    if (editCol_ >= 1 && editCol_ <= static_cast<int>(Grid->columns().size()))
-        edtInp->setAccessibleName(Grid->columns()[editCol_ - 1].Title);
-    const int column = Grid->catalogueColumn(editCol_);
-    const GridRowRef at = Grid->recordAt(editRow_);
+    if (hasItem) ApplyImeMode(w_.edtInp, view->Items[item].ImeMode);
+    if (w_.editCol_ >= 1 && w_.editCol_ <= static_cast<int>(w_.Grid->columns().size()))
+        w_.edtInp->setAccessibleName(w_.Grid->columns()[w_.editCol_ - 1].Title);
+    const int column = w_.Grid->catalogueColumn(w_.editCol_);
+    const GridRowRef at = w_.Grid->recordAt(w_.editRow_);
     QString text;
-    pnlRef->hide();
+    w_.pnlRef->hide();
     if (at.Record) {
         text = ToQString(at.Record->Values(column));
-        if (Defs().ClassDef.HasDropDownList(column) && Grid->columnWidth(editCol_) >= pnlRef->width() + 2) {
-            edtInp->resize(edtInp->width() - pnlRef->width(), edtInp->height());
-            pnlRef->show();
-            pnlRef->raise();
+        if (w_.Defs().ClassDef.HasDropDownList(column) && w_.Grid->columnWidth(w_.editCol_) >= w_.pnlRef->width() + 2) {
+            w_.edtInp->resize(w_.edtInp->width() - w_.pnlRef->width(), w_.edtInp->height());
+            w_.pnlRef->show();
+            w_.pnlRef->raise();
         }
     }
-    edtInp->setText(text);
-    EditOrigText = text;
-    edtInp->selectAll();
+    w_.edtInp->setText(text);
+    origText_ = text;
+    w_.edtInp->selectAll();
 }
 
-void TMDIChild::edtInpExit() {
-    if (!EditorOpen()) return;
-    const QString text = edtInp->text();
+void CellEditor::Exit() {
+    if (!w_.EditorOpen()) return;
+    const QString text = w_.edtInp->text();
     // Hidden first: the focus moves caused by what follows must not commit again.
-    CloseInputMethod(edtInp);
-    pnlRef->hide();
-    EditEnabled();
+    CloseInputMethod(w_.edtInp);
+    w_.pnlRef->hide();
+    w_.EditEnabled();
     EditResult committed;
-    if (text != EditOrigText) {
-        const TView* view = CurrentView();
-        const int item = editCol_ - SheetGrid::FixedCols;
-        if (view && item >= 0 && item < view->ItemCount() && SelectedSheet()) {
+    if (text != origText_) {
+        const TView* view = w_.CurrentView();
+        const int item = w_.editCol_ - SheetGrid::FixedCols;
+        if (view && item >= 0 && item < view->ItemCount() && w_.SelectedSheet()) {
             CellEdit edit;
-            edit.At = Target();
-            edit.At.CurrentRow = editRow_;
+            edit.At = w_.Target();
+            edit.At.CurrentRow = w_.editRow_;
             edit.Column = view->Items[item].Class;
             edit.Text = ToEngineText(text);
-            edit.OrigText = ToEngineText(EditOrigText);
-            committed = CommitCell(Edit(), edit);
+            edit.OrigText = ToEngineText(origText_);
+            committed = CommitCell(w_.Edit(), edit);
         }
     }
-    EditOrigText = text;
+    origText_ = text;
     // Nothing committed still moves the command states: the editor is closed.
-    ApplyResult(committed);
+    w_.ApplyResult(committed);
 }
 
-bool TMDIChild::CommKeyDown(QKeyEvent* e) {
+bool CellEditor::GridKeyDown(QKeyEvent* e) {
     const int key = e->key();
     const Qt::KeyboardModifiers mods =
         e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (key == Qt::Key_Home || key == Qt::Key_End) {
-        mouse_.State = 0;
+        w_.mouse_.State = 0;
         return false;
     }
     if (key == Qt::Key_Shift && mods == Qt::ShiftModifier) return true;
-    if (ClipboardKey(e)) return true;
+    if (w_.ClipboardKey(e)) return true;
     if (mods == Qt::ControlModifier) return true;
     if (key == Qt::Key_Escape) {
-        mouse_.State = 0;
+        w_.mouse_.State = 0;
         return false;
     }
     switch (key) {
@@ -188,7 +192,7 @@ bool TMDIChild::CommKeyDown(QKeyEvent* e) {
     }
     // The context-menu key and Shift+F10 open the row menu at the cell.
     if (key == Qt::Key_Menu || (key == Qt::Key_F10 && mods == Qt::ShiftModifier)) {
-        PopupAtCell(PopupMenu1);
+        PopupAtCell(w_.PopupMenu1);
         return true;
     }
     if (key == Qt::Key_Backtab || key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_F1 ||
@@ -199,26 +203,26 @@ bool TMDIChild::CommKeyDown(QKeyEvent* e) {
     // Ctrl+Shift+letter is a command's key (Ctrl+Shift+Z), never typing,
     // whether or not the command can run now.
     if (mods & Qt::ControlModifier) return true;
-    const QPoint cur = Grid->currentCell();
-    if (!CellEditable(Grid->recordAt(cur.y()).Record, Grid->catalogueColumn(cur.x()))) return true;
-    GridEditorMode(true);
-    if (EditorOpen()) QCoreApplication::postEvent(edtInp, CopyKey(e));
+    const QPoint cur = w_.Grid->currentCell();
+    if (!CellEditable(w_.Grid->recordAt(cur.y()).Record, w_.Grid->catalogueColumn(cur.x()))) return true;
+    w_.GridEditorMode(true);
+    if (w_.EditorOpen()) QCoreApplication::postEvent(w_.edtInp, CopyKey(e));
     return true;
 }
 
-void TMDIChild::PopupAtCell(QMenu* menu) {
-    const QPoint cur = Grid->currentCell();
-    QRect cell = Grid->cellRect(cur.x(), cur.y());
+void CellEditor::PopupAtCell(QMenu* menu) {
+    const QPoint cur = w_.Grid->currentCell();
+    QRect cell = w_.Grid->cellRect(cur.x(), cur.y());
     if (cell.isEmpty()) cell = QRect(0, 0, 1, 1);
-    if (menu == PopupMenu1) PopupMenu1Popup();
-    menu->popup(Grid->viewport()->mapToGlobal(cell.bottomLeft()));
+    if (menu == w_.PopupMenu1) w_.PopupMenu1Popup();
+    menu->popup(w_.Grid->viewport()->mapToGlobal(cell.bottomLeft()));
 }
 
-void TMDIChild::MoveByEnter(bool inEditor) {
-    const QPoint cur = Grid->currentCell();
+void CellEditor::MoveByEnter(bool inEditor) {
+    const QPoint cur = w_.Grid->currentCell();
     int col = cur.x(), row = cur.y();
-    const int lastCol = Grid->columnCount() - 1, lastRow = Grid->rowCount() - 1;
-    const bool right = !ctx_.Settings || ctx_.Settings->MoveRight;
+    const int lastCol = w_.Grid->columnCount() - 1, lastRow = w_.Grid->rowCount() - 1;
+    const bool right = !w_.ctx_.Settings || w_.ctx_.Settings->MoveRight;
     if (!right) {
         row = row < lastRow ? row + 1 : SheetGrid::FixedRows;
     } else if (col < lastCol) {
@@ -231,99 +235,99 @@ void TMDIChild::MoveByEnter(bool inEditor) {
         col = SheetGrid::FixedCols;
         row = row < lastRow ? row + 1 : SheetGrid::FixedRows;
     }
-    Grid->setCurrentCell(col, row);
+    w_.Grid->setCurrentCell(col, row);
 }
 
 // Keys handed on to the grid keep the modifiers still held down.
-void TMDIChild::LeaveForGrid() {
-    edtInpExit();
-    Grid->setFocus(Qt::OtherFocusReason);
+void CellEditor::LeaveForGrid() {
+    Exit();
+    w_.Grid->setFocus(Qt::OtherFocusReason);
 }
 
-bool TMDIChild::edtInpKeyDown(QKeyEvent* e) {
-    const QPoint cur = Grid->currentCell();
-    const int lastRow = Grid->rowCount() - 1;
+bool CellEditor::KeyDown(QKeyEvent* e) {
+    const QPoint cur = w_.Grid->currentCell();
+    const int lastRow = w_.Grid->rowCount() - 1;
     switch (e->key()) {
     case Qt::Key_Down:
         LeaveForGrid();
-        Grid->setCurrentCell(cur.x(), cur.y() < lastRow ? cur.y() + 1 : SheetGrid::FixedRows);
+        w_.Grid->setCurrentCell(cur.x(), cur.y() < lastRow ? cur.y() + 1 : SheetGrid::FixedRows);
         return true;
     case Qt::Key_Up:
         LeaveForGrid();
-        Grid->setCurrentCell(cur.x(), cur.y() > SheetGrid::FixedRows ? cur.y() - 1 : lastRow);
+        w_.Grid->setCurrentCell(cur.x(), cur.y() > SheetGrid::FixedRows ? cur.y() - 1 : lastRow);
         return true;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
         LeaveForGrid();
-        PostKey(Grid, e->key(), e->modifiers());
+        PostKey(w_.Grid, e->key(), e->modifiers());
         return true;
     case Qt::Key_Left:
-        if (edtInp->selectedText() == edtInp->text()) {
+        if (w_.edtInp->selectedText() == w_.edtInp->text()) {
             // The first Left after entering only puts the caret at the end.
-            edtInp->deselect();
-            edtInp->setCursorPosition(static_cast<int>(edtInp->text().size()));
+            w_.edtInp->deselect();
+            w_.edtInp->setCursorPosition(static_cast<int>(w_.edtInp->text().size()));
             return true;
         }
         // A selection's caret position is its start, whichever way it was made.
-        if ((edtInp->hasSelectedText() ? edtInp->selectionStart() : edtInp->cursorPosition()) == 0) {
+        if ((w_.edtInp->hasSelectedText() ? w_.edtInp->selectionStart() : w_.edtInp->cursorPosition()) == 0) {
             LeaveForGrid();
-            PostKey(Grid, Qt::Key_Left, e->modifiers());
+            PostKey(w_.Grid, Qt::Key_Left, e->modifiers());
             return true;
         }
         return false;
     case Qt::Key_Right:
-        if (!edtInp->hasSelectedText() && edtInp->cursorPosition() == static_cast<int>(edtInp->text().size())) {
+        if (!w_.edtInp->hasSelectedText() && w_.edtInp->cursorPosition() == static_cast<int>(w_.edtInp->text().size())) {
             LeaveForGrid();
-            PostKey(Grid, Qt::Key_Right, e->modifiers());
+            PostKey(w_.Grid, Qt::Key_Right, e->modifiers());
             return true;
         }
         return false;
     case Qt::Key_Escape:
-        edtInp->setText(EditOrigText);
-        edtInp->selectAll();
+        w_.edtInp->setText(origText_);
+        w_.edtInp->selectAll();
         return true;
     default: return false;
     }
 }
 
-bool TMDIChild::edtInpKeyPress(QKeyEvent* e) {
-    if ((e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) || !EditKeyGuard) return false;
-    EditKeyGuard = false;
+bool CellEditor::KeyPress(QKeyEvent* e) {
+    if ((e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) || !keyGuard_) return false;
+    keyGuard_ = false;
     LeaveForGrid();
     MoveByEnter(true);
-    EditKeyGuard = true;
+    keyGuard_ = true;
     return true;
 }
 
-bool TMDIChild::edtInpKeyUp(QKeyEvent* e) {
-    if ((e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab) || !EditKeyGuard) return false;
-    EditKeyGuard = false;
+bool CellEditor::KeyUp(QKeyEvent* e) {
+    if ((e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab) || !keyGuard_) return false;
+    keyGuard_ = false;
     LeaveForGrid();
     MoveByEnter(true);
-    EditKeyGuard = true;
+    keyGuard_ = true;
     return true;
 }
 
-void TMDIChild::GridSelectCell(int, int) {
-    mouse_.State = 0;
-    mouse_.StopScroll();
-    GridEditorMode(false);
+void CellEditor::GridSelectCell(int, int) {
+    w_.mouse_.State = 0;
+    w_.mouse_.StopScroll();
+    w_.GridEditorMode(false);
 }
 
-void TMDIChild::GridDblClick(bool open) {
+void CellEditor::GridDblClick(bool open) {
     if (open) {
-        GridEditorMode(true);
-        if (EditorOpen()) edtInp->selectAll();
+        w_.GridEditorMode(true);
+        if (w_.EditorOpen()) w_.edtInp->selectAll();
     } else {
-        GridEditorMode(false);
+        w_.GridEditorMode(false);
     }
 }
 
-void TMDIChild::GridEnter() {
+void CellEditor::GridEnter() {
     // The grid taking the focus closes an open list at once.
     TPopupGrid::CloseCurrent();
     if (QWidget* list = TInputEdit::DropDownList()) list->deleteLater();
-    DropDownOpened(nullptr);
+    w_.DropDownOpened(nullptr);
 }
 
 }  // namespace tavix
