@@ -30,6 +30,7 @@
 #include "document/mdichild_fields.h"
 #include "document/mdichild_mouse.h"
 #include "document/mdichild_recovery.h"
+#include "document/mdichild_reference.h"
 #include "document/messagebox.h"
 #include "document/opendocument.h"
 #include "document/reportsource.h"
@@ -124,6 +125,7 @@ protected:
 private:
     friend class DocumentInspection;
     friend class CellEditor;
+    friend class DropDownButtons;
     friend class FieldEditors;
     friend class GridMouse;
     friend class WindowDragDrop;
@@ -223,13 +225,6 @@ private:
     void FocusGrid();
     QWidget* MessageParent() override;
 
-    // Drop-down lists of the cell and summary field editors (mdichild_reference.cpp).
-    void ConnectReferenceButtons();
-    void btnRefClick();
-    void btnRef2Click();
-    // A list was opened (or none): the editor hands it its keys, the frame's hook watches it.
-    void DropDownOpened(QWidget* list);
-
     // A clipboard key of the grid or an editor (Ctrl+C, Ctrl+Insert,
     // Shift+Insert, ...) runs its command; true when it was one.
     bool ClipboardKey(QKeyEvent* key);
@@ -265,6 +260,7 @@ private:
     WindowDragDrop dragDrop_{*this};  // drags from the grid and the tree, drops on both
     FieldEditors fields_{*this};  // the summary and title field editors' handling
     CellEditor editor_{*this};  // the cell editor's and the grid's keys
+    DropDownButtons dropDowns_{*this};  // the editors' drop-down list buttons
     int LastVisibleRow = 0;
 
     // Controls.

@@ -67,7 +67,7 @@ void TMDIChild::ConnectEditing() {
     Grid->installEventFilter(this);
     connect(Grid, &SheetGrid::TopLeftChanged, this, &TMDIChild::GridTopLeftChanged);
     connect(Outline1, &TSheetTree::CurrentRemoved, this, [this] { Outline1Change(SelectedNode()); });
-    ConnectReferenceButtons();
+    dropDowns_.Connect();
     mouse_.Connect();
     dragDrop_.Connect();
 }
@@ -327,7 +327,7 @@ void CellEditor::GridEnter() {
     // The grid taking the focus closes an open list at once.
     TPopupGrid::CloseCurrent();
     if (QWidget* list = TInputEdit::DropDownList()) list->deleteLater();
-    w_.DropDownOpened(nullptr);
+    w_.dropDowns_.Opened(nullptr);
 }
 
 }  // namespace tavix

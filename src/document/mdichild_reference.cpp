@@ -1,6 +1,8 @@
 // Table reference in the document window: the records the reference window
 // inserts into the sheet shown, and the drop-down lists of the cell and
 // summary field editors.
+#include "document/mdichild_reference.h"
+
 #include <QTabBar>
 #include <QToolButton>
 
@@ -27,53 +29,49 @@ EditResult TMDIChild::InsertReferenceRows(const std::vector<MasterRecord>& recor
     return r;
 }
 
-void TMDIChild::ConnectReferenceButtons() {
-    // Without a user database there is nothing to list.
-    const bool lists = ctx_.Db != nullptr;
-    btnRef->setEnabled(lists);
-    btnRef2->setEnabled(lists);
-    // A press on a button keeps the focus in its editor, which stays open.
-    btnRef->setFocusProxy(edtInp);
-    btnRef2->setFocusProxy(edtFInp);
-    connect(btnRef, &QToolButton::clicked, this, &TMDIChild::btnRefClick);
-    connect(btnRef2, &QToolButton::clicked, this, &TMDIChild::btnRef2Click);
-}
-
 QWidget* TMDIChild::DropDownReturnEditor() const {
     if (tabHead->currentIndex() == 0) return edtFInp;
     // A cell editor the press has already closed (committed) gets no focus back.
     return EditorOpen() ? edtInp : nullptr;
 }
 
-void TMDIChild::DropDownOpened(QWidget* list) {
+void DropDownButtons::Connect() {
+    // Without a user database there is nothing to list.
+    const bool lists = w_.ctx_.Db != nullptr;
+    w_.btnRef->setEnabled(lists);
+    w_.btnRef2->setEnabled(lists);
+    // A press on a button keeps the focus in its editor, which stays open.
+    w_.btnRef->setFocusProxy(w_.edtInp);
+    w_.btnRef2->setFocusProxy(w_.edtFInp);
+    QObject::connect(w_.btnRef, &QToolButton::clicked, &w_, [this] { CellButtonClicked(); });
+    QObject::connect(w_.btnRef2, &QToolButton::clicked, &w_, [this] { FieldButtonClicked(); });
+}
+
+void DropDownButtons::Opened(QWidget* list) {
     TInputEdit::SetDropDownList(list);
-    frame_.SetDropDownList(list);
+    w_.frame_.SetDropDownList(list);
 }
 
-void TMDIChild::btnRefClick() {
-    if (!ctx_.Db || !ctx_.Db->IsUserDbOpen() || !EditorOpen()) return;
-    const int column = Grid->catalogueColumn(editCol_);
-    const auto& cols = Defs().ClassDef.Columns;
+void DropDownButtons::CellButtonClicked() {
+    if (!w_.ctx_.Db || !w_.ctx_.Db->IsUserDbOpen() || !w_.EditorOpen()) return;
+    const int column = w_.Grid->catalogueColumn(w_.editCol_);
+    const auto& cols = w_.Defs().ClassDef.Columns;
     if (column < 0 || column >= static_cast<int>(cols.size())) return;
-    const QRect cell = Grid->cellRect(editCol_, editRow_);
-    const QPoint anchor = Grid->viewport()->mapToGlobal(QPoint(cell.left() - 1, cell.top() + cell.height()));
-    DropDownOpened(TPopupGrid::OpenForCell(ctx_.Db->UserDb(), cols[column], anchor, Grid->defaultRowHeight(), edtInp,
-                                           this, [this](MsgIcon, const QString& text) {
-                                               ShowMessage(this, text, MsgIcon::Error);
-                                           }));
+    const QRect cell = w_.Grid->cellRect(w_.editCol_, w_.editRow_);
+    const QPoint anchor = w_.Grid->viewport()->mapToGlobal(QPoint(cell.left() - 1, cell.top() + cell.height()));
+    Opened(TPopupGrid::OpenForCell(w_.ctx_.Db->UserDb(), cols[column], anchor, w_.Grid->defaultRowHeight(), w_.edtInp,
+                                   &w_, [this](MsgIcon, const QString& text) { ShowMessage(&w_, text, MsgIcon::Error); }));
 }
 
-void TMDIChild::btnRef2Click() {
-    if (!ctx_.Db || !ctx_.Db->IsUserDbOpen() || !edtFInp->isVisible()) return;
-    const int tag = edtFInp->property("Tag").toInt();
-    if (tag < 0 || tag >= static_cast<int>(FormTexts.size())) return;
-    const int column = Defs().ColumnIndex(FormTexts[tag]->Tag->Field);
-    const auto& cols = Defs().ClassDef.Columns;
+void DropDownButtons::FieldButtonClicked() {
+    if (!w_.ctx_.Db || !w_.ctx_.Db->IsUserDbOpen() || !w_.edtFInp->isVisible()) return;
+    const int tag = w_.edtFInp->property("Tag").toInt();
+    if (tag < 0 || tag >= static_cast<int>(w_.FormTexts.size())) return;
+    const int column = w_.Defs().ColumnIndex(w_.FormTexts[tag]->Tag->Field);
+    const auto& cols = w_.Defs().ClassDef.Columns;
     if (column < 0 || column >= static_cast<int>(cols.size())) return;
-    DropDownOpened(TPopupGrid::OpenForField(ctx_.Db->UserDb(), cols[column], Grid->defaultRowHeight(), edtFInp, this,
-                                            [this](MsgIcon, const QString& text) {
-                                                ShowMessage(this, text, MsgIcon::Error);
-                                            }));
+    Opened(TPopupGrid::OpenForField(w_.ctx_.Db->UserDb(), cols[column], w_.Grid->defaultRowHeight(), w_.edtFInp, &w_,
+                                    [this](MsgIcon, const QString& text) { ShowMessage(&w_, text, MsgIcon::Error); }));
 }
 
 }  // namespace tavix
