@@ -14,8 +14,10 @@
 #include <unistd.h>
 
 #include "engine/doclock.h"
+#include "other_editor.h"
 
 using namespace tavix;
+using tavix::testing::OtherEditor;
 
 namespace {
 
@@ -51,42 +53,6 @@ void SetModified(const std::string& path, long long sec, long long nsec) {
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
-// A second editor: a child process that takes the lock of document, says so
-// through a pipe and holds it until killed.
-class OtherEditor {
-public:
-    explicit OtherEditor(const std::string& document) {
-        int fds[2];
-        EXPECT_EQ(pipe(fds), 0);
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            DocumentLock lock(document);
-            const char held = lock.Held() ? 'y' : 'n';
-            if (write(fds[1], &held, 1) != 1) _exit(1);
-            for (;;) pause();
-        }
-        close(fds[1]);
-        char held = 0;
-        EXPECT_EQ(read(fds[0], &held, 1), 1);
-        close(fds[0]);
-        held_ = held == 'y';
-    }
-    ~OtherEditor() { Kill(); }
-    // Killed as a crash would: its lock stays behind.
-    void Kill() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-    bool Held() const { return held_; }
-    pid_t Pid() const { return pid_; }
-
-private:
-    pid_t pid_ = -1;
-    bool held_ = false;
-};
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "../document/mdichild_fixture.h"
+#include "../engine/other_editor.h"
 #include "document/inspection.h"
 #include "document/mdichild.h"
 #include "document/messagebox.h"
@@ -116,41 +117,6 @@ void Replaced(const std::string& file) {
     ASSERT_EQ(std::rename(other.c_str(), file.c_str()), 0);
 }
 
-// A second editor: a process of its own that holds the document's lock
-// until it is killed (at the latest when the test ends, however it ends).
-class OtherEditor {
-public:
-    explicit OtherEditor(const std::string& document) {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            DocumentLock lock(document);
-            const char held = lock.Held() ? 'y' : 'n';
-            if (write(fds[1], &held, 1) != 1) _exit(1);
-            for (;;) pause();
-        }
-        close(fds[1]);
-        char held = 0;
-        held_ = read(fds[0], &held, 1) == 1 && held == 'y';
-        close(fds[0]);
-    }
-    ~OtherEditor() { Kill(); }
-    // As a crash would: the lock stays behind.
-    void Kill() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-    bool Held() const { return held_; }
-    pid_t Pid() const { return pid_; }
-
-private:
-    pid_t pid_ = -1;
-    bool held_ = false;
-};
 
 }  // namespace
 
