@@ -47,6 +47,16 @@ struct CommandTarget {
     // Whole columns selected through the header row.
     bool ColumnSelection() const { return Top == 0; }
     bool SingleCell() const { return Left == Right && Top == Bottom; }
+    // The block (left, top)-(right, bottom) with the current cell at its top
+    // left (in the first data row and column when the block starts in a header).
+    void SelectBlock(int left, int top, int right, int bottom) {
+        Left = left;
+        Top = top;
+        Right = right;
+        Bottom = bottom;
+        CurrentCol = left < 1 ? 1 : left;
+        CurrentRow = top < 1 ? 1 : top;
+    }
     // The catalogue column of each grid column c >= 1, at [c - 1].
     std::vector<int> ViewColumns() const;
     // The record a row command reaches: the summary sheet while its form has

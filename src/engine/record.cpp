@@ -228,7 +228,7 @@ TData::TData(const TData& other)
 
 TData& TData::operator=(const TData& other) {
     if (this == &other) return *this;
-    Kind = other.Kind;
+    // The links, then everything CopyContentFrom copies.
     TreeNode = other.TreeNode;
     Owner = other.Owner;
     Rows = other.Rows;
@@ -236,15 +236,7 @@ TData& TData::operator=(const TData& other) {
     Prev = other.Prev;
     Next = other.Next;
     LinkTarget = other.LinkTarget;
-    Base = other.Base;
-    Link = other.Link;
-    Seq = other.Seq;
-    ParentSeq = other.ParentSeq;
-    Serial = other.Serial;
-    Add = other.Add;
-    Leveled = other.Leveled;
-    formats_ = other.formats_;
-    CopyValuesFrom(other);
+    CopyContentFrom(other);
     return *this;
 }
 

@@ -66,12 +66,7 @@ TEST(CommandRows, EveryRuleOverTheCommandTargets) {
         CommandTarget t;
         t.Focus = focus;
         t.Sheet = sheet;
-        t.Left = left;
-        t.Top = topRow;
-        t.Right = right;
-        t.Bottom = bottom;
-        t.CurrentCol = std::max(1, left);
-        t.CurrentRow = std::max(1, topRow);
+        t.SelectBlock(left, topRow, right, bottom);
         t.Visible = 10;
         t.Columns = {{0, "品名"}, {1, "数量"}};
         return t;

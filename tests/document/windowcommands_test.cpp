@@ -57,12 +57,7 @@ public:
     // Selects grid block (l, t)-(r, b) of sheet, the current cell at (l, t).
     void Select(TData* sheet, int l, int t, int r, int b) {
         target.Sheet = sheet;
-        target.Left = l;
-        target.Top = t;
-        target.Right = r;
-        target.Bottom = b;
-        target.CurrentCol = std::max(1, l);
-        target.CurrentRow = std::max(1, t);
+        target.SelectBlock(l, t, r, b);
     }
 
     CommandTarget Target() const override { return target; }
