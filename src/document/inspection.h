@@ -28,27 +28,27 @@ public:
     // The shared action of a command.
     QAction* Command(CommandId command) const { return w_.Command(command); }
 
-    SheetGrid* Grid() const { return w_.Grid; }
-    TSheetTree* Tree() const { return w_.Outline1; }
-    TInputEdit* CellEditor() const { return w_.edtInp; }
-    TInputEdit* FormEditor() const { return w_.edtFInp; }
-    TInputEdit* TitleEditor() const { return w_.edtTInp; }
-    QTabBar* PageTabs() const { return w_.tabHead; }
-    QTabBar* ViewTabs() const { return w_.TabSet1; }
-    QStackedWidget* Pages() const { return w_.Notebook1; }
-    QWidget* TreePanel() const { return w_.pnlTree; }
-    QFrame* TitlePanel() const { return w_.pnlTitle; }
-    QFrame* FootPanel() const { return w_.pnlFoot; }
-    QWidget* SheetPanel() const { return w_.pnlSheet; }
-    QWidget* FormPanel() const { return w_.Notebase; }
-    QToolButton* CellListButton() const { return w_.btnRef; }
-    QToolButton* FieldListButton() const { return w_.btnRef2; }
-    QTimer* RepaintTimer() const { return w_.Timer2; }
-    const std::vector<TFieldText*>& FormFields() const { return w_.FormTexts; }
-    const std::vector<TFieldText*>& TitleFields() const { return w_.TitleTexts; }
+    SheetGrid* Grid() const { return w_.ui_.Grid; }
+    TSheetTree* Tree() const { return w_.ui_.Outline1; }
+    TInputEdit* CellEditor() const { return w_.ui_.edtInp; }
+    TInputEdit* FormEditor() const { return w_.ui_.edtFInp; }
+    TInputEdit* TitleEditor() const { return w_.ui_.edtTInp; }
+    QTabBar* PageTabs() const { return w_.ui_.tabHead; }
+    QTabBar* ViewTabs() const { return w_.ui_.TabSet1; }
+    QStackedWidget* Pages() const { return w_.ui_.Notebook1; }
+    QWidget* TreePanel() const { return w_.ui_.pnlTree; }
+    QFrame* TitlePanel() const { return w_.ui_.pnlTitle; }
+    QFrame* FootPanel() const { return w_.ui_.pnlFoot; }
+    QWidget* SheetPanel() const { return w_.ui_.pnlSheet; }
+    QWidget* FormPanel() const { return w_.ui_.Notebase; }
+    QToolButton* CellListButton() const { return w_.ui_.btnRef; }
+    QToolButton* FieldListButton() const { return w_.ui_.btnRef2; }
+    QTimer* RepaintTimer() const { return w_.ui_.Timer2; }
+    const std::vector<TFieldText*>& FormFields() const { return w_.ui_.FormTexts; }
+    const std::vector<TFieldText*>& TitleFields() const { return w_.ui_.TitleTexts; }
     // The row, column and tree popup menus (1, 2, 3).
     QMenu* Popup(int which) const {
-        return which == 1 ? w_.PopupMenu1 : which == 2 ? w_.PopupMenu2 : w_.PopupMenu3;
+        return which == 1 ? w_.ui_.PopupMenu1 : which == 2 ? w_.ui_.PopupMenu2 : w_.ui_.PopupMenu3;
     }
     // A submenu's item by its name ("RowIns1", "KN3").
     QAction* MenuItem(const QString& item) const {

@@ -95,12 +95,12 @@ TMDIChild::~TMDIChild() {
     // The status bar may still call this window's painter.
     if (boundPanels_) boundPanels_->SetPainter({});
     // Nodes point at records: take the tree down while the records live.
-    if (Outline1) {
-        Outline1->blockSignals(true);
-        delete Outline1;
-        Outline1 = nullptr;
+    if (ui_.Outline1) {
+        ui_.Outline1->blockSignals(true);
+        delete ui_.Outline1;
+        ui_.Outline1 = nullptr;
     }
-    if (Grid) Grid->setSheet(nullptr);
+    if (ui_.Grid) ui_.Grid->setSheet(nullptr);
 }
 
 const Definitions& TMDIChild::Defs() const { return ctx_.Defs->Defs; }
@@ -111,27 +111,27 @@ void TMDIChild::BuildControls() {
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    tabHeadPanel = new QWidget(this);
-    tabHeadPanel->setObjectName("tabHeadPanel");
-    outer->addWidget(tabHeadPanel);
-    auto* head = new QVBoxLayout(tabHeadPanel);
+    ui_.tabHeadPanel = new QWidget(this);
+    ui_.tabHeadPanel->setObjectName("tabHeadPanel");
+    outer->addWidget(ui_.tabHeadPanel);
+    auto* head = new QVBoxLayout(ui_.tabHeadPanel);
     head->setContentsMargins(0, 0, 0, 0);
     head->setSpacing(0);
-    tabHead = new QTabBar(tabHeadPanel);
-    tabHead->setObjectName("tabHead");
-    tabHead->addTab(QStringLiteral("総括書"));
-    tabHead->addTab(QStringLiteral("明細書"));
-    tabHead->setExpanding(false);
-    tabHead->setFont(WindowFont());
-    head->addWidget(tabHead);
-    Notebook1 = new QStackedWidget(tabHeadPanel);
-    Notebook1->setObjectName("Notebook1");
-    head->addWidget(Notebook1, 1);
-    pnlFoot = new QFrame(tabHeadPanel);
-    pnlFoot->setObjectName("pnlFoot");
-    pnlFoot->setFixedHeight(0);
-    head->addWidget(pnlFoot);
-    tabHeadPanel->installEventFilter(this);
+    ui_.tabHead = new QTabBar(ui_.tabHeadPanel);
+    ui_.tabHead->setObjectName("tabHead");
+    ui_.tabHead->addTab(QStringLiteral("総括書"));
+    ui_.tabHead->addTab(QStringLiteral("明細書"));
+    ui_.tabHead->setExpanding(false);
+    ui_.tabHead->setFont(WindowFont());
+    head->addWidget(ui_.tabHead);
+    ui_.Notebook1 = new QStackedWidget(ui_.tabHeadPanel);
+    ui_.Notebook1->setObjectName("Notebook1");
+    head->addWidget(ui_.Notebook1, 1);
+    ui_.pnlFoot = new QFrame(ui_.tabHeadPanel);
+    ui_.pnlFoot->setObjectName("pnlFoot");
+    ui_.pnlFoot->setFixedHeight(0);
+    head->addWidget(ui_.pnlFoot);
+    ui_.tabHeadPanel->installEventFilter(this);
 
     // Page 0: the summary form.
     auto* p1 = new QWidget;
@@ -139,103 +139,103 @@ void TMDIChild::BuildControls() {
     auto* p1l = new QVBoxLayout(p1);
     p1l->setContentsMargins(0, 0, 0, 0);
     p1l->setSpacing(0);
-    HSplit = new QFrame(p1);
-    HSplit->setObjectName("HSplit");
-    HSplit->hide();
-    p1l->addWidget(HSplit);
-    Notebase = new QWidget(p1);
-    Notebase->setObjectName("Notebase");
-    Notebase->setFont(WindowFont());
-    p1l->addWidget(Notebase, 1);
-    Notebook1->addWidget(p1);
+    ui_.HSplit = new QFrame(p1);
+    ui_.HSplit->setObjectName("HSplit");
+    ui_.HSplit->hide();
+    p1l->addWidget(ui_.HSplit);
+    ui_.Notebase = new QWidget(p1);
+    ui_.Notebase->setObjectName("Notebase");
+    ui_.Notebase->setFont(WindowFont());
+    p1l->addWidget(ui_.Notebase, 1);
+    ui_.Notebook1->addWidget(p1);
 
     // Page 1: tree, title panel, grid and view tabs.
-    pnlSlip = new QWidget;
-    pnlSlip->setObjectName("pnlSlip");
-    auto* slip = new QVBoxLayout(pnlSlip);
+    ui_.pnlSlip = new QWidget;
+    ui_.pnlSlip->setObjectName("pnlSlip");
+    auto* slip = new QVBoxLayout(ui_.pnlSlip);
     slip->setContentsMargins(0, 0, 0, 0);
-    Splitter1 = new QSplitter(Qt::Horizontal, pnlSlip);
-    Splitter1->setObjectName("Splitter1");
-    Splitter1->setChildrenCollapsible(false);
-    slip->addWidget(Splitter1);
-    pnlTree = new QWidget;
-    pnlTree->setObjectName("pnlTree");
-    auto* treeLayout = new QVBoxLayout(pnlTree);
+    ui_.Splitter1 = new QSplitter(Qt::Horizontal, ui_.pnlSlip);
+    ui_.Splitter1->setObjectName("Splitter1");
+    ui_.Splitter1->setChildrenCollapsible(false);
+    slip->addWidget(ui_.Splitter1);
+    ui_.pnlTree = new QWidget;
+    ui_.pnlTree->setObjectName("pnlTree");
+    auto* treeLayout = new QVBoxLayout(ui_.pnlTree);
     treeLayout->setContentsMargins(0, 0, 0, 0);
-    Outline1 = new TSheetTree(pnlTree);
-    Outline1->setAccessibleName(QStringLiteral("シート"));
-    Outline1->setFont(WindowFont());
-    Outline1->setContextMenuPolicy(Qt::CustomContextMenu);
-    treeLayout->addWidget(Outline1);
-    Splitter1->addWidget(pnlTree);
-    pnlSheet = new QWidget;
-    pnlSheet->setObjectName("pnlSheet");
-    auto* sheet = new QVBoxLayout(pnlSheet);
+    ui_.Outline1 = new TSheetTree(ui_.pnlTree);
+    ui_.Outline1->setAccessibleName(QStringLiteral("シート"));
+    ui_.Outline1->setFont(WindowFont());
+    ui_.Outline1->setContextMenuPolicy(Qt::CustomContextMenu);
+    treeLayout->addWidget(ui_.Outline1);
+    ui_.Splitter1->addWidget(ui_.pnlTree);
+    ui_.pnlSheet = new QWidget;
+    ui_.pnlSheet->setObjectName("pnlSheet");
+    auto* sheet = new QVBoxLayout(ui_.pnlSheet);
     sheet->setContentsMargins(0, 0, 0, 0);
     sheet->setSpacing(0);
-    pnlTitle = new QFrame(pnlSheet);
-    pnlTitle->setObjectName("pnlTitle");
-    pnlTitle->setFont(WindowFont());
-    pnlTitle->setFixedHeight(0);
-    sheet->addWidget(pnlTitle);
-    Grid = new SheetGrid(pnlSheet);
-    Grid->setObjectName("Grid");
-    Grid->setFont(WindowFont());
-    BlackText(Grid);
-    sheet->addWidget(Grid, 1);
-    TabSet1 = new QTabBar(pnlSheet);
-    TabSet1->setObjectName("TabSet1");
-    TabSet1->setShape(QTabBar::RoundedSouth);
-    TabSet1->setExpanding(false);
-    TabSet1->setFont(TabSetFont());
-    TabSet1->addTab(QStringLiteral("全表示"));
-    sheet->addWidget(TabSet1);
-    Splitter1->addWidget(pnlSheet);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({213, 600});
-    Notebook1->addWidget(pnlSlip);
+    ui_.pnlTitle = new QFrame(ui_.pnlSheet);
+    ui_.pnlTitle->setObjectName("pnlTitle");
+    ui_.pnlTitle->setFont(WindowFont());
+    ui_.pnlTitle->setFixedHeight(0);
+    sheet->addWidget(ui_.pnlTitle);
+    ui_.Grid = new SheetGrid(ui_.pnlSheet);
+    ui_.Grid->setObjectName("Grid");
+    ui_.Grid->setFont(WindowFont());
+    BlackText(ui_.Grid);
+    sheet->addWidget(ui_.Grid, 1);
+    ui_.TabSet1 = new QTabBar(ui_.pnlSheet);
+    ui_.TabSet1->setObjectName("TabSet1");
+    ui_.TabSet1->setShape(QTabBar::RoundedSouth);
+    ui_.TabSet1->setExpanding(false);
+    ui_.TabSet1->setFont(TabSetFont());
+    ui_.TabSet1->addTab(QStringLiteral("全表示"));
+    sheet->addWidget(ui_.TabSet1);
+    ui_.Splitter1->addWidget(ui_.pnlSheet);
+    ui_.Splitter1->setStretchFactor(1, 1);
+    ui_.Splitter1->setSizes({213, 600});
+    ui_.Notebook1->addWidget(ui_.pnlSlip);
     // The summary page is exactly as tall as its form: the sheet page's
     // minimum height must not hold the page area open.
-    for (QWidget* page : {p1, pnlSlip}) page->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    for (QWidget* page : {p1, ui_.pnlSlip}) page->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
 
     // The cell editor, hidden to the left, and its drop-down button.
-    edtInp = new TInputEdit(pnlSheet);
-    edtInp->setObjectName("edtInp");
-    edtInp->setAccessibleName(QStringLiteral("セル"));
-    edtInp->setFrame(false);
-    edtInp->setFocusPolicy(Qt::ClickFocus);
+    ui_.edtInp = new TInputEdit(ui_.pnlSheet);
+    ui_.edtInp->setObjectName("edtInp");
+    ui_.edtInp->setAccessibleName(QStringLiteral("セル"));
+    ui_.edtInp->setFrame(false);
+    ui_.edtInp->setFocusPolicy(Qt::ClickFocus);
     EditEnabled();
     BuildEditors();
-    Grid->setCellEditor(edtInp, [this] { return EditorOpen(); });
+    ui_.Grid->setCellEditor(ui_.edtInp, [this] { return EditorOpen(); });
 
-    Grid->setChildNodeTest([](const TData* r) {
+    ui_.Grid->setChildNodeTest([](const TData* r) {
         const TSheetNode* n = NodeOf(r);
         return n && n->childCount() > 0;
     });
 
-    Timer2 = new QTimer(this);
-    Timer2->setInterval(100);
-    Timer2->setSingleShot(true);
-    connect(Timer2, &QTimer::timeout, this, &TMDIChild::Timer2Timer);
-    Timer2->start();  // FormInit runs its handler once, which stops it
+    ui_.Timer2 = new QTimer(this);
+    ui_.Timer2->setInterval(100);
+    ui_.Timer2->setSingleShot(true);
+    connect(ui_.Timer2, &QTimer::timeout, this, &TMDIChild::Timer2Timer);
+    ui_.Timer2->start();  // FormInit runs its handler once, which stops it
 
-    connect(tabHead, &QTabBar::currentChanged, this, [this](int) { tabHeadChange(); });
-    connect(TabSet1, &QTabBar::currentChanged, this, &TMDIChild::TabSet1Change);
-    connect(Outline1, &QTreeWidget::currentItemChanged, this,
+    connect(ui_.tabHead, &QTabBar::currentChanged, this, [this](int) { tabHeadChange(); });
+    connect(ui_.TabSet1, &QTabBar::currentChanged, this, &TMDIChild::TabSet1Change);
+    connect(ui_.Outline1, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
                 if (previous) Outline1Changing(dynamic_cast<TSheetNode*>(previous));
                 Outline1Change(dynamic_cast<TSheetNode*>(current));
             });
-    connect(Outline1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        if (PopupMenu3) PopupMenu3->popup(Outline1->viewport()->mapToGlobal(pos));
+    connect(ui_.Outline1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (ui_.PopupMenu3) ui_.PopupMenu3->popup(ui_.Outline1->viewport()->mapToGlobal(pos));
     });
-    connect(Grid, &SheetGrid::CurrentChanged, this, [this] {
+    connect(ui_.Grid, &SheetGrid::CurrentChanged, this, [this] {
         UpdateCommands();
         SetStatus();
     });
 }
 
-void TMDIChild::EditEnabled() { edtInp->move(-2 * edtInp->width(), edtInp->y()); }
+void TMDIChild::EditEnabled() { ui_.edtInp->move(-2 * ui_.edtInp->width(), ui_.edtInp->y()); }
 
 bool TMDIChild::FormInit() {
     WaitCursor wait;
@@ -269,18 +269,18 @@ bool TMDIChild::FormInit() {
 
     // The tree: every top sheet and every record that owns rows (captions
     // found without climbing to the top for every node: deep trees stay linear).
-    Outline1->blockSignals(true);
+    ui_.Outline1->blockSignals(true);
     for (const SheetTreeEntry& e : SheetTreeEntries(Defs(), doc_.Records))
-        Outline1->AddSheetNode(NodeOf(e.Parent), e.Record, ToQString(e.Caption));
-    Outline1->UpdateImages();
-    Outline1->blockSignals(false);
+        ui_.Outline1->AddSheetNode(NodeOf(e.Parent), e.Record, ToQString(e.Caption));
+    ui_.Outline1->UpdateImages();
+    ui_.Outline1->blockSignals(false);
 
     // First node selected and expanded; a tree of one node is hidden.
-    if (TSheetNode* first = Outline1->TopNode(0)) {
-        Outline1->setCurrentItem(first);
+    if (TSheetNode* first = ui_.Outline1->TopNode(0)) {
+        ui_.Outline1->setCurrentItem(first);
         first->setExpanded(true);
     }
-    if (Outline1->NodeCount() < 2) ToggleTree();
+    if (ui_.Outline1->NodeCount() < 2) ToggleTree();
 
     // Linked rows find their targets.
     ResolveLinks(doc_.Records);
@@ -295,9 +295,9 @@ bool TMDIChild::FormInit() {
 
     // First view, summary page, editors on their first fields, values shown.
     ViewIndex = 0;
-    Notebook1->setCurrentIndex(0);
-    if (edtTInp) edtTInp->setProperty("Tag", 0);
-    if (edtFInp) edtFInp->setProperty("Tag", 0);
+    ui_.Notebook1->setCurrentIndex(0);
+    if (ui_.edtTInp) ui_.edtTInp->setProperty("Tag", 0);
+    if (ui_.edtFInp) ui_.edtFInp->setProperty("Tag", 0);
     fields_.PlaceForm();
     fields_.PlaceTitle();
     RecalcForm();
@@ -307,9 +307,9 @@ bool TMDIChild::FormInit() {
 
     // Opened documents start on the sheet page.
     if (!doc_.IsNew) {
-        tabHead->blockSignals(true);
-        tabHead->setCurrentIndex(tabHead->count() - 1);
-        tabHead->blockSignals(false);
+        ui_.tabHead->blockSignals(true);
+        ui_.tabHead->setCurrentIndex(ui_.tabHead->count() - 1);
+        ui_.tabHead->blockSignals(false);
     }
     tabHeadChange();
 
@@ -317,72 +317,72 @@ bool TMDIChild::FormInit() {
     SetTabs();
     SetMenuItems();
     ViewRefresh(SelectedNode());
-    Grid->setCurrentCell(SheetGrid::FixedCols, SheetGrid::FixedRows);
-    LastVisibleRow = Grid->topRow() + Grid->visibleRowCount() - 1;
+    ui_.Grid->setCurrentCell(SheetGrid::FixedCols, SheetGrid::FixedRows);
+    LastVisibleRow = ui_.Grid->topRow() + ui_.Grid->visibleRowCount() - 1;
     return true;
 }
 
 void TMDIChild::BuildSummaryForm() {
-    LayoutExtent e = BuildLayoutControls(ctx_.Defs->FormCtrls(), Notebase, QStringLiteral("edtFInp"), FormTexts,
+    LayoutExtent e = BuildLayoutControls(ctx_.Defs->FormCtrls(), ui_.Notebase, QStringLiteral("edtFInp"), ui_.FormTexts,
                                          MaxFormTexts);
-    formHasControls_ = e.Any;
-    formTop_ = e.SmallestTop;
-    formBottom_ = e.LargestBottom;
-    for (TFieldText* t : FormTexts) t->setFont(WindowFont());
+    ui_.formHasControls_ = e.Any;
+    ui_.formTop_ = e.SmallestTop;
+    ui_.formBottom_ = e.LargestBottom;
+    for (TFieldText* t : ui_.FormTexts) t->setFont(WindowFont());
     FormResize();
 
-    edtFInp = new TInputEdit(Notebase);
-    edtFInp->setObjectName(QStringLiteral("edtFInp") + QString::number(FormTexts.size()));
-    edtFInp->setFrame(false);
-    edtFInp->setProperty("Tag", 0);
-    edtFInp->setVisible(!FormTexts.empty());
-    pnlRef2 = new QFrame(Notebase);
-    pnlRef2->setObjectName("pnlRef2");
-    btnRef2 = new QToolButton(pnlRef2);
-    btnRef2->setObjectName("btnRef2");
-    btnRef2->setAccessibleName(QStringLiteral("一覧を開く"));
+    ui_.edtFInp = new TInputEdit(ui_.Notebase);
+    ui_.edtFInp->setObjectName(QStringLiteral("edtFInp") + QString::number(ui_.FormTexts.size()));
+    ui_.edtFInp->setFrame(false);
+    ui_.edtFInp->setProperty("Tag", 0);
+    ui_.edtFInp->setVisible(!ui_.FormTexts.empty());
+    ui_.pnlRef2 = new QFrame(ui_.Notebase);
+    ui_.pnlRef2->setObjectName("pnlRef2");
+    ui_.btnRef2 = new QToolButton(ui_.pnlRef2);
+    ui_.btnRef2->setObjectName("btnRef2");
+    ui_.btnRef2->setAccessibleName(QStringLiteral("一覧を開く"));
     const int sb = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    pnlRef2->setFixedSize(sb, sb);
-    btnRef2->setFixedSize(sb, sb);
-    btnRef2->setArrowType(Qt::DownArrow);
-    pnlRef2->hide();
+    ui_.pnlRef2->setFixedSize(sb, sb);
+    ui_.btnRef2->setFixedSize(sb, sb);
+    ui_.btnRef2->setArrowType(Qt::DownArrow);
+    ui_.pnlRef2->hide();
 }
 
 void TMDIChild::BuildTitlePanel() {
-    LayoutExtent e = BuildLayoutControls(ctx_.Defs->TitleCtrls(), pnlTitle, QStringLiteral("edtTInp"), TitleTexts,
+    LayoutExtent e = BuildLayoutControls(ctx_.Defs->TitleCtrls(), ui_.pnlTitle, QStringLiteral("edtTInp"), ui_.TitleTexts,
                                          MaxTitleTexts);
-    for (TFieldText* t : TitleTexts) t->setFont(WindowFont());
-    pnlTitle->setFixedHeight(e.Any ? std::max(0, e.LargestBottom + e.SmallestTop) : 0);
+    for (TFieldText* t : ui_.TitleTexts) t->setFont(WindowFont());
+    ui_.pnlTitle->setFixedHeight(e.Any ? std::max(0, e.LargestBottom + e.SmallestTop) : 0);
 
-    edtTInp = new TInputEdit(pnlTitle);
-    edtTInp->setObjectName(QStringLiteral("edtTInp") + QString::number(TitleTexts.size()));
-    edtTInp->setFrame(false);
-    edtTInp->setFocusPolicy(Qt::ClickFocus);
-    edtTInp->setProperty("Tag", 0);
-    edtTInp->setVisible(!TitleTexts.empty());
+    ui_.edtTInp = new TInputEdit(ui_.pnlTitle);
+    ui_.edtTInp->setObjectName(QStringLiteral("edtTInp") + QString::number(ui_.TitleTexts.size()));
+    ui_.edtTInp->setFrame(false);
+    ui_.edtTInp->setFocusPolicy(Qt::ClickFocus);
+    ui_.edtTInp->setProperty("Tag", 0);
+    ui_.edtTInp->setVisible(!ui_.TitleTexts.empty());
 }
 
 void TMDIChild::FormResize() {
-    if (!formHasControls_) return;
-    const int h = tabHeadPanel->height() - Notebook1->y() - (formBottom_ + formTop_ + 10);
-    pnlFoot->setFixedHeight(std::max(0, h));
+    if (!ui_.formHasControls_) return;
+    const int h = ui_.tabHeadPanel->height() - ui_.Notebook1->y() - (ui_.formBottom_ + ui_.formTop_ + 10);
+    ui_.pnlFoot->setFixedHeight(std::max(0, h));
 }
 
 bool TMDIChild::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == tabHeadPanel && event->type() == QEvent::Resize) FormResize();
-    if (watched == Grid) {
+    if (watched == ui_.tabHeadPanel && event->type() == QEvent::Resize) FormResize();
+    if (watched == ui_.Grid) {
         if (event->type() == QEvent::FocusIn) editor_.GridEnter();
         if (event->type() == QEvent::InputMethod) {
             // Text composed by an input method opens the editor like a typed key.
             auto* im = static_cast<QInputMethodEvent*>(event);
             if (!im->commitString().isEmpty()) {
-                const QPoint cur = Grid->currentCell();
-                if (CellEditable(Grid->recordAt(cur.y()).Record, Grid->catalogueColumn(cur.x()))) {
+                const QPoint cur = ui_.Grid->currentCell();
+                if (CellEditable(ui_.Grid->recordAt(cur.y()).Record, ui_.Grid->catalogueColumn(cur.x()))) {
                     GridEditorMode(true);
                     if (EditorOpen()) {
                         auto* copy = new QInputMethodEvent(QString(), {});
                         copy->setCommitString(im->commitString());
-                        QCoreApplication::postEvent(edtInp, copy);
+                        QCoreApplication::postEvent(ui_.edtInp, copy);
                     }
                 }
                 return true;
@@ -402,11 +402,11 @@ void TMDIChild::showEvent(QShowEvent* event) {
             const int fw = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
             sub->setGeometry(0, 0, client.width() - fw, client.height() - 2 * fw);
         }
-        Outline1->setFocus();
+        ui_.Outline1->setFocus();
     }
 }
 
-TSheetNode* TMDIChild::SelectedNode() const { return Outline1 ? Outline1->Selected() : nullptr; }
+TSheetNode* TMDIChild::SelectedNode() const { return ui_.Outline1 ? ui_.Outline1->Selected() : nullptr; }
 
 TData* TMDIChild::SelectedSheet() const {
     TSheetNode* n = SelectedNode();
@@ -414,15 +414,15 @@ TData* TMDIChild::SelectedSheet() const {
 }
 
 TData* TMDIChild::SummarySheet() const {
-    if (Outline1)
-        if (TSheetNode* n = Outline1->TopNode(0)) return n->Data();
+    if (ui_.Outline1)
+        if (TSheetNode* n = ui_.Outline1->TopNode(0)) return n->Data();
     for (const auto& r : doc_.Records.DataList)
         if (r->ParentSeq == 0 && r->Kind == 0) return r.get();
     return nullptr;
 }
 
 const TView* TMDIChild::CurrentView() const {
-    if (ViewIndex < 0 || ViewIndex >= TabSet1->count() || ViewIndex >= static_cast<int>(TabViews.size()))
+    if (ViewIndex < 0 || ViewIndex >= ui_.TabSet1->count() || ViewIndex >= static_cast<int>(TabViews.size()))
         return nullptr;
     const int v = TabViews[ViewIndex];
     return v >= 0 && v < static_cast<int>(Views().size()) ? &Views()[v] : nullptr;
@@ -431,30 +431,30 @@ const TView* TMDIChild::CurrentView() const {
 void TMDIChild::FormDisplay() {
     const TView* view = CurrentView();
     if (!view) return;
-    const GridMetrics m = Grid->applyFontMetrics();
+    const GridMetrics m = ui_.Grid->applyFontMetrics();
     std::vector<GridColumn> columns;
     for (const TViewItem& item : view->Items)
         columns.push_back({QString::fromStdString(item.Title), item.Width * m.Unit, item.Column,
                            Defs().ClassDef.IsNumeric(item.Column)});
-    Grid->setColumns(columns);
+    ui_.Grid->setColumns(columns);
 }
 
 void TMDIChild::SetTabs() {
     TSheetNode* node = SelectedNode();
     TData* sheet = node ? node->Data() : nullptr;
     if (!sheet) return;
-    pnlTitle->setVisible(TreeClassIndex(sheet) == 0);
+    ui_.pnlTitle->setVisible(TreeClassIndex(sheet) == 0);
     std::vector<int> list = ViewsForSheet(Views(), TreeClassIndex(sheet), SheetLevel(sheet));
     if (list == TabViews) return;
     // None applying offers all of them.
     if (list.empty())
         for (int i = 0; i < static_cast<int>(Views().size()); ++i) list.push_back(i);
     TabViews = list;
-    TabSet1->blockSignals(true);
-    while (TabSet1->count() > 0) TabSet1->removeTab(0);
-    for (int v : TabViews) TabSet1->addTab(QString::fromStdString(Views()[v].Name));
-    TabSet1->setCurrentIndex(TabViews.empty() ? -1 : 0);
-    TabSet1->blockSignals(false);
+    ui_.TabSet1->blockSignals(true);
+    while (ui_.TabSet1->count() > 0) ui_.TabSet1->removeTab(0);
+    for (int v : TabViews) ui_.TabSet1->addTab(QString::fromStdString(Views()[v].Name));
+    ui_.TabSet1->setCurrentIndex(TabViews.empty() ? -1 : 0);
+    ui_.TabSet1->blockSignals(false);
     ViewIndex = 0;
     FormDisplay();
 }
@@ -484,20 +484,20 @@ void TMDIChild::RecalcForm() {
     auto show = [this](const std::vector<TFieldText*>& fields, const TData* record) {
         for (TFieldText* f : fields) f->ShowCell(Defs().ClassDef, record, Defs().ColumnIndex(f->Tag->Field));
     };
-    if (TData* summary = SummarySheet()) show(FormTexts, summary);
-    if (TData* sheet = SelectedSheet()) show(TitleTexts, sheet);
+    if (TData* summary = SummarySheet()) show(ui_.FormTexts, summary);
+    if (TData* sheet = SelectedSheet()) show(ui_.TitleTexts, sheet);
 }
 
 void TMDIChild::ViewRefresh(QTreeWidgetItem* node) {
     auto* n = dynamic_cast<TSheetNode*>(node);
     TData* sheet = n ? n->Data() : nullptr;
     if (sheet) {
-        for (TFieldText* f : TitleTexts) f->ShowCell(Defs().ClassDef, sheet, Defs().ColumnIndex(f->Tag->Field));
+        for (TFieldText* f : ui_.TitleTexts) f->ShowCell(Defs().ClassDef, sheet, Defs().ColumnIndex(f->Tag->Field));
     }
     // Assistive technology names the grid after the sheet it shows.
-    Grid->setAccessibleName(n ? n->text(0).trimmed() : QString());
-    if (Grid->sheet() != sheet) Grid->setSheet(sheet);
-    else Grid->refresh();
+    ui_.Grid->setAccessibleName(n ? n->text(0).trimmed() : QString());
+    if (ui_.Grid->sheet() != sheet) ui_.Grid->setSheet(sheet);
+    else ui_.Grid->refresh();
 }
 
 void TMDIChild::RefreshAfterCalc() {
@@ -513,17 +513,17 @@ void TMDIChild::SetStatus() {
 
 FocusRole TMDIChild::FocusRoleOf(const QWidget* w) const {
     if (!w || !isAncestorOf(w)) return FocusRole::None;
-    if (w == edtInp) return FocusRole::CellEditor;
-    if (w == edtFInp) return FocusRole::SummaryField;
-    if (w == edtTInp) return FocusRole::TitleField;
-    if (w == Grid || Grid->isAncestorOf(w)) return FocusRole::Grid;
-    if (w == Outline1 || Outline1->isAncestorOf(w)) return FocusRole::Tree;
+    if (w == ui_.edtInp) return FocusRole::CellEditor;
+    if (w == ui_.edtFInp) return FocusRole::SummaryField;
+    if (w == ui_.edtTInp) return FocusRole::TitleField;
+    if (w == ui_.Grid || ui_.Grid->isAncestorOf(w)) return FocusRole::Grid;
+    if (w == ui_.Outline1 || ui_.Outline1->isAncestorOf(w)) return FocusRole::Tree;
     return FocusRole::Other;
 }
 
 GridRowRef TMDIChild::GetData(int row) const {
     if (FocusRoleOf(QApplication::focusWidget()) == FocusRole::SummaryField) return {SummarySheet(), false};
-    return Grid->recordAt(row);
+    return ui_.Grid->recordAt(row);
 }
 
 TData* TMDIChild::GetData2() const {
@@ -537,8 +537,8 @@ TData* TMDIChild::GetData2() const {
 void TMDIChild::DescribeState(CommandState& s) const {
     s.Target = Target();
     s.EditorOpen = EditorOpen();
-    s.SheetPage = tabHead->currentIndex() == tabHead->count() - 1;
-    s.TreeShown = !pnlTree->isHidden();
+    s.SheetPage = ui_.tabHead->currentIndex() == ui_.tabHead->count() - 1;
+    s.TreeShown = !ui_.pnlTree->isHidden();
     s.CanRedo = Journal().CanRedo();
 }
 
@@ -548,18 +548,18 @@ void TMDIChild::UpdateCommands() {
 
 void TMDIChild::ApplyResult(const EditResult& r) {
     doc_.Apply(r);
-    if (r.TreeChanged) Outline1->UpdateImages();
+    if (r.TreeChanged) ui_.Outline1->UpdateImages();
     if (r.Show && NodeOf(r.Show)) SelectSheet(r.Show);
     const bool rows = !r.Added.empty() || !r.Removed.empty() || r.TreeChanged;
-    if (rows) Grid->refresh();
+    if (rows) ui_.Grid->refresh();
     if (r.GridRow > 0) {
-        Grid->setCurrentCell(std::max(SheetGrid::FixedCols, Grid->currentCell().x()), r.GridRow);
+        ui_.Grid->setCurrentCell(std::max(SheetGrid::FixedCols, ui_.Grid->currentCell().x()), r.GridRow);
         // A row the band of total rows would cover is scrolled to just above it.
-        const TData* sheet = Grid->sheet();
+        const TData* sheet = ui_.Grid->sheet();
         const int totals = sheet ? CountList(sheet->TotalRows) : 0;
-        const int v = Grid->visibleRowCount();
-        if (v > totals && GridRowInBand(r.GridRow, Grid->topRow(), v, totals))
-            Grid->setTopRow(r.GridRow - (v - totals) + 1);
+        const int v = ui_.Grid->visibleRowCount();
+        if (v > totals && GridRowInBand(r.GridRow, ui_.Grid->topRow(), v, totals))
+            ui_.Grid->setTopRow(r.GridRow - (v - totals) + 1);
     }
     if (r.KeepFieldText) {
         // The forms would put the stored values back over the editor's text.
@@ -575,7 +575,7 @@ void TMDIChild::ApplyResult(const EditResult& r) {
                 break;
             }
     }
-    if (rows || r.Recalculated || !r.Changed.empty()) Grid->repaintBody();
+    if (rows || r.Recalculated || !r.Changed.empty()) ui_.Grid->repaintBody();
     if (r.ShownSheetChanged) ViewRefresh(SelectedNode());
     if (!r.Message.empty())
         ShowMessage(this, ToQString(r.Message),
@@ -585,7 +585,7 @@ void TMDIChild::ApplyResult(const EditResult& r) {
     switch (r.Focus) {
     case FocusBack::Keep: break;
     case FocusBack::Grid:
-        Grid->setFocus(Qt::OtherFocusReason);
+        ui_.Grid->setFocus(Qt::OtherFocusReason);
         mouse_.State = 0;
         break;
     case FocusBack::SheetPage: FocusGrid(); break;
@@ -607,7 +607,7 @@ void TMDIChild::FormActivate() {
     UpdateCommands();
     if (StatusPanels* p = frame_.Panels()) {
         p->Clear();
-        const int unit = FontHeight(Grid->font()) - 4;
+        const int unit = FontHeight(ui_.Grid->font()) - 4;
         for (const TSmfPair& pair : Defs().SummaryMap.Pairs) p->AddPanel(unit * pair.Width, true);
         p->AddPanel(0, false);
         p->SetPainter([this](QPainter& painter, int panel, const QRect& rect) { StatusBarDrawPanel(painter, panel, rect); },
@@ -615,9 +615,9 @@ void TMDIChild::FormActivate() {
                           const auto& pairs = Defs().SummaryMap.Pairs;
                           if (panel < static_cast<int>(pairs.size()))
                               return SummaryPanelText(pairs[panel], LastTotalRow(SummarySheet()));
-                          const QPoint at = Grid->currentCell();
-                          return NoNumberMessage(Defs().ClassDef, Grid->recordAt(at.y()).Record,
-                                                 Grid->catalogueColumn(at.x()));
+                          const QPoint at = ui_.Grid->currentCell();
+                          return NoNumberMessage(Defs().ClassDef, ui_.Grid->recordAt(at.y()).Record,
+                                                 ui_.Grid->catalogueColumn(at.x()));
                       });
         boundPanels_ = p;
     }
@@ -625,13 +625,13 @@ void TMDIChild::FormActivate() {
 }
 
 void TMDIChild::Timer2Timer() {
-    Timer2->stop();
-    const int lastCol = Grid->leftCol() + Grid->visibleColCount();
-    const int lastRow = Grid->topRow() + Grid->visibleRowCount();
-    QRect from = Grid->cellRect(0, Grid->topRow());
-    QRect to = Grid->cellRect(std::min(lastCol, Grid->columnCount() - 1), std::min(lastRow, Grid->rowCount() - 1));
-    if (from.isValid()) Grid->viewport()->update(to.isValid() ? from.united(to) : Grid->viewport()->rect());
-    else Grid->viewport()->update();
+    ui_.Timer2->stop();
+    const int lastCol = ui_.Grid->leftCol() + ui_.Grid->visibleColCount();
+    const int lastRow = ui_.Grid->topRow() + ui_.Grid->visibleRowCount();
+    QRect from = ui_.Grid->cellRect(0, ui_.Grid->topRow());
+    QRect to = ui_.Grid->cellRect(std::min(lastCol, ui_.Grid->columnCount() - 1), std::min(lastRow, ui_.Grid->rowCount() - 1));
+    if (from.isValid()) ui_.Grid->viewport()->update(to.isValid() ? from.united(to) : ui_.Grid->viewport()->rect());
+    else ui_.Grid->viewport()->update();
 }
 
 }  // namespace tavix

@@ -31,6 +31,7 @@
 #include "document/mdichild_mouse.h"
 #include "document/mdichild_recovery.h"
 #include "document/mdichild_reference.h"
+#include "document/mdichild_widgets.h"
 #include "document/messagebox.h"
 #include "document/opendocument.h"
 #include "document/reportsource.h"
@@ -241,8 +242,6 @@ private:
     QString fileName_;
     bool placed_ = false;
     bool closed_ = false;
-    int formTop_ = 0, formBottom_ = 0;  // smallest top and largest bottom of the summary form
-    bool formHasControls_ = false;
     QList<QMenu*> mainMenu_;
     QHash<QString, QMenu*> subMenus_;
     QPointer<StatusPanels> boundPanels_;
@@ -251,11 +250,10 @@ private:
 
     // The document shown.
     OpenDocument doc_;
+    DocumentWidgets ui_;
     int ViewIndex = 0;
     std::vector<int> TabViews;
     std::vector<int> RowItems{0};
-    std::vector<TFieldText*> FormTexts;
-    std::vector<TFieldText*> TitleTexts;
     GridMouse mouse_{*this};  // the grid's mouse selection, row moves and auto-scroll
     WindowDragDrop dragDrop_{*this};  // drags from the grid and the tree, drops on both
     FieldEditors fields_{*this};  // the summary and title field editors' handling
@@ -263,34 +261,8 @@ private:
     DropDownButtons dropDowns_{*this};  // the editors' drop-down list buttons
     int LastVisibleRow = 0;
 
-    // Controls.
-    QWidget* tabHeadPanel = nullptr;  // the tab control: tabs, pages and the filler under them
-    QTabBar* tabHead = nullptr;
-    QStackedWidget* Notebook1 = nullptr;
-    QFrame* HSplit = nullptr;
-    QWidget* Notebase = nullptr;
-    QWidget* pnlSlip = nullptr;
-    QWidget* pnlTree = nullptr;
-    TSheetTree* Outline1 = nullptr;
-    QSplitter* Splitter1 = nullptr;
-    QWidget* pnlSheet = nullptr;
-    QFrame* pnlTitle = nullptr;
-    SheetGrid* Grid = nullptr;
-    QTabBar* TabSet1 = nullptr;
-    QFrame* pnlFoot = nullptr;
-    TInputEdit* edtInp = nullptr;
-    TInputEdit* edtFInp = nullptr;
-    TInputEdit* edtTInp = nullptr;
-    QFrame* pnlRef = nullptr;
-    QToolButton* btnRef = nullptr;
-    QFrame* pnlRef2 = nullptr;
-    QToolButton* btnRef2 = nullptr;
-    QTimer* Timer2 = nullptr;
     WindowDisk disk_;  // the lock held and SavePath's stamp (mdichild_disk.cpp)
     WindowRecovery recovery_{*this, ctx_, doc_, closed_};  // the autosave timer and the copy written
-    QMenu* PopupMenu1 = nullptr;
-    QMenu* PopupMenu2 = nullptr;
-    QMenu* PopupMenu3 = nullptr;
 
     // Where the keys were when the frame's preview covered the window.
     QPointer<QWidget> focusBeforePreview_;

@@ -70,32 +70,32 @@ EditContext TMDIChild::Edit() {
         if (!noPrompt_) noPrompt_ = std::make_unique<EmptyPrompt>();
         prompt = noPrompt_.get();
     }
-    return doc_.Edit(Defs(), Journal(), *prompt, Outline1, ctx_.Recalculation);
+    return doc_.Edit(Defs(), Journal(), *prompt, ui_.Outline1, ctx_.Recalculation);
 }
 
 CommandTarget TMDIChild::Target() const {
     CommandTarget t;
     t.Focus = FocusRoleOf(QApplication::focusWidget());
     t.Sheet = SelectedSheet();
-    const QRect sel = Grid->selection();
-    const QPoint cur = Grid->currentCell();
+    const QRect sel = ui_.Grid->selection();
+    const QPoint cur = ui_.Grid->currentCell();
     t.Left = sel.left();
     t.Top = sel.top();
     t.Right = sel.right();
     t.Bottom = sel.bottom();
     t.CurrentCol = cur.x();
     t.CurrentRow = cur.y();
-    t.TopRow = Grid->topRow();
-    t.Visible = Grid->visibleRowCount();
+    t.TopRow = ui_.Grid->topRow();
+    t.Visible = ui_.Grid->visibleRowCount();
     if (const TView* view = CurrentView())
         for (const TViewItem& item : view->Items) t.Columns.push_back({item.Column, item.Title});
     t.DefaultTemplate = DefaultRowTemplate();
     if (t.Focus == FocusRole::SummaryField) {
         t.FieldRecord = SummarySheet();
-        t.FieldColumn = FieldColumn(Defs(), FormTexts, edtFInp);
+        t.FieldColumn = FieldColumn(Defs(), ui_.FormTexts, ui_.edtFInp);
     } else if (t.Focus == FocusRole::TitleField) {
         t.FieldRecord = SelectedSheet();
-        t.FieldColumn = FieldColumn(Defs(), TitleTexts, edtTInp);
+        t.FieldColumn = FieldColumn(Defs(), ui_.TitleTexts, ui_.edtTInp);
     }
     return t;
 }
@@ -124,11 +124,11 @@ std::optional<std::string> TMDIChild::AskColumnWidth(int current) {
     return dialog.Ask(current);
 }
 
-int TMDIChild::ColumnWidth(int gridColumn) const { return Grid->columnWidth(gridColumn); }
+int TMDIChild::ColumnWidth(int gridColumn) const { return ui_.Grid->columnWidth(gridColumn); }
 
 void TMDIChild::SetColumnWidths(const WidthChange& change) {
     if (change.Beep) QApplication::beep();
-    for (int c = change.First; c <= change.Last; ++c) Grid->setColumnWidth(c, change.Width);
+    for (int c = change.First; c <= change.Last; ++c) ui_.Grid->setColumnWidth(c, change.Width);
 }
 
 std::string TMDIChild::ClipboardText() const { return ToEngineText(QGuiApplication::clipboard()->text()); }
@@ -149,12 +149,12 @@ QLineEdit* EditorOf(FocusRole role, TInputEdit* cell, TInputEdit* form, TInputEd
 }  // namespace
 
 bool TMDIChild::EditorLocked() const {
-    const QLineEdit* editor = EditorOf(FocusRoleOf(QApplication::focusWidget()), edtInp, edtFInp, edtTInp);
+    const QLineEdit* editor = EditorOf(FocusRoleOf(QApplication::focusWidget()), ui_.edtInp, ui_.edtFInp, ui_.edtTInp);
     return !editor || editor->isReadOnly();
 }
 
 void TMDIChild::EditorClipboard(EditorClip command) {
-    QLineEdit* editor = EditorOf(FocusRoleOf(QApplication::focusWidget()), edtInp, edtFInp, edtTInp);
+    QLineEdit* editor = EditorOf(FocusRoleOf(QApplication::focusWidget()), ui_.edtInp, ui_.edtFInp, ui_.edtTInp);
     if (!editor) return;
     switch (command) {
     case EditorClip::Copy: editor->copy(); break;
@@ -169,9 +169,9 @@ void TMDIChild::CloseWindow() {
 }
 
 void TMDIChild::ToggleTree() {
-    const bool show = pnlTree->isHidden();
-    pnlTree->setVisible(show);
-    if (!show) Grid->setFocus();
+    const bool show = ui_.pnlTree->isHidden();
+    ui_.pnlTree->setVisible(show);
+    if (!show) ui_.Grid->setFocus();
     UpdateCommands();
 }
 
@@ -183,7 +183,7 @@ bool TMDIChild::ClipboardKey(QKeyEvent* e) {
 }
 
 void TMDIChild::RebuildShareMenus() {
-    TSheetNode* second = Outline1->TopNode(1);
+    TSheetNode* second = ui_.Outline1->TopNode(1);
     if (!second) return;
     const std::vector<SharedRowItem> items = SharedRowItems(doc_.Records, Defs());
     for (const char* name : {"NShare", "NShare2"}) {
@@ -205,27 +205,27 @@ void TMDIChild::PopupMenu1Popup() { RebuildShareMenus(); }
 void TMDIChild::SelectSheet(TData* sheet) {
     TSheetNode* node = NodeOf(sheet);
     if (!node) return;
-    if (Outline1->currentItem() == node) Outline1Change(node);
-    else Outline1->setCurrentItem(node);
+    if (ui_.Outline1->currentItem() == node) Outline1Change(node);
+    else ui_.Outline1->setCurrentItem(node);
 }
 
 void TMDIChild::GridTopLeftChanged() {
     const TData* sheet = SelectedSheet();
     const int t = sheet ? CountList(sheet->TotalRows) : 0;
-    const int v = Grid->visibleRowCount();
-    const int top = Grid->topRow();
-    const int lastCol = std::min(Grid->columnCount() - 1, Grid->leftCol() + Grid->visibleColCount());
+    const int v = ui_.Grid->visibleRowCount();
+    const int top = ui_.Grid->topRow();
+    const int lastCol = std::min(ui_.Grid->columnCount() - 1, ui_.Grid->leftCol() + ui_.Grid->visibleColCount());
     auto invalidate = [this, lastCol](int fromRow, int toRow) {
-        fromRow = std::clamp(fromRow, 0, Grid->rowCount() - 1);
-        toRow = std::clamp(toRow, 0, Grid->rowCount() - 1);
+        fromRow = std::clamp(fromRow, 0, ui_.Grid->rowCount() - 1);
+        toRow = std::clamp(toRow, 0, ui_.Grid->rowCount() - 1);
         QRect r;
         for (int row : {fromRow, toRow})
             for (int col : {0, lastCol}) {
-                const QRect c = Grid->cellRect(col, row);
+                const QRect c = ui_.Grid->cellRect(col, row);
                 if (!c.isEmpty()) r = r.united(c);
             }
-        if (r.isValid()) Grid->viewport()->update(r.adjusted(-1, -1, 1, 1));
-        else Grid->viewport()->update();
+        if (r.isValid()) ui_.Grid->viewport()->update(r.adjusted(-1, -1, 1, 1));
+        else ui_.Grid->viewport()->update();
     };
     invalidate(top + v - t - 1, top + v);
     invalidate(std::max(1, LastVisibleRow - t), LastVisibleRow + t + 1);

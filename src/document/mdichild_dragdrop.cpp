@@ -70,11 +70,11 @@ bool AnswerDrag(QEvent* e, const std::function<Qt::DropAction(const DragPayload&
 }  // namespace
 
 void WindowDragDrop::Connect() {
-    w_.Grid->viewport()->setAcceptDrops(true);
-    new EventTap(w_.Grid->viewport(), [this](QEvent* e) { return IsDragEvent(e) && GridEvent(e); });
-    w_.Outline1->setAcceptDrops(true);
-    w_.Outline1->viewport()->setAcceptDrops(true);
-    new EventTap(w_.Outline1->viewport(), [this](QEvent* e) {
+    w_.ui_.Grid->viewport()->setAcceptDrops(true);
+    new EventTap(w_.ui_.Grid->viewport(), [this](QEvent* e) { return IsDragEvent(e) && GridEvent(e); });
+    w_.ui_.Outline1->setAcceptDrops(true);
+    w_.ui_.Outline1->viewport()->setAcceptDrops(true);
+    new EventTap(w_.ui_.Outline1->viewport(), [this](QEvent* e) {
         if (IsDragEvent(e) || EndsDrag(e)) {
             const bool done = IsDragEvent(e) && TreeEvent(e);
             if (EndsDrag(e)) SetDropTarget(nullptr);
@@ -84,7 +84,7 @@ void WindowDragDrop::Connect() {
         switch (e->type()) {
         case QEvent::MouseButtonPress: {
             auto* m = static_cast<QMouseEvent*>(e);
-            treeArmed_ = m->button() == Qt::LeftButton && w_.Outline1->itemAt(m->position().toPoint());
+            treeArmed_ = m->button() == Qt::LeftButton && w_.ui_.Outline1->itemAt(m->position().toPoint());
             treeFrom_ = m->position().toPoint();
             return false;
         }
@@ -108,20 +108,20 @@ void WindowDragDrop::StartGridDrag() {
     TData* sheet = w_.SelectedSheet();
     if (!sheet) return;
     w_.mouse_.StopScroll();
-    const QRect sel = w_.Grid->selection();
+    const QRect sel = w_.ui_.Grid->selection();
     if (DraggedRows(sheet, sel.top(), sel.bottom()).empty()) return;
     // A spreadsheet takes the rows as the clipboard's whole-row lines.
     CommandTarget rows;
     rows.Sheet = sheet;
     rows.Left = 0;
     rows.Top = sel.top();
-    rows.Right = w_.Grid->columnCount() - 1;
+    rows.Right = w_.ui_.Grid->columnCount() - 1;
     rows.Bottom = sel.bottom();
     const std::string text = CopyText(rows);
     DragPayload payload;
     payload.Kind = DragKind::Grid;
     payload.Doc = &w_.doc_.Records;
-    auto* drag = new QDrag(w_.Grid);
+    auto* drag = new QDrag(w_.ui_.Grid);
     drag->setMimeData(DragData(payload, ToQString(text)));
     drag->setPixmap(SheetGrid::RowImage(6));
     RunDrag(*drag, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
@@ -134,7 +134,7 @@ void WindowDragDrop::StartTreeDrag() {
     DragPayload payload;
     payload.Kind = DragKind::Tree;
     payload.Doc = &w_.doc_.Records;
-    auto* drag = new QDrag(w_.Outline1);
+    auto* drag = new QDrag(w_.ui_.Outline1);
     drag->setMimeData(DragData(payload));
     drag->setPixmap(SheetImage(2));
     RunDrag(*drag, Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
@@ -159,7 +159,7 @@ std::optional<DragSource> WindowDragDrop::SourceOf(const DragPayload& payload) {
     }
     s.Sheet = w->SelectedSheet();
     if (!s.Sheet) return std::nullopt;
-    const QRect sel = w->Grid->selection();
+    const QRect sel = w->ui_.Grid->selection();
     s.Rows = DraggedRows(s.Sheet, sel.top(), sel.bottom());
     return s;
 }
@@ -190,8 +190,8 @@ bool WindowDragDrop::TreeEvent(QEvent* e) {
     return AnswerDrag(
         e,
         [this](const DragPayload& p, const QPoint& pos, bool ctrl) {
-            const Qt::DropAction action = w_.Outline1->itemAt(pos) ? TreeOver(p, ctrl) : Qt::IgnoreAction;
-            SetDropTarget(action == Qt::IgnoreAction ? nullptr : dynamic_cast<TSheetNode*>(w_.Outline1->itemAt(pos)));
+            const Qt::DropAction action = w_.ui_.Outline1->itemAt(pos) ? TreeOver(p, ctrl) : Qt::IgnoreAction;
+            SetDropTarget(action == Qt::IgnoreAction ? nullptr : dynamic_cast<TSheetNode*>(w_.ui_.Outline1->itemAt(pos)));
             return action;
         },
         [this](const DragPayload& p, const QPoint& pos, bool ctrl) { TreeDrop(p, pos, ctrl); });
@@ -205,7 +205,7 @@ bool WindowDragDrop::GridEvent(QEvent* e) {
 
 void WindowDragDrop::TreeDrop(const DragPayload& payload, const QPoint& pos, bool ctrl) {
     SetDropTarget(nullptr);  // the drop may rebuild nodes
-    auto* node = dynamic_cast<TSheetNode*>(w_.Outline1->itemAt(pos));
+    auto* node = dynamic_cast<TSheetNode*>(w_.ui_.Outline1->itemAt(pos));
     const std::optional<DragSource> source = SourceOf(payload);
     w_.mouse_.State = 0;
     if (!node || !node->Data() || !source) return;
@@ -220,9 +220,9 @@ void WindowDragDrop::GridDrop(const DragPayload& payload, const QPoint& pos) {
     if (!sheet || !source) return;
     // The row under the drop point becomes current (on the header: the current row stays).
     const int x = w_.mouse_.RowNumberEdge() + SheetGrid::GridLineWidth;
-    const QPoint cell = w_.Grid->cellAt(QPoint(x, pos.y()));
-    const int row = cell.y() >= SheetGrid::FixedRows ? cell.y() : w_.Grid->currentCell().y();
-    w_.Grid->setCurrentCell(w_.Grid->leftCol(), row);
+    const QPoint cell = w_.ui_.Grid->cellAt(QPoint(x, pos.y()));
+    const int row = cell.y() >= SheetGrid::FixedRows ? cell.y() : w_.ui_.Grid->currentCell().y();
+    w_.ui_.Grid->setCurrentCell(w_.ui_.Grid->leftCol(), row);
     w_.GridEditorMode(false);
     ApplyDrop(DropOnGrid(w_.Edit(), *source, sheet, row, w_.DefaultRowTemplate()));
 }
@@ -235,8 +235,8 @@ void WindowDragDrop::SetDropTarget(TSheetNode* node) {
     }
     dropTarget_ = node;
     if (node) {
-        node->setBackground(0, w_.Outline1->palette().brush(QPalette::Highlight));
-        node->setForeground(0, w_.Outline1->palette().brush(QPalette::HighlightedText));
+        node->setBackground(0, w_.ui_.Outline1->palette().brush(QPalette::Highlight));
+        node->setForeground(0, w_.ui_.Outline1->palette().brush(QPalette::HighlightedText));
     }
 }
 

@@ -42,16 +42,16 @@ void PostKey(QWidget* to, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) 
 }  // namespace
 
 void TMDIChild::BuildEditors() {
-    pnlRef = new QFrame(pnlSheet);
-    pnlRef->setObjectName("pnlRef");
-    btnRef = new QToolButton(pnlRef);
-    btnRef->setObjectName("btnRef");
-    btnRef->setAccessibleName(QStringLiteral("一覧を開く"));
+    ui_.pnlRef = new QFrame(ui_.pnlSheet);
+    ui_.pnlRef->setObjectName("pnlRef");
+    ui_.btnRef = new QToolButton(ui_.pnlRef);
+    ui_.btnRef->setObjectName("btnRef");
+    ui_.btnRef->setAccessibleName(QStringLiteral("一覧を開く"));
     const int sb = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    pnlRef->setFixedSize(sb, sb);
-    btnRef->setFixedSize(sb, sb);
-    btnRef->setArrowType(Qt::DownArrow);
-    pnlRef->hide();
+    ui_.pnlRef->setFixedSize(sb, sb);
+    ui_.btnRef->setFixedSize(sb, sb);
+    ui_.btnRef->setArrowType(Qt::DownArrow);
+    ui_.pnlRef->hide();
 }
 
 void TMDIChild::ConnectEditing() {
@@ -59,55 +59,55 @@ void TMDIChild::ConnectEditing() {
 
     fields_.Connect();
 
-    Grid->setAttribute(Qt::WA_InputMethodEnabled, true);
-    Grid->setInputHook([this](QEvent* e) {
+    ui_.Grid->setAttribute(Qt::WA_InputMethodEnabled, true);
+    ui_.Grid->setInputHook([this](QEvent* e) {
         if (e->type() == QEvent::KeyPress) return editor_.GridKeyDown(static_cast<QKeyEvent*>(e));
         return mouse_.Hook(e);
     });
-    Grid->installEventFilter(this);
-    connect(Grid, &SheetGrid::TopLeftChanged, this, &TMDIChild::GridTopLeftChanged);
-    connect(Outline1, &TSheetTree::CurrentRemoved, this, [this] { Outline1Change(SelectedNode()); });
+    ui_.Grid->installEventFilter(this);
+    connect(ui_.Grid, &SheetGrid::TopLeftChanged, this, &TMDIChild::GridTopLeftChanged);
+    connect(ui_.Outline1, &TSheetTree::CurrentRemoved, this, [this] { Outline1Change(SelectedNode()); });
     dropDowns_.Connect();
     mouse_.Connect();
     dragDrop_.Connect();
 }
 
-bool TMDIChild::EditorOpen() const { return edtInp->x() >= 0; }
+bool TMDIChild::EditorOpen() const { return ui_.edtInp->x() >= 0; }
 
 void TMDIChild::GridEditorMode(bool open) {
     if (!open) {
         if (!EditorOpen()) return;
         editor_.Exit();
-        if (Grid->isVisible()) Grid->setFocus();
+        if (ui_.Grid->isVisible()) ui_.Grid->setFocus();
         return;
     }
-    const QPoint cur = Grid->currentCell();
-    const QRect cell = Grid->cellRect(cur.x(), cur.y());
+    const QPoint cur = ui_.Grid->currentCell();
+    const QRect cell = ui_.Grid->cellRect(cur.x(), cur.y());
     if (cell.isEmpty() || !CurrentView()) return;
     editCol_ = cur.x();
     editRow_ = cur.y();
-    const QPoint at = Grid->viewport()->mapTo(pnlSheet, cell.topLeft());
-    edtInp->setGeometry(at.x() + 2, at.y() + 2, cell.width() - 2, cell.height() - 2);
-    pnlRef->move(at.x() + cell.width() - pnlRef->width(), at.y());
-    edtInp->raise();
-    pnlRef->raise();
-    if (edtInp->hasFocus()) {
+    const QPoint at = ui_.Grid->viewport()->mapTo(ui_.pnlSheet, cell.topLeft());
+    ui_.edtInp->setGeometry(at.x() + 2, at.y() + 2, cell.width() - 2, cell.height() - 2);
+    ui_.pnlRef->move(at.x() + cell.width() - ui_.pnlRef->width(), at.y());
+    ui_.edtInp->raise();
+    ui_.pnlRef->raise();
+    if (ui_.edtInp->hasFocus()) {
         editor_.Enter();
         return;
     }
-    edtInp->setFocus(Qt::OtherFocusReason);
+    ui_.edtInp->setFocus(Qt::OtherFocusReason);
     // Without an active window there is no focus change to announce it.
-    if (!edtInp->hasFocus()) editor_.Enter();
+    if (!ui_.edtInp->hasFocus()) editor_.Enter();
     UpdateCommands();
 }
 
 void CellEditor::Connect() {
-    w_.edtInp->OnEnter = [this] { Enter(); };
-    w_.edtInp->OnExit = [this] { Exit(); };
-    w_.edtInp->OnKeyDown = [this](QKeyEvent* k) { return w_.ClipboardKey(k) || KeyDown(k) || KeyPress(k); };
-    w_.edtInp->OnKeyUp = [this](QKeyEvent* k) { return KeyUp(k); };
-    QObject::connect(w_.Grid, &SheetGrid::SelectCell, &w_, [this](int col, int row) { GridSelectCell(col, row); });
-    QObject::connect(w_.Grid, &SheetGrid::EditorRequested, &w_, [this](bool open) { GridDblClick(open); });
+    w_.ui_.edtInp->OnEnter = [this] { Enter(); };
+    w_.ui_.edtInp->OnExit = [this] { Exit(); };
+    w_.ui_.edtInp->OnKeyDown = [this](QKeyEvent* k) { return w_.ClipboardKey(k) || KeyDown(k) || KeyPress(k); };
+    w_.ui_.edtInp->OnKeyUp = [this](QKeyEvent* k) { return KeyUp(k); };
+    QObject::connect(w_.ui_.Grid, &SheetGrid::SelectCell, &w_, [this](int col, int row) { GridSelectCell(col, row); });
+    QObject::connect(w_.ui_.Grid, &SheetGrid::EditorRequested, &w_, [this](bool open) { GridDblClick(open); });
 }
 
 void CellEditor::Enter() {
@@ -115,32 +115,32 @@ void CellEditor::Enter() {
     const TView* view = w_.CurrentView();
     const int item = w_.editCol_ - SheetGrid::FixedCols;
     const bool hasItem = view && item >= 0 && item < view->ItemCount();
-    if (hasItem) ApplyImeMode(w_.edtInp, view->Items[item].ImeMode);
-    if (w_.editCol_ >= 1 && w_.editCol_ <= static_cast<int>(w_.Grid->columns().size()))
-        w_.edtInp->setAccessibleName(w_.Grid->columns()[w_.editCol_ - 1].Title);
-    const int column = w_.Grid->catalogueColumn(w_.editCol_);
-    const GridRowRef at = w_.Grid->recordAt(w_.editRow_);
+    if (hasItem) ApplyImeMode(w_.ui_.edtInp, view->Items[item].ImeMode);
+    if (w_.editCol_ >= 1 && w_.editCol_ <= static_cast<int>(w_.ui_.Grid->columns().size()))
+        w_.ui_.edtInp->setAccessibleName(w_.ui_.Grid->columns()[w_.editCol_ - 1].Title);
+    const int column = w_.ui_.Grid->catalogueColumn(w_.editCol_);
+    const GridRowRef at = w_.ui_.Grid->recordAt(w_.editRow_);
     QString text;
-    w_.pnlRef->hide();
+    w_.ui_.pnlRef->hide();
     if (at.Record) {
         text = ToQString(at.Record->Values(column));
-        if (w_.Defs().ClassDef.HasDropDownList(column) && w_.Grid->columnWidth(w_.editCol_) >= w_.pnlRef->width() + 2) {
-            w_.edtInp->resize(w_.edtInp->width() - w_.pnlRef->width(), w_.edtInp->height());
-            w_.pnlRef->show();
-            w_.pnlRef->raise();
+        if (w_.Defs().ClassDef.HasDropDownList(column) && w_.ui_.Grid->columnWidth(w_.editCol_) >= w_.ui_.pnlRef->width() + 2) {
+            w_.ui_.edtInp->resize(w_.ui_.edtInp->width() - w_.ui_.pnlRef->width(), w_.ui_.edtInp->height());
+            w_.ui_.pnlRef->show();
+            w_.ui_.pnlRef->raise();
         }
     }
-    w_.edtInp->setText(text);
+    w_.ui_.edtInp->setText(text);
     origText_ = text;
-    w_.edtInp->selectAll();
+    w_.ui_.edtInp->selectAll();
 }
 
 void CellEditor::Exit() {
     if (!w_.EditorOpen()) return;
-    const QString text = w_.edtInp->text();
+    const QString text = w_.ui_.edtInp->text();
     // Hidden first: the focus moves caused by what follows must not commit again.
-    CloseInputMethod(w_.edtInp);
-    w_.pnlRef->hide();
+    CloseInputMethod(w_.ui_.edtInp);
+    w_.ui_.pnlRef->hide();
     w_.EditEnabled();
     EditResult committed;
     if (text != origText_) {
@@ -192,7 +192,7 @@ bool CellEditor::GridKeyDown(QKeyEvent* e) {
     }
     // The context-menu key and Shift+F10 open the row menu at the cell.
     if (key == Qt::Key_Menu || (key == Qt::Key_F10 && mods == Qt::ShiftModifier)) {
-        PopupAtCell(w_.PopupMenu1);
+        PopupAtCell(w_.ui_.PopupMenu1);
         return true;
     }
     if (key == Qt::Key_Backtab || key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_F1 ||
@@ -203,25 +203,25 @@ bool CellEditor::GridKeyDown(QKeyEvent* e) {
     // Ctrl+Shift+letter is a command's key (Ctrl+Shift+Z), never typing,
     // whether or not the command can run now.
     if (mods & Qt::ControlModifier) return true;
-    const QPoint cur = w_.Grid->currentCell();
-    if (!CellEditable(w_.Grid->recordAt(cur.y()).Record, w_.Grid->catalogueColumn(cur.x()))) return true;
+    const QPoint cur = w_.ui_.Grid->currentCell();
+    if (!CellEditable(w_.ui_.Grid->recordAt(cur.y()).Record, w_.ui_.Grid->catalogueColumn(cur.x()))) return true;
     w_.GridEditorMode(true);
-    if (w_.EditorOpen()) QCoreApplication::postEvent(w_.edtInp, CopyKey(e));
+    if (w_.EditorOpen()) QCoreApplication::postEvent(w_.ui_.edtInp, CopyKey(e));
     return true;
 }
 
 void CellEditor::PopupAtCell(QMenu* menu) {
-    const QPoint cur = w_.Grid->currentCell();
-    QRect cell = w_.Grid->cellRect(cur.x(), cur.y());
+    const QPoint cur = w_.ui_.Grid->currentCell();
+    QRect cell = w_.ui_.Grid->cellRect(cur.x(), cur.y());
     if (cell.isEmpty()) cell = QRect(0, 0, 1, 1);
-    if (menu == w_.PopupMenu1) w_.PopupMenu1Popup();
-    menu->popup(w_.Grid->viewport()->mapToGlobal(cell.bottomLeft()));
+    if (menu == w_.ui_.PopupMenu1) w_.PopupMenu1Popup();
+    menu->popup(w_.ui_.Grid->viewport()->mapToGlobal(cell.bottomLeft()));
 }
 
 void CellEditor::MoveByEnter(bool inEditor) {
-    const QPoint cur = w_.Grid->currentCell();
+    const QPoint cur = w_.ui_.Grid->currentCell();
     int col = cur.x(), row = cur.y();
-    const int lastCol = w_.Grid->columnCount() - 1, lastRow = w_.Grid->rowCount() - 1;
+    const int lastCol = w_.ui_.Grid->columnCount() - 1, lastRow = w_.ui_.Grid->rowCount() - 1;
     const bool right = !w_.ctx_.Settings || w_.ctx_.Settings->MoveRight;
     if (!right) {
         row = row < lastRow ? row + 1 : SheetGrid::FixedRows;
@@ -235,56 +235,56 @@ void CellEditor::MoveByEnter(bool inEditor) {
         col = SheetGrid::FixedCols;
         row = row < lastRow ? row + 1 : SheetGrid::FixedRows;
     }
-    w_.Grid->setCurrentCell(col, row);
+    w_.ui_.Grid->setCurrentCell(col, row);
 }
 
 // Keys handed on to the grid keep the modifiers still held down.
 void CellEditor::LeaveForGrid() {
     Exit();
-    w_.Grid->setFocus(Qt::OtherFocusReason);
+    w_.ui_.Grid->setFocus(Qt::OtherFocusReason);
 }
 
 bool CellEditor::KeyDown(QKeyEvent* e) {
-    const QPoint cur = w_.Grid->currentCell();
-    const int lastRow = w_.Grid->rowCount() - 1;
+    const QPoint cur = w_.ui_.Grid->currentCell();
+    const int lastRow = w_.ui_.Grid->rowCount() - 1;
     switch (e->key()) {
     case Qt::Key_Down:
         LeaveForGrid();
-        w_.Grid->setCurrentCell(cur.x(), cur.y() < lastRow ? cur.y() + 1 : SheetGrid::FixedRows);
+        w_.ui_.Grid->setCurrentCell(cur.x(), cur.y() < lastRow ? cur.y() + 1 : SheetGrid::FixedRows);
         return true;
     case Qt::Key_Up:
         LeaveForGrid();
-        w_.Grid->setCurrentCell(cur.x(), cur.y() > SheetGrid::FixedRows ? cur.y() - 1 : lastRow);
+        w_.ui_.Grid->setCurrentCell(cur.x(), cur.y() > SheetGrid::FixedRows ? cur.y() - 1 : lastRow);
         return true;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
         LeaveForGrid();
-        PostKey(w_.Grid, e->key(), e->modifiers());
+        PostKey(w_.ui_.Grid, e->key(), e->modifiers());
         return true;
     case Qt::Key_Left:
-        if (w_.edtInp->selectedText() == w_.edtInp->text()) {
+        if (w_.ui_.edtInp->selectedText() == w_.ui_.edtInp->text()) {
             // The first Left after entering only puts the caret at the end.
-            w_.edtInp->deselect();
-            w_.edtInp->setCursorPosition(static_cast<int>(w_.edtInp->text().size()));
+            w_.ui_.edtInp->deselect();
+            w_.ui_.edtInp->setCursorPosition(static_cast<int>(w_.ui_.edtInp->text().size()));
             return true;
         }
         // A selection's caret position is its start, whichever way it was made.
-        if ((w_.edtInp->hasSelectedText() ? w_.edtInp->selectionStart() : w_.edtInp->cursorPosition()) == 0) {
+        if ((w_.ui_.edtInp->hasSelectedText() ? w_.ui_.edtInp->selectionStart() : w_.ui_.edtInp->cursorPosition()) == 0) {
             LeaveForGrid();
-            PostKey(w_.Grid, Qt::Key_Left, e->modifiers());
+            PostKey(w_.ui_.Grid, Qt::Key_Left, e->modifiers());
             return true;
         }
         return false;
     case Qt::Key_Right:
-        if (!w_.edtInp->hasSelectedText() && w_.edtInp->cursorPosition() == static_cast<int>(w_.edtInp->text().size())) {
+        if (!w_.ui_.edtInp->hasSelectedText() && w_.ui_.edtInp->cursorPosition() == static_cast<int>(w_.ui_.edtInp->text().size())) {
             LeaveForGrid();
-            PostKey(w_.Grid, Qt::Key_Right, e->modifiers());
+            PostKey(w_.ui_.Grid, Qt::Key_Right, e->modifiers());
             return true;
         }
         return false;
     case Qt::Key_Escape:
-        w_.edtInp->setText(origText_);
-        w_.edtInp->selectAll();
+        w_.ui_.edtInp->setText(origText_);
+        w_.ui_.edtInp->selectAll();
         return true;
     default: return false;
     }
@@ -317,7 +317,7 @@ void CellEditor::GridSelectCell(int, int) {
 void CellEditor::GridDblClick(bool open) {
     if (open) {
         w_.GridEditorMode(true);
-        if (w_.EditorOpen()) w_.edtInp->selectAll();
+        if (w_.EditorOpen()) w_.ui_.edtInp->selectAll();
     } else {
         w_.GridEditorMode(false);
     }

@@ -57,8 +57,8 @@ std::string FieldText(const TInputEdit* editor, const TData* record, int column)
 }  // namespace
 
 void FieldEditors::Connect() {
-    w_.edtFInp->OnEnter = [this] { formVisit_ = true; };
-    w_.edtFInp->OnExit = [this] {
+    w_.ui_.edtFInp->OnEnter = [this] { formVisit_ = true; };
+    w_.ui_.edtFInp->OnExit = [this] {
         // Leaving the form commits the visit; the commit empties the editor,
         // which still covers its field, so it shows the stored value again.
         if (!formVisit_) return;
@@ -66,60 +66,60 @@ void FieldEditors::Connect() {
         w_.RecalcForm();
         FormEnter();
     };
-    w_.edtFInp->OnKeyDown = [this](QKeyEvent* k) { return w_.ClipboardKey(k) || FormKeyDown(k) || FormKeyPress(k); };
-    w_.edtFInp->OnKeyUp = [this](QKeyEvent* k) { return FormKeyUp(k); };
-    w_.edtTInp->OnEnter = [this] { titleVisit_ = true; };
-    w_.edtTInp->OnExit = [this] {
+    w_.ui_.edtFInp->OnKeyDown = [this](QKeyEvent* k) { return w_.ClipboardKey(k) || FormKeyDown(k) || FormKeyPress(k); };
+    w_.ui_.edtFInp->OnKeyUp = [this](QKeyEvent* k) { return FormKeyUp(k); };
+    w_.ui_.edtTInp->OnEnter = [this] { titleVisit_ = true; };
+    w_.ui_.edtTInp->OnExit = [this] {
         if (titleVisit_) TitleExit();
     };
-    w_.edtTInp->OnKeyDown = [this](QKeyEvent* k) { return w_.ClipboardKey(k) || TitleKeyDown(k) || TitleKeyPress(k); };
-    w_.edtTInp->OnKeyUp = [this](QKeyEvent* k) { return TitleKeyUp(k); };
-    for (TFieldText* f : w_.FormTexts)
+    w_.ui_.edtTInp->OnKeyDown = [this](QKeyEvent* k) { return w_.ClipboardKey(k) || TitleKeyDown(k) || TitleKeyPress(k); };
+    w_.ui_.edtTInp->OnKeyUp = [this](QKeyEvent* k) { return TitleKeyUp(k); };
+    for (TFieldText* f : w_.ui_.FormTexts)
         QObject::connect(f, &TFieldText::Pressed, &w_, [this](TFieldText* field) { FormFieldPressed(field); });
-    for (TFieldText* f : w_.TitleTexts)
+    for (TFieldText* f : w_.ui_.TitleTexts)
         QObject::connect(f, &TFieldText::Pressed, &w_, [this](TFieldText* field) { TitleFieldPressed(field); });
 }
 
 void FieldEditors::FormEnter() {
-    w_.pnlRef2->hide();
+    w_.ui_.pnlRef2->hide();
     TData* record = w_.SummarySheet();
-    const int tag = w_.edtFInp->property("Tag").toInt();
-    if (!record || tag < 0 || tag >= static_cast<int>(w_.FormTexts.size())) return;
-    TFieldText* field = w_.FormTexts[tag];
+    const int tag = w_.ui_.edtFInp->property("Tag").toInt();
+    if (!record || tag < 0 || tag >= static_cast<int>(w_.ui_.FormTexts.size())) return;
+    TFieldText* field = w_.ui_.FormTexts[tag];
     const int column = w_.Defs().ColumnIndex(field->Tag->Field);
-    PrepareFieldEditor(w_.edtFInp, field, record, column);
+    PrepareFieldEditor(w_.ui_.edtFInp, field, record, column);
     const bool list = w_.Defs().ClassDef.HasDropDownList(column);
-    w_.pnlRef2->move(field->x() + field->width(), w_.edtFInp->y());
-    w_.pnlRef2->setVisible(list);
-    if (list) w_.pnlRef2->raise();
+    w_.ui_.pnlRef2->move(field->x() + field->width(), w_.ui_.edtFInp->y());
+    w_.ui_.pnlRef2->setVisible(list);
+    if (list) w_.ui_.pnlRef2->raise();
 }
 
 void FieldEditors::FormExit() {
     formVisit_ = false;
     TData* record = w_.SummarySheet();
-    const int tag = w_.edtFInp->property("Tag").toInt();
-    if (record && tag >= 0 && tag < static_cast<int>(w_.FormTexts.size())) {
-        const std::string& name = w_.FormTexts[tag]->Tag->Field;
-        w_.ApplyResult(CommitField(w_.Edit(), record, name, FieldText(w_.edtFInp, record, w_.Defs().ColumnIndex(name))));
+    const int tag = w_.ui_.edtFInp->property("Tag").toInt();
+    if (record && tag >= 0 && tag < static_cast<int>(w_.ui_.FormTexts.size())) {
+        const std::string& name = w_.ui_.FormTexts[tag]->Tag->Field;
+        w_.ApplyResult(CommitField(w_.Edit(), record, name, FieldText(w_.ui_.edtFInp, record, w_.Defs().ColumnIndex(name))));
     }
-    w_.edtFInp->setInputMask(QString());
-    w_.edtFInp->clear();
-    CloseInputMethod(w_.edtFInp);
+    w_.ui_.edtFInp->setInputMask(QString());
+    w_.ui_.edtFInp->clear();
+    CloseInputMethod(w_.ui_.edtFInp);
 }
 
 void FieldEditors::MoveFormField(int tag) {
-    if (w_.FormTexts.empty()) return;
+    if (w_.ui_.FormTexts.empty()) return;
     FormExit();
     w_.RecalcForm();
-    w_.edtFInp->setProperty("Tag", Wrap(tag, static_cast<int>(w_.FormTexts.size())));
+    w_.ui_.edtFInp->setProperty("Tag", Wrap(tag, static_cast<int>(w_.ui_.FormTexts.size())));
     FormEnter();
-    w_.edtFInp->setFocus(Qt::OtherFocusReason);
+    w_.ui_.edtFInp->setFocus(Qt::OtherFocusReason);
     formVisit_ = true;
 }
 
 bool FieldEditors::FormKeyDown(QKeyEvent* e) {
     if (TInputEdit::DropDownVisible()) return false;
-    const int tag = w_.edtFInp->property("Tag").toInt();
+    const int tag = w_.ui_.edtFInp->property("Tag").toInt();
     if (e->key() == Qt::Key_Up) MoveFormField(tag - 1);
     else if (e->key() == Qt::Key_Down) MoveFormField(tag + 1);
     else return false;
@@ -128,7 +128,7 @@ bool FieldEditors::FormKeyDown(QKeyEvent* e) {
 
 bool FieldEditors::FormKeyUp(QKeyEvent* e) {
     if (TInputEdit::DropDownVisible()) return false;
-    const int tag = w_.edtFInp->property("Tag").toInt();
+    const int tag = w_.ui_.edtFInp->property("Tag").toInt();
     if (e->key() == Qt::Key_Backtab || (e->key() == Qt::Key_Tab && (e->modifiers() & Qt::ShiftModifier)))
         MoveFormField(tag - 1);
     else if (e->key() == Qt::Key_Tab) MoveFormField(tag + 1);
@@ -139,76 +139,76 @@ bool FieldEditors::FormKeyUp(QKeyEvent* e) {
 bool FieldEditors::FormKeyPress(QKeyEvent* e) {
     if (TInputEdit::DropDownVisible()) return !e->text().isEmpty();
     if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) return false;
-    MoveFormField(w_.edtFInp->property("Tag").toInt() + 1);
+    MoveFormField(w_.ui_.edtFInp->property("Tag").toInt() + 1);
     return true;
 }
 
 void FieldEditors::FormFieldPressed(TFieldText* field) {
     if (TInputEdit::DropDownVisible()) return;
-    const int i = IndexOf(w_.FormTexts, field);
+    const int i = IndexOf(w_.ui_.FormTexts, field);
     if (i < 0) return;
     if (formVisit_) FormExit();
     w_.RecalcForm();
-    w_.edtFInp->setProperty("Tag", i);
+    w_.ui_.edtFInp->setProperty("Tag", i);
     FormEnter();
-    w_.edtFInp->setFocus(Qt::MouseFocusReason);
+    w_.ui_.edtFInp->setFocus(Qt::MouseFocusReason);
     formVisit_ = true;
 }
 
 void FieldEditors::TitleEnter() {
     TData* record = w_.SelectedSheet();
-    const int tag = w_.edtTInp->property("Tag").toInt();
-    if (!record || tag < 0 || tag >= static_cast<int>(w_.TitleTexts.size())) return;
-    TFieldText* field = w_.TitleTexts[tag];
-    PrepareFieldEditor(w_.edtTInp, field, record, w_.Defs().ColumnIndex(field->Tag->Field));
+    const int tag = w_.ui_.edtTInp->property("Tag").toInt();
+    if (!record || tag < 0 || tag >= static_cast<int>(w_.ui_.TitleTexts.size())) return;
+    TFieldText* field = w_.ui_.TitleTexts[tag];
+    PrepareFieldEditor(w_.ui_.edtTInp, field, record, w_.Defs().ColumnIndex(field->Tag->Field));
 }
 
 void FieldEditors::TitleExit() {
     titleVisit_ = false;
     TData* record = w_.SelectedSheet();
-    const int tag = w_.edtTInp->property("Tag").toInt();
-    if (record && tag >= 0 && tag < static_cast<int>(w_.TitleTexts.size())) {
-        const std::string& name = w_.TitleTexts[tag]->Tag->Field;
-        w_.ApplyResult(CommitField(w_.Edit(), record, name, FieldText(w_.edtTInp, record, w_.Defs().ColumnIndex(name))));
+    const int tag = w_.ui_.edtTInp->property("Tag").toInt();
+    if (record && tag >= 0 && tag < static_cast<int>(w_.ui_.TitleTexts.size())) {
+        const std::string& name = w_.ui_.TitleTexts[tag]->Tag->Field;
+        w_.ApplyResult(CommitField(w_.Edit(), record, name, FieldText(w_.ui_.edtTInp, record, w_.Defs().ColumnIndex(name))));
     }
-    if (w_.edtTInp->hasFocus()) {
-        w_.edtTInp->setInputMask(QString());
-        w_.edtTInp->clear();
+    if (w_.ui_.edtTInp->hasFocus()) {
+        w_.ui_.edtTInp->setInputMask(QString());
+        w_.ui_.edtTInp->clear();
     }
-    CloseInputMethod(w_.edtTInp);
+    CloseInputMethod(w_.ui_.edtTInp);
 }
 
 void FieldEditors::MoveTitleField(int tag) {
-    const int n = static_cast<int>(w_.TitleTexts.size());
+    const int n = static_cast<int>(w_.ui_.TitleTexts.size());
     if (n == 0) return;
     if (tag >= n) {
         // Past the last field the grid takes over; the editor stays on its field.
         if (titleVisit_) TitleExit();
-        w_.Grid->setFocus(Qt::OtherFocusReason);
+        w_.ui_.Grid->setFocus(Qt::OtherFocusReason);
         w_.RecalcForm();
         TitleEnter();
         return;
     }
     if (titleVisit_) TitleExit();
     w_.RecalcForm();
-    w_.edtTInp->setProperty("Tag", Wrap(tag, n));
+    w_.ui_.edtTInp->setProperty("Tag", Wrap(tag, n));
     TitleEnter();
-    w_.edtTInp->setFocus(Qt::OtherFocusReason);
+    w_.ui_.edtTInp->setFocus(Qt::OtherFocusReason);
     titleVisit_ = true;
 }
 
 bool FieldEditors::TitleKeyDown(QKeyEvent* e) {
-    const int tag = w_.edtTInp->property("Tag").toInt();
-    if (e->key() == Qt::Key_Up) MoveTitleField(Wrap(tag - 1, static_cast<int>(w_.TitleTexts.size())));
+    const int tag = w_.ui_.edtTInp->property("Tag").toInt();
+    if (e->key() == Qt::Key_Up) MoveTitleField(Wrap(tag - 1, static_cast<int>(w_.ui_.TitleTexts.size())));
     else if (e->key() == Qt::Key_Down) MoveTitleField(tag + 1);
     else return false;
     return true;
 }
 
 bool FieldEditors::TitleKeyUp(QKeyEvent* e) {
-    const int tag = w_.edtTInp->property("Tag").toInt();
+    const int tag = w_.ui_.edtTInp->property("Tag").toInt();
     if (e->key() == Qt::Key_Backtab || (e->key() == Qt::Key_Tab && (e->modifiers() & Qt::ShiftModifier)))
-        MoveTitleField(Wrap(tag - 1, static_cast<int>(w_.TitleTexts.size())));
+        MoveTitleField(Wrap(tag - 1, static_cast<int>(w_.ui_.TitleTexts.size())));
     else if (e->key() == Qt::Key_Tab) MoveTitleField(tag + 1);
     else return false;
     return true;
@@ -216,19 +216,19 @@ bool FieldEditors::TitleKeyUp(QKeyEvent* e) {
 
 bool FieldEditors::TitleKeyPress(QKeyEvent* e) {
     if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) return false;
-    MoveTitleField(w_.edtTInp->property("Tag").toInt() + 1);
+    MoveTitleField(w_.ui_.edtTInp->property("Tag").toInt() + 1);
     return true;
 }
 
 void FieldEditors::TitleFieldPressed(TFieldText* field) {
     if (TInputEdit::DropDownVisible()) return;
-    const int i = IndexOf(w_.TitleTexts, field);
+    const int i = IndexOf(w_.ui_.TitleTexts, field);
     if (i < 0) return;
     if (titleVisit_) TitleExit();
     w_.RecalcForm();
-    w_.edtTInp->setProperty("Tag", i);
+    w_.ui_.edtTInp->setProperty("Tag", i);
     TitleEnter();
-    w_.edtTInp->setFocus(Qt::MouseFocusReason);
+    w_.ui_.edtTInp->setFocus(Qt::MouseFocusReason);
     titleVisit_ = true;
 }
 

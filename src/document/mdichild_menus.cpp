@@ -80,35 +80,35 @@ void TMDIChild::BuildMenus() {
     mainMenu_ = {file, edit, view, find, format};
 
     // Grid rows
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName("PopupMenu1");
-    add(PopupMenu1, {Id::Undo, Id::Redo, {}, Id::Cut, Id::Copy, Id::Paste, {}});
-    AddSubMenu(PopupMenu1, "RowIns2", QStringLiteral("行挿入"));
-    add(PopupMenu1, {Id::RowDelete});
-    AddSubMenu(PopupMenu1, "NShare2", QStringLiteral("共有"));
-    PopupMenu1->addSeparator();
-    AddSubMenu(PopupMenu1, "KN3", QStringLiteral("シート作成(&N)"));
-    AddSubMenu(PopupMenu1, "K1", QStringLiteral("シート変更"));
-    add(PopupMenu1, {Id::SheetDelete, Id::UpperSheet, Id::LowerSheet, {}, Id::TableReference});
+    ui_.PopupMenu1 = new QMenu(this);
+    ui_.PopupMenu1->setObjectName("PopupMenu1");
+    add(ui_.PopupMenu1, {Id::Undo, Id::Redo, {}, Id::Cut, Id::Copy, Id::Paste, {}});
+    AddSubMenu(ui_.PopupMenu1, "RowIns2", QStringLiteral("行挿入"));
+    add(ui_.PopupMenu1, {Id::RowDelete});
+    AddSubMenu(ui_.PopupMenu1, "NShare2", QStringLiteral("共有"));
+    ui_.PopupMenu1->addSeparator();
+    AddSubMenu(ui_.PopupMenu1, "KN3", QStringLiteral("シート作成(&N)"));
+    AddSubMenu(ui_.PopupMenu1, "K1", QStringLiteral("シート変更"));
+    add(ui_.PopupMenu1, {Id::SheetDelete, Id::UpperSheet, Id::LowerSheet, {}, Id::TableReference});
 
     // Grid column header
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName("PopupMenu2");
-    add(PopupMenu2, {Id::Undo, Id::Redo, {}, Id::Cut, Id::Copy, Id::Paste, {}, Id::ColumnReplace, Id::ColumnWidth,
+    ui_.PopupMenu2 = new QMenu(this);
+    ui_.PopupMenu2->setObjectName("PopupMenu2");
+    add(ui_.PopupMenu2, {Id::Undo, Id::Redo, {}, Id::Cut, Id::Copy, Id::Paste, {}, Id::ColumnReplace, Id::ColumnWidth,
                      Id::HideColumn, Id::ShowColumns});
 
     // Tree
-    PopupMenu3 = new QMenu(this);
-    PopupMenu3->setObjectName("PopupMenu3");
-    add(PopupMenu3, {Id::Undo, Id::Redo, {}, Id::Cut, Id::Copy, Id::Paste, {}});
-    AddSubMenu(PopupMenu3, "N16", QStringLiteral("シートの変更"));
-    add(PopupMenu3, {Id::TreeSheetDelete});
+    ui_.PopupMenu3 = new QMenu(this);
+    ui_.PopupMenu3->setObjectName("PopupMenu3");
+    add(ui_.PopupMenu3, {Id::Undo, Id::Redo, {}, Id::Cut, Id::Copy, Id::Paste, {}});
+    AddSubMenu(ui_.PopupMenu3, "N16", QStringLiteral("シートの変更"));
+    add(ui_.PopupMenu3, {Id::TreeSheetDelete});
 
     // The states the rules see may have moved since the last pass (another
     // window, the clipboard); a menu about to open shows them as they are now.
-    for (QMenu* m : {file, edit, view, find, format, PopupMenu1, PopupMenu2, PopupMenu3})
+    for (QMenu* m : {file, edit, view, find, format, ui_.PopupMenu1, ui_.PopupMenu2, ui_.PopupMenu3})
         connect(m, &QMenu::aboutToShow, this, [this] { UpdateCommands(); });
-    for (QMenu* popup : {PopupMenu1, PopupMenu2, PopupMenu3})
+    for (QMenu* popup : {ui_.PopupMenu1, ui_.PopupMenu2, ui_.PopupMenu3})
         connect(popup, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
     // The edit menu's "共有" items must never name rows that are gone.
     connect(edit, &QMenu::aboutToShow, this, [this] { RebuildShareMenus(); });
@@ -142,15 +142,15 @@ QList<QMenu*> TMDIChild::MergeMenus() const { return mainMenu_; }
 void TMDIChild::ChooseFont() {
     std::optional<QFont> chosen;
     if (FontHandler()) {
-        chosen = FontHandler()(Grid->font());
+        chosen = FontHandler()(ui_.Grid->font());
     } else {
         bool ok = false;
-        QFont f = QFontDialog::getFont(&ok, Grid->font(), this);
+        QFont f = QFontDialog::getFont(&ok, ui_.Grid->font(), this);
         if (ok) chosen = f;
     }
     if (!chosen) return;
-    Grid->setFont(*chosen);
-    Outline1->setFont(*chosen);
+    ui_.Grid->setFont(*chosen);
+    ui_.Outline1->setFont(*chosen);
 }
 
 }  // namespace tavix

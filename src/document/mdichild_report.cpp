@@ -17,16 +17,16 @@ void TMDIChild::PreviewEntered() {
 }
 
 void TMDIChild::PreviewLeft() {
-    const bool sheetPage = tabHead->currentIndex() == tabHead->count() - 1;
+    const bool sheetPage = ui_.tabHead->currentIndex() == ui_.tabHead->count() - 1;
     if (sheetPage && editorBeforePreview_) {
         GridEditorMode(false);
         GridEditorMode(true);
-    } else if (focusBeforePreview_ && focusBeforePreview_.data() != edtInp && focusBeforePreview_->isVisible()) {
+    } else if (focusBeforePreview_ && focusBeforePreview_.data() != ui_.edtInp && focusBeforePreview_->isVisible()) {
         focusBeforePreview_->setFocus();
     } else if (sheetPage) {
-        Grid->setFocus();
+        ui_.Grid->setFocus();
     }
-    Grid->viewport()->update();
+    ui_.Grid->viewport()->update();
     focusBeforePreview_ = nullptr;
     editorBeforePreview_ = false;
     UpdateCommands();

@@ -16,17 +16,17 @@ SearchPlace TMDIChild::SearchAt() const {
     place.SelectedSheet = SelectedSheet();
     // A blank line and the band of total rows hold no row to start from:
     // the rule of the row commands.
-    const GridRowRef at = Grid->recordAt(Grid->currentCell().y());
+    const GridRowRef at = ui_.Grid->recordAt(ui_.Grid->currentCell().y());
     if (LowerSheetEnabled(at)) place.Anchor = at.Record;
     return place;
 }
 
 void TMDIChild::FocusGrid() {
     // A found row is shown on the sheet page, whichever page was up.
-    const int sheetPage = tabHead->count() - 1;
-    if (tabHead->currentIndex() != sheetPage) tabHead->setCurrentIndex(sheetPage);
+    const int sheetPage = ui_.tabHead->count() - 1;
+    if (ui_.tabHead->currentIndex() != sheetPage) ui_.tabHead->setCurrentIndex(sheetPage);
     window()->activateWindow();
-    Grid->setFocus(Qt::OtherFocusReason);
+    ui_.Grid->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* TMDIChild::MessageParent() { return this; }

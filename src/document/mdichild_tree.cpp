@@ -16,8 +16,8 @@ namespace tavix {
 
 void TMDIChild::Outline1Changing(TSheetNode* node) {
     EditEnabled();
-    mouse_.Selection = QRect(Grid->leftCol(), 1, 1, 1);
-    Grid->setSelection(mouse_.Selection);
+    mouse_.Selection = QRect(ui_.Grid->leftCol(), 1, 1, 1);
+    ui_.Grid->setSelection(mouse_.Selection);
     // An empty breakdown stops being a sheet once it is left.
     ApplyResult(DissolveEmptySheet(Edit(), node ? node->Data() : nullptr));
 }
@@ -29,12 +29,12 @@ void TMDIChild::Outline1Change(TSheetNode* node) {
     for (QTreeWidgetItem* p = node; p && p->parent(); p = p->parent())
         path = path.isEmpty() ? p->text(0) : p->text(0) + QLatin1Char('/') + path;
     setWindowTitle(WindowCaption(doc_.DocKind, doc_.DocName, path));
-    Outline1->SetLines(Outline1->NodeCount() >= 2);
-    const QPoint cur = Grid->currentCell();
-    if (cur.y() < SheetGrid::FixedRows) Grid->setCurrentCell(cur.x(), SheetGrid::FixedRows);
-    edtTInp->setProperty("Tag", 0);
+    ui_.Outline1->SetLines(ui_.Outline1->NodeCount() >= 2);
+    const QPoint cur = ui_.Grid->currentCell();
+    if (cur.y() < SheetGrid::FixedRows) ui_.Grid->setCurrentCell(cur.x(), SheetGrid::FixedRows);
+    ui_.edtTInp->setProperty("Tag", 0);
     fields_.PlaceTitle();
-    Grid->setTopRow(1);
+    ui_.Grid->setTopRow(1);
     SetTabs();
     SetMenuItems();
     ViewRefresh(node);
@@ -44,9 +44,9 @@ void TMDIChild::Outline1Change(TSheetNode* node) {
 void TMDIChild::tabHeadChange() {
     // What was typed into the cell is kept, as when the cell is left.
     GridEditorMode(false);
-    const int page = tabHead->currentIndex();
-    if (page >= 0 && page < Notebook1->count()) Notebook1->setCurrentIndex(page);
-    pnlFoot->setVisible(page != tabHead->count() - 1);
+    const int page = ui_.tabHead->currentIndex();
+    if (page >= 0 && page < ui_.Notebook1->count()) ui_.Notebook1->setCurrentIndex(page);
+    ui_.pnlFoot->setVisible(page != ui_.tabHead->count() - 1);
     KeyboardToPage();
     UpdateCommands();
 }
@@ -68,11 +68,11 @@ void TMDIChild::KeyboardToPage() {
     // page no longer shown. Elsewhere (the tree, a field) it stays.
     QWidget* f = QApplication::focusWidget();
     if (f && window() != f->window()) return;
-    const bool lost = !f || f == this || f->isAncestorOf(this) || (f == edtInp && !EditorOpen()) || !f->isVisible() ||
-                      (!Notebook1->currentWidget()->isAncestorOf(f) && Notebook1->isAncestorOf(f));
+    const bool lost = !f || f == this || f->isAncestorOf(this) || (f == ui_.edtInp && !EditorOpen()) || !f->isVisible() ||
+                      (!ui_.Notebook1->currentWidget()->isAncestorOf(f) && ui_.Notebook1->isAncestorOf(f));
     if (!lost) return;
-    const bool sheetPage = tabHead->currentIndex() == tabHead->count() - 1;
-    QWidget* to = sheetPage ? static_cast<QWidget*>(Grid) : static_cast<QWidget*>(edtFInp);
+    const bool sheetPage = ui_.tabHead->currentIndex() == ui_.tabHead->count() - 1;
+    QWidget* to = sheetPage ? static_cast<QWidget*>(ui_.Grid) : static_cast<QWidget*>(ui_.edtFInp);
     if (to->isVisible()) to->setFocus(Qt::OtherFocusReason);
 }
 
