@@ -20,7 +20,6 @@
 
 #include "document/appcontext.h"
 #include "document/commands/command.h"
-#include "document/dialogs/searchcontrol.h"
 #include "document/documentframe.h"
 #include "document/documentwindow.h"
 #include "document/mdichild_commands.h"
@@ -31,6 +30,7 @@
 #include "document/mdichild_mouse.h"
 #include "document/mdichild_recovery.h"
 #include "document/mdichild_reference.h"
+#include "document/mdichild_search.h"
 #include "document/mdichild_widgets.h"
 #include "document/messagebox.h"
 #include "document/opendocument.h"
@@ -73,7 +73,6 @@ QFont TabSetFont();
 int FontHeight(const QFont& font);
 
 class TMDIChild : public DocumentWindow,
-                  public SearchWindow,
                   public ReferenceTarget,
                   public ReportSource {
     Q_OBJECT
@@ -95,6 +94,7 @@ public:
     bool Closing() const override { return closed_; }
     const AppContext* Application() const override { return &ctx_; }
     void CloseCellEditor() override { GridEditorMode(false); }
+    WindowParts Parts() override { return {&search_}; }
 
     // What output and the frame's commands read of the document shown.
     const Document& Records() const { return doc_.Records; }
@@ -126,6 +126,7 @@ private:
     friend class GridMouse;
     friend class WindowCommands;
     friend class WindowDragDrop;
+    friend class WindowSearch;
 
     TMDIChild(DocumentFrame& frame, const AppContext& context, QWidget* parent);
 
@@ -193,12 +194,8 @@ private:
     void PopupMenu1Popup();
     void GridTopLeftChanged();
 
-    // SearchWindow: what the search and replace dialogs act on (mdichild_search.cpp).
-    EditContext SearchContext() override;
-    SearchPlace SearchAt() const override;
     // The sheet page up, the window to the front, the grid focused.
     void FocusGrid();
-    QWidget* MessageParent() override;
 
     bool WriteTo(const QString& path);
 
@@ -229,6 +226,7 @@ private:
     CellEditor editor_{*this};  // the cell editor's and the grid's keys
     DropDownButtons dropDowns_{*this};  // the editors' drop-down list buttons
     WindowCommands commands_{*this};  // what the command table's commands act through
+    WindowSearch search_{*this};  // what the search and replace dialogs act through
     int LastVisibleRow = 0;
 
     WindowDisk disk_;  // the lock held and SavePath's stamp (mdichild_disk.cpp)
