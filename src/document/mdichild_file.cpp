@@ -60,7 +60,7 @@ bool TMDIChild::SaveAs() {
     fileName_ = path;
     disk_.Lock(path);
     doc_.DocName = DocNameOf(path);
-    Outline1Change(SelectedNode());
+    nav_.Outline1Change(SelectedNode());
     return true;
 }
 
