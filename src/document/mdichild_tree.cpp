@@ -44,7 +44,7 @@ void SheetNavigation::Outline1Changing(TSheetNode* node) {
     w_.mouse_.Selection = QRect(ui.Grid->leftCol(), 1, 1, 1);
     ui.Grid->setSelection(w_.mouse_.Selection);
     // An empty breakdown stops being a sheet once it is left.
-    w_.ApplyResult(DissolveEmptySheet(w_.Edit(), node ? node->Data() : nullptr));
+    w_.ApplyResult(DissolveEmptySheet(w_.commands_.Edit(), node ? node->Data() : nullptr));
 }
 
 void SheetNavigation::Outline1Change(TSheetNode* node) {
