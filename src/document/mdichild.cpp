@@ -219,13 +219,7 @@ void TMDIChild::BuildControls() {
     connect(ui_.Timer2, &QTimer::timeout, this, &TMDIChild::Timer2Timer);
     ui_.Timer2->start();  // FormInit runs its handler once, which stops it
 
-    connect(ui_.tabHead, &QTabBar::currentChanged, this, [this](int) { tabHeadChange(); });
-    connect(ui_.TabSet1, &QTabBar::currentChanged, this, &TMDIChild::TabSet1Change);
-    connect(ui_.Outline1, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
-                if (previous) Outline1Changing(dynamic_cast<TSheetNode*>(previous));
-                Outline1Change(dynamic_cast<TSheetNode*>(current));
-            });
+    nav_.Connect();
     connect(ui_.Outline1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (ui_.PopupMenu3) ui_.PopupMenu3->popup(ui_.Outline1->viewport()->mapToGlobal(pos));
     });
@@ -294,7 +288,7 @@ bool TMDIChild::FormInit() {
     setWindowTitle(doc_.DocKind == 1 ? doc_.DocName + QStringLiteral(".rst") : doc_.DocName);
 
     // First view, summary page, editors on their first fields, values shown.
-    ViewIndex = 0;
+    nav_.ViewIndex = 0;
     ui_.Notebook1->setCurrentIndex(0);
     if (ui_.edtTInp) ui_.edtTInp->setProperty("Tag", 0);
     if (ui_.edtFInp) ui_.edtFInp->setProperty("Tag", 0);
@@ -311,14 +305,14 @@ bool TMDIChild::FormInit() {
         ui_.tabHead->setCurrentIndex(ui_.tabHead->count() - 1);
         ui_.tabHead->blockSignals(false);
     }
-    tabHeadChange();
+    nav_.tabHeadChange();
 
     // View tabs, menu items and the grid for the first sheet.
     SetTabs();
     SetMenuItems();
-    ViewRefresh(SelectedNode());
+    nav_.ViewRefresh(SelectedNode());
     ui_.Grid->setCurrentCell(SheetGrid::FixedCols, SheetGrid::FixedRows);
-    LastVisibleRow = ui_.Grid->topRow() + ui_.Grid->visibleRowCount() - 1;
+    nav_.LastVisibleRow = ui_.Grid->topRow() + ui_.Grid->visibleRowCount() - 1;
     return true;
 }
 
@@ -422,9 +416,9 @@ TData* TMDIChild::SummarySheet() const {
 }
 
 const TView* TMDIChild::CurrentView() const {
-    if (ViewIndex < 0 || ViewIndex >= ui_.TabSet1->count() || ViewIndex >= static_cast<int>(TabViews.size()))
-        return nullptr;
-    const int v = TabViews[ViewIndex];
+    const int i = nav_.ViewIndex;
+    if (i < 0 || i >= ui_.TabSet1->count() || i >= static_cast<int>(nav_.TabViews.size())) return nullptr;
+    const int v = nav_.TabViews[i];
     return v >= 0 && v < static_cast<int>(Views().size()) ? &Views()[v] : nullptr;
 }
 
@@ -445,17 +439,17 @@ void TMDIChild::SetTabs() {
     if (!sheet) return;
     ui_.pnlTitle->setVisible(TreeClassIndex(sheet) == 0);
     std::vector<int> list = ViewsForSheet(Views(), TreeClassIndex(sheet), SheetLevel(sheet));
-    if (list == TabViews) return;
+    if (list == nav_.TabViews) return;
     // None applying offers all of them.
     if (list.empty())
         for (int i = 0; i < static_cast<int>(Views().size()); ++i) list.push_back(i);
-    TabViews = list;
+    nav_.TabViews = list;
     ui_.TabSet1->blockSignals(true);
     while (ui_.TabSet1->count() > 0) ui_.TabSet1->removeTab(0);
-    for (int v : TabViews) ui_.TabSet1->addTab(QString::fromStdString(Views()[v].Name));
-    ui_.TabSet1->setCurrentIndex(TabViews.empty() ? -1 : 0);
+    for (int v : nav_.TabViews) ui_.TabSet1->addTab(QString::fromStdString(Views()[v].Name));
+    ui_.TabSet1->setCurrentIndex(nav_.TabViews.empty() ? -1 : 0);
     ui_.TabSet1->blockSignals(false);
-    ViewIndex = 0;
+    nav_.ViewIndex = 0;
     FormDisplay();
 }
 
@@ -486,18 +480,6 @@ void TMDIChild::RecalcForm() {
     };
     if (TData* summary = SummarySheet()) show(ui_.FormTexts, summary);
     if (TData* sheet = SelectedSheet()) show(ui_.TitleTexts, sheet);
-}
-
-void TMDIChild::ViewRefresh(QTreeWidgetItem* node) {
-    auto* n = dynamic_cast<TSheetNode*>(node);
-    TData* sheet = n ? n->Data() : nullptr;
-    if (sheet) {
-        for (TFieldText* f : ui_.TitleTexts) f->ShowCell(Defs().ClassDef, sheet, Defs().ColumnIndex(f->Tag->Field));
-    }
-    // Assistive technology names the grid after the sheet it shows.
-    ui_.Grid->setAccessibleName(n ? n->text(0).trimmed() : QString());
-    if (ui_.Grid->sheet() != sheet) ui_.Grid->setSheet(sheet);
-    else ui_.Grid->refresh();
 }
 
 void TMDIChild::RefreshAfterCalc() {
@@ -549,7 +531,7 @@ void TMDIChild::UpdateCommands() {
 void TMDIChild::ApplyResult(const EditResult& r) {
     doc_.Apply(r);
     if (r.TreeChanged) ui_.Outline1->UpdateImages();
-    if (r.Show && NodeOf(r.Show)) SelectSheet(r.Show);
+    if (r.Show && NodeOf(r.Show)) nav_.SelectSheet(r.Show);
     const bool rows = !r.Added.empty() || !r.Removed.empty() || r.TreeChanged;
     if (rows) ui_.Grid->refresh();
     if (r.GridRow > 0) {
@@ -576,7 +558,7 @@ void TMDIChild::ApplyResult(const EditResult& r) {
             }
     }
     if (rows || r.Recalculated || !r.Changed.empty()) ui_.Grid->repaintBody();
-    if (r.ShownSheetChanged) ViewRefresh(SelectedNode());
+    if (r.ShownSheetChanged) nav_.ViewRefresh(SelectedNode());
     if (!r.Message.empty())
         ShowMessage(this, ToQString(r.Message),
                     r.Icon == MessageIcon::Error ? MsgIcon::Error : MsgIcon::Information);

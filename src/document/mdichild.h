@@ -31,6 +31,7 @@
 #include "document/mdichild_recovery.h"
 #include "document/mdichild_reference.h"
 #include "document/mdichild_search.h"
+#include "document/mdichild_tree.h"
 #include "document/mdichild_widgets.h"
 #include "document/messagebox.h"
 #include "document/opendocument.h"
@@ -124,6 +125,7 @@ private:
     friend class DropDownButtons;
     friend class FieldEditors;
     friend class GridMouse;
+    friend class SheetNavigation;
     friend class WindowCommands;
     friend class WindowDragDrop;
     friend class WindowSearch;
@@ -152,7 +154,6 @@ private:
     // command states. Nothing else refreshes after a result.
     void ApplyResult(const EditResult& result) override;
     void RecalcForm();
-    void ViewRefresh(QTreeWidgetItem* node);
     // The forms, editors and status bar after the records were recalculated.
     void RefreshAfterCalc();
     void SetStatus();
@@ -174,16 +175,6 @@ private:
     const std::vector<TView>& Views() const;
     UndoStack& Journal() const;
 
-    // Sheet tree and tabs.
-    void Outline1Changing(TSheetNode* node);
-    void Outline1Change(TSheetNode* node);
-    void tabHeadChange();
-    void TabSet1Change(int newTab);
-    // After a tab click: the keyboard to the grid or the form of the page shown.
-    void KeyboardToPage();
-    // Selects the node of sheet and shows it, also when it is selected already.
-    void SelectSheet(TData* sheet);
-
     // In-place cell editing.
     void GridEditorMode(bool open);
     // Open while it is placed inside the window.
@@ -192,7 +183,6 @@ private:
     // Rebuilds the items under both "共有" items.
     void RebuildShareMenus();
     void PopupMenu1Popup();
-    void GridTopLeftChanged();
 
     // The sheet page up, the window to the front, the grid focused.
     void FocusGrid();
@@ -217,8 +207,6 @@ private:
     // The document shown.
     OpenDocument doc_;
     DocumentWidgets ui_;
-    int ViewIndex = 0;
-    std::vector<int> TabViews;
     std::vector<int> RowItems{0};
     GridMouse mouse_{*this};  // the grid's mouse selection, row moves and auto-scroll
     WindowDragDrop dragDrop_{*this};  // drags from the grid and the tree, drops on both
@@ -227,7 +215,7 @@ private:
     DropDownButtons dropDowns_{*this};  // the editors' drop-down list buttons
     WindowCommands commands_{*this};  // what the command table's commands act through
     WindowSearch search_{*this};  // what the search and replace dialogs act through
-    int LastVisibleRow = 0;
+    SheetNavigation nav_{*this};  // the sheet, view and page shown, and moving between them
 
     WindowDisk disk_;  // the lock held and SavePath's stamp (mdichild_disk.cpp)
     WindowRecovery recovery_{*this, ctx_, doc_, closed_};  // the autosave timer and the copy written

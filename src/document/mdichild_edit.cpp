@@ -65,8 +65,6 @@ void TMDIChild::ConnectEditing() {
         return mouse_.Hook(e);
     });
     ui_.Grid->installEventFilter(this);
-    connect(ui_.Grid, &SheetGrid::TopLeftChanged, this, &TMDIChild::GridTopLeftChanged);
-    connect(ui_.Outline1, &TSheetTree::CurrentRemoved, this, [this] { Outline1Change(SelectedNode()); });
     dropDowns_.Connect();
     mouse_.Connect();
     dragDrop_.Connect();
