@@ -31,6 +31,7 @@
 #include "document/mdichild_mouse.h"
 #include "document/mdichild_recovery.h"
 #include "document/mdichild_reference.h"
+#include "document/mdichild_views.h"
 #include "document/mdichild_widgets.h"
 #include "document/messagebox.h"
 #include "document/opendocument.h"
@@ -129,25 +130,16 @@ private:
     friend class DropDownButtons;
     friend class FieldEditors;
     friend class GridMouse;
+    friend class ViewTabs;
+    friend class WindowBuilder;
     friend class WindowDragDrop;
 
     TMDIChild(DocumentFrame& frame, const AppContext& context, QWidget* parent);
 
-    // Construction.
-    bool FormInit();
-    void BuildControls();
+    // Construction (the controls and the first reading: mdichild_build.cpp).
     void BuildMenus();
-    void BuildSummaryForm();
-    void BuildTitlePanel();
-    void BuildEditors();
-    void ConnectEditing();
     void AddTemplateItems();
-    void FormDisplay();
-    void SetTabs();
     void SetMenuItems();
-    void FormResize();
-    void EditEnabled();
-    void FormClose(QCloseEvent* event);
 
     // Refresh.
     // Applies what an operation changed: the tree, the grid, the forms, the
@@ -251,8 +243,7 @@ private:
     // The document shown.
     OpenDocument doc_;
     DocumentWidgets ui_;
-    int ViewIndex = 0;
-    std::vector<int> TabViews;
+    ViewTabs tabs_{*this};  // the views offered for the sheet shown and the one chosen
     std::vector<int> RowItems{0};
     GridMouse mouse_{*this};  // the grid's mouse selection, row moves and auto-scroll
     WindowDragDrop dragDrop_{*this};  // drags from the grid and the tree, drops on both

@@ -64,9 +64,7 @@ bool TMDIChild::SaveAs() {
     return true;
 }
 
-void TMDIChild::closeEvent(QCloseEvent* event) { FormClose(event); }
-
-void TMDIChild::FormClose(QCloseEvent* event) {
+void TMDIChild::closeEvent(QCloseEvent* event) {
     if (closed_) {
         event->accept();
         return;

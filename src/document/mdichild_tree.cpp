@@ -15,7 +15,7 @@
 namespace tavix {
 
 void TMDIChild::Outline1Changing(TSheetNode* node) {
-    EditEnabled();
+    editor_.Hide();
     mouse_.Selection = QRect(ui_.Grid->leftCol(), 1, 1, 1);
     ui_.Grid->setSelection(mouse_.Selection);
     // An empty breakdown stops being a sheet once it is left.
@@ -35,7 +35,7 @@ void TMDIChild::Outline1Change(TSheetNode* node) {
     ui_.edtTInp->setProperty("Tag", 0);
     fields_.PlaceTitle();
     ui_.Grid->setTopRow(1);
-    SetTabs();
+    tabs_.SetTabs();
     SetMenuItems();
     ViewRefresh(node);
     UpdateCommands();
@@ -55,8 +55,8 @@ void TMDIChild::TabSet1Change(int newTab) {
     if (newTab < 0) return;
     // Committed under the view it was typed in.
     GridEditorMode(false);
-    ViewIndex = newTab;
-    FormDisplay();
+    tabs_.Index = newTab;
+    tabs_.FormDisplay();
     ViewRefresh(SelectedNode());
     KeyboardToPage();
 }
