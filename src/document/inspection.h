@@ -55,8 +55,8 @@ public:
         QMenu* sub = SubMenu(item);
         return sub ? sub->menuAction() : nullptr;
     }
-    bool Save() const { return w_.Save(); }
-    bool SaveAs() const { return w_.SaveAs(); }
+    bool Save() const { return w_.commands_.Save(); }
+    bool SaveAs() const { return w_.commands_.SaveAs(); }
     // A submenu of the window's menus by its item name ("RowIns1", "KN2", "NShare", ...).
     QMenu* SubMenu(const QString& name) const { return w_.subMenus_.value(name); }
     QList<QAction*> TemplateItems(const QString& parent) const { return w_.TemplateItems(parent); }
@@ -66,7 +66,7 @@ public:
     const Document& Doc() const { return w_.doc_.Records; }
     // What the window's commands change the records through: tests that set
     // records up do it with the engine's operations on it.
-    EditContext Edit() const { return w_.Edit(); }
+    EditContext Edit() const { return w_.commands_.Edit(); }
     bool Modified() const { return w_.doc_.Modified; }
     // Tests start from a saved or an unsaved state without typing.
     void SetModified(bool on) const { w_.doc_.Modified = on; }

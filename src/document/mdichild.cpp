@@ -173,7 +173,7 @@ void TMDIChild::SetMenuItems() {
     };
     const std::vector<int> rows = OfferedRowTemplates(Defs(), sheet);
     show({"RowIns1", "RowIns2"}, rows);
-    RowItems = rows.empty() ? std::vector<int>{DefaultRowTemplate()} : rows;
+    RowItems = rows.empty() ? std::vector<int>{commands_.DefaultRowTemplate()} : rows;
     show({"KN2", "KN3", "N16"}, LowerSheetTemplates(Defs(), sheet));
     show({"K1", "N15"}, OwnSheetTemplates(Defs(), sheet));
 }
@@ -233,7 +233,7 @@ TData* TMDIChild::GetData2() const {
 }
 
 void TMDIChild::DescribeState(CommandState& s) const {
-    s.Target = Target();
+    s.Target = commands_.Target();
     s.EditorOpen = EditorOpen();
     s.SheetPage = ui_.tabHead->currentIndex() == ui_.tabHead->count() - 1;
     s.TreeShown = !ui_.pnlTree->isHidden();

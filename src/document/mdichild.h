@@ -2,8 +2,8 @@
 // with the sheet tree, the title panel, the grid and the view tabs, and the
 // window's own menus. It owns every record of its document.
 //
-// Commands reach it through the command table (RunCommand); what an engine
-// operation changed comes back as an EditResult and is applied by ApplyResult,
+// Commands reach it through the command table (RunCommand), which runs them
+// on its WindowCommands (mdichild_commands.h); what an engine operation changed comes back as an EditResult and is applied by ApplyResult,
 // the window's one refresh path. Tests look inside through DocumentInspection.
 #pragma once
 
@@ -20,10 +20,10 @@
 
 #include "document/appcontext.h"
 #include "document/commands/command.h"
-#include "document/commands/commandcontext.h"
 #include "document/dialogs/searchcontrol.h"
 #include "document/documentframe.h"
 #include "document/documentwindow.h"
+#include "document/mdichild_commands.h"
 #include "document/mdichild_disk.h"
 #include "document/mdichild_dragdrop.h"
 #include "document/mdichild_edit.h"
@@ -74,7 +74,6 @@ QFont TabSetFont();
 int FontHeight(const QFont& font);
 
 class TMDIChild : public DocumentWindow,
-                  public CommandContext,
                   public SearchWindow,
                   public ReferenceTarget,
                   public ReportSource {
@@ -103,10 +102,6 @@ public:
     const TView* ShownView() const { return CurrentView(); }
     const AppContext& Context() const { return ctx_; }
 
-    // The font dialog; tests answer it. No value: cancelled.
-    using FontDialogHandler = std::function<std::optional<QFont>(const QFont& initial)>;
-    static FontDialogHandler SetFontDialogHandler(FontDialogHandler handler);
-
     // ReferenceTarget: the table reference window's records appended to the
     // sheet shown (mdichild_reference.cpp).
     EditResult InsertReferenceRows(const std::vector<MasterRecord>& records) override;
@@ -132,6 +127,7 @@ private:
     friend class GridMouse;
     friend class ViewTabs;
     friend class WindowBuilder;
+    friend class WindowCommands;
     friend class WindowDragDrop;
 
     TMDIChild(DocumentFrame& frame, const AppContext& context, QWidget* parent);
@@ -168,28 +164,6 @@ private:
     const Definitions& Defs() const;
     const std::vector<TView>& Views() const;
     UndoStack& Journal() const;
-    // CommandContext (mdichild_commands.cpp): what the commands act on now
-    // (the focus, the selection, the rows shown), the records they change,
-    // the refresh path, the dialogs and the widgets they ask.
-    CommandTarget Target() const override;
-    EditContext Edit() override;
-    void Apply(const EditResult& result) override { ApplyResult(result); }
-    std::optional<RoundSetting> AskRounding() override;
-    std::optional<std::string> AskFormula(const std::string& current) override;
-    std::optional<std::string> AskColumnReplace(const std::string& caption) override;
-    std::optional<std::string> AskColumnWidth(int current) override;
-    int ColumnWidth(int gridColumn) const override;
-    void SetColumnWidths(const WidthChange& change) override;
-    std::string ClipboardText() const override;
-    void SetClipboardText(const std::string& text) override;
-    bool EditorLocked() const override;
-    void EditorClipboard(EditorClip command) override;
-    void CloseWindow() override;
-    bool Save() override;
-    bool SaveAs() override;
-    void ToggleTree() override;
-    void ChooseFont() override;
-    int DefaultRowTemplate() const { return RowItems.empty() ? 0 : RowItems.front(); }
 
     // Sheet tree and tabs.
     void Outline1Changing(TSheetNode* node);
@@ -218,10 +192,6 @@ private:
     void FocusGrid();
     QWidget* MessageParent() override;
 
-    // A clipboard key of the grid or an editor (Ctrl+C, Ctrl+Insert,
-    // Shift+Insert, ...) runs its command; true when it was one.
-    bool ClipboardKey(QKeyEvent* key);
-
     bool WriteTo(const QString& path);
 
     // Menus (mdichild_menus.cpp).
@@ -237,7 +207,6 @@ private:
     QList<QMenu*> mainMenu_;
     QHash<QString, QMenu*> subMenus_;
     QPointer<StatusPanels> boundPanels_;
-    std::unique_ptr<ParameterPrompt> noPrompt_;   // without an application prompt
     int editCol_ = 1, editRow_ = 1;               // the cell the editor was opened on
 
     // The document shown.
@@ -250,6 +219,7 @@ private:
     FieldEditors fields_{*this};  // the summary and title field editors' handling
     CellEditor editor_{*this};  // the cell editor's and the grid's keys
     DropDownButtons dropDowns_{*this};  // the editors' drop-down list buttons
+    WindowCommands commands_{*this};  // what the command table's commands act through
     int LastVisibleRow = 0;
 
     WindowDisk disk_;  // the lock held and SavePath's stamp (mdichild_disk.cpp)

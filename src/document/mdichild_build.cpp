@@ -213,7 +213,7 @@ bool WindowBuilder::FormInit() {
         ui_.Outline1->setCurrentItem(first);
         first->setExpanded(true);
     }
-    if (ui_.Outline1->NodeCount() < 2) w_.ToggleTree();
+    if (ui_.Outline1->NodeCount() < 2) w_.commands_.ToggleTree();
 
     // Linked rows find their targets.
     ResolveLinks(w_.doc_.Records);

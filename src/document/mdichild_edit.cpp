@@ -73,7 +73,7 @@ void TMDIChild::GridEditorMode(bool open) {
 void CellEditor::Connect() {
     w_.ui_.edtInp->OnEnter = [this] { Enter(); };
     w_.ui_.edtInp->OnExit = [this] { Exit(); };
-    w_.ui_.edtInp->OnKeyDown = [this](QKeyEvent* k) { return w_.ClipboardKey(k) || KeyDown(k) || KeyPress(k); };
+    w_.ui_.edtInp->OnKeyDown = [this](QKeyEvent* k) { return w_.commands_.ClipboardKey(k) || KeyDown(k) || KeyPress(k); };
     w_.ui_.edtInp->OnKeyUp = [this](QKeyEvent* k) { return KeyUp(k); };
     QObject::connect(w_.ui_.Grid, &SheetGrid::SelectCell, &w_, [this](int col, int row) { GridSelectCell(col, row); });
     QObject::connect(w_.ui_.Grid, &SheetGrid::EditorRequested, &w_, [this](bool open) { GridDblClick(open); });
@@ -119,12 +119,12 @@ void CellEditor::Exit() {
         const int item = w_.editCol_ - SheetGrid::FixedCols;
         if (view && item >= 0 && item < view->ItemCount() && w_.SelectedSheet()) {
             CellEdit edit;
-            edit.At = w_.Target();
+            edit.At = w_.commands_.Target();
             edit.At.CurrentRow = w_.editRow_;
             edit.Column = view->Items[item].Class;
             edit.Text = ToEngineText(text);
             edit.OrigText = ToEngineText(origText_);
-            committed = CommitCell(w_.Edit(), edit);
+            committed = CommitCell(w_.commands_.Edit(), edit);
         }
     }
     origText_ = text;
@@ -141,7 +141,7 @@ bool CellEditor::GridKeyDown(QKeyEvent* e) {
         return false;
     }
     if (key == Qt::Key_Shift && mods == Qt::ShiftModifier) return true;
-    if (w_.ClipboardKey(e)) return true;
+    if (w_.commands_.ClipboardKey(e)) return true;
     if (mods == Qt::ControlModifier) return true;
     if (key == Qt::Key_Escape) {
         w_.mouse_.State = 0;

@@ -66,13 +66,13 @@ void FieldEditors::Connect() {
         w_.RecalcForm();
         FormEnter();
     };
-    w_.ui_.edtFInp->OnKeyDown = [this](QKeyEvent* k) { return w_.ClipboardKey(k) || FormKeyDown(k) || FormKeyPress(k); };
+    w_.ui_.edtFInp->OnKeyDown = [this](QKeyEvent* k) { return w_.commands_.ClipboardKey(k) || FormKeyDown(k) || FormKeyPress(k); };
     w_.ui_.edtFInp->OnKeyUp = [this](QKeyEvent* k) { return FormKeyUp(k); };
     w_.ui_.edtTInp->OnEnter = [this] { titleVisit_ = true; };
     w_.ui_.edtTInp->OnExit = [this] {
         if (titleVisit_) TitleExit();
     };
-    w_.ui_.edtTInp->OnKeyDown = [this](QKeyEvent* k) { return w_.ClipboardKey(k) || TitleKeyDown(k) || TitleKeyPress(k); };
+    w_.ui_.edtTInp->OnKeyDown = [this](QKeyEvent* k) { return w_.commands_.ClipboardKey(k) || TitleKeyDown(k) || TitleKeyPress(k); };
     w_.ui_.edtTInp->OnKeyUp = [this](QKeyEvent* k) { return TitleKeyUp(k); };
     for (TFieldText* f : w_.ui_.FormTexts)
         QObject::connect(f, &TFieldText::Pressed, &w_, [this](TFieldText* field) { FormFieldPressed(field); });
@@ -100,7 +100,7 @@ void FieldEditors::FormExit() {
     const int tag = w_.ui_.edtFInp->property("Tag").toInt();
     if (record && tag >= 0 && tag < static_cast<int>(w_.ui_.FormTexts.size())) {
         const std::string& name = w_.ui_.FormTexts[tag]->Tag->Field;
-        w_.ApplyResult(CommitField(w_.Edit(), record, name, FieldText(w_.ui_.edtFInp, record, w_.Defs().ColumnIndex(name))));
+        w_.ApplyResult(CommitField(w_.commands_.Edit(), record, name, FieldText(w_.ui_.edtFInp, record, w_.Defs().ColumnIndex(name))));
     }
     w_.ui_.edtFInp->setInputMask(QString());
     w_.ui_.edtFInp->clear();
@@ -169,7 +169,7 @@ void FieldEditors::TitleExit() {
     const int tag = w_.ui_.edtTInp->property("Tag").toInt();
     if (record && tag >= 0 && tag < static_cast<int>(w_.ui_.TitleTexts.size())) {
         const std::string& name = w_.ui_.TitleTexts[tag]->Tag->Field;
-        w_.ApplyResult(CommitField(w_.Edit(), record, name, FieldText(w_.ui_.edtTInp, record, w_.Defs().ColumnIndex(name))));
+        w_.ApplyResult(CommitField(w_.commands_.Edit(), record, name, FieldText(w_.ui_.edtTInp, record, w_.Defs().ColumnIndex(name))));
     }
     if (w_.ui_.edtTInp->hasFocus()) {
         w_.ui_.edtTInp->setInputMask(QString());

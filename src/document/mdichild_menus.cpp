@@ -2,7 +2,6 @@
 // and tree context menus and the template items. Every item that is a command
 // is that command's one action from the command table.
 #include <QAction>
-#include <QFontDialog>
 #include <QMdiSubWindow>
 #include <QMenu>
 
@@ -13,21 +12,6 @@
 #include "document/sheettree.h"
 
 namespace tavix {
-
-namespace {
-
-TMDIChild::FontDialogHandler& FontHandler() {
-    static TMDIChild::FontDialogHandler h;
-    return h;
-}
-
-}  // namespace
-
-TMDIChild::FontDialogHandler TMDIChild::SetFontDialogHandler(FontDialogHandler handler) {
-    FontDialogHandler old = std::move(FontHandler());
-    FontHandler() = std::move(handler);
-    return old;
-}
 
 QAction* TMDIChild::Command(CommandId id) const { return frame_.Commands().Action(id); }
 
@@ -138,19 +122,5 @@ QList<QAction*> TMDIChild::TemplateItems(const QString& parent) const {
 }
 
 QList<QMenu*> TMDIChild::MergeMenus() const { return mainMenu_; }
-
-void TMDIChild::ChooseFont() {
-    std::optional<QFont> chosen;
-    if (FontHandler()) {
-        chosen = FontHandler()(ui_.Grid->font());
-    } else {
-        bool ok = false;
-        QFont f = QFontDialog::getFont(&ok, ui_.Grid->font(), this);
-        if (ok) chosen = f;
-    }
-    if (!chosen) return;
-    ui_.Grid->setFont(*chosen);
-    ui_.Outline1->setFont(*chosen);
-}
 
 }  // namespace tavix

@@ -167,7 +167,7 @@ bool GridMouse::DblClick(QMouseEvent* m) {
     TData* sheet = w_.SelectedSheet();
     if (sheet && cell.x() == 0 && cell.y() >= SheetGrid::FixedRows) {
         const GridRowRef at = w_.GetData(cell.y());
-        if (LowerSheetEnabled(at)) w_.ApplyResult(LowerSheet(w_.Edit(), sheet, at.Record));
+        if (LowerSheetEnabled(at)) w_.ApplyResult(LowerSheet(w_.commands_.Edit(), sheet, at.Record));
     }
     return true;
 }
@@ -221,7 +221,7 @@ void GridMouse::RowMoved(int from, int to) {
     const int count = Selection.height();
     w_.ui_.Grid->setSelection(QRect(cur, cur));
     Selection = w_.ui_.Grid->selection();
-    w_.ApplyResult(MoveRows(w_.Edit(), w_.SelectedSheet(), from, to, count));
+    w_.ApplyResult(MoveRows(w_.commands_.Edit(), w_.SelectedSheet(), from, to, count));
 }
 
 }  // namespace tavix

@@ -24,7 +24,7 @@ EditResult TMDIChild::InsertReferenceRows(const std::vector<MasterRecord>& recor
     GridEditorMode(false);
     TData* sheet = SelectedSheet();
     if (!sheet) return {};
-    EditResult r = InsertMasterRecords(Edit(), sheet, records, DefaultRowTemplate());
+    EditResult r = InsertMasterRecords(commands_.Edit(), sheet, records, commands_.DefaultRowTemplate());
     ApplyResult(r);
     return r;
 }

@@ -8,7 +8,7 @@
 
 namespace tavix {
 
-EditContext TMDIChild::SearchContext() { return Edit(); }
+EditContext TMDIChild::SearchContext() { return commands_.Edit(); }
 
 SearchPlace TMDIChild::SearchAt() const {
     SearchPlace place;

@@ -19,7 +19,7 @@ void TMDIChild::Outline1Changing(TSheetNode* node) {
     mouse_.Selection = QRect(ui_.Grid->leftCol(), 1, 1, 1);
     ui_.Grid->setSelection(mouse_.Selection);
     // An empty breakdown stops being a sheet once it is left.
-    ApplyResult(DissolveEmptySheet(Edit(), node ? node->Data() : nullptr));
+    ApplyResult(DissolveEmptySheet(commands_.Edit(), node ? node->Data() : nullptr));
 }
 
 void TMDIChild::Outline1Change(TSheetNode* node) {
