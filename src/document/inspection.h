@@ -75,8 +75,8 @@ public:
     QString DocName() const { return w_.doc_.DocName; }
     int DocKind() const { return w_.doc_.DocKind; }
     bool IsNew() const { return w_.doc_.IsNew; }
-    int ViewIndex() const { return w_.tabs_.Index; }
-    const std::vector<int>& TabViews() const { return w_.tabs_.Offered; }
+    int ViewIndex() const { return w_.nav_.ViewIndex; }
+    const std::vector<int>& TabViews() const { return w_.nav_.TabViews; }
     const std::vector<int>& RowItems() const { return w_.RowItems; }
 
     TData* SelectedSheet() const { return w_.SelectedSheet(); }

@@ -89,12 +89,6 @@ TMDIChild::~TMDIChild() {
 const Definitions& TMDIChild::Defs() const { return ctx_.Defs->Defs; }
 const std::vector<TView>& TMDIChild::Views() const { return ctx_.Defs->Views.Views; }
 
-
-
-
-
-
-
 bool TMDIChild::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui_.tabHeadPanel && event->type() == QEvent::Resize) ui_.FitFormFoot();
     if (watched == ui_.Grid) {
@@ -149,13 +143,11 @@ TData* TMDIChild::SummarySheet() const {
 }
 
 const TView* TMDIChild::CurrentView() const {
-    const int index = tabs_.Index;
-    if (index < 0 || index >= ui_.TabSet1->count() || index >= static_cast<int>(tabs_.Offered.size())) return nullptr;
-    const int v = tabs_.Offered[index];
+    const int i = nav_.ViewIndex;
+    if (i < 0 || i >= ui_.TabSet1->count() || i >= static_cast<int>(nav_.TabViews.size())) return nullptr;
+    const int v = nav_.TabViews[i];
     return v >= 0 && v < static_cast<int>(Views().size()) ? &Views()[v] : nullptr;
 }
-
-
 
 
 void TMDIChild::SetMenuItems() {
@@ -184,18 +176,6 @@ void TMDIChild::RecalcForm() {
     };
     if (TData* summary = SummarySheet()) show(ui_.FormTexts, summary);
     if (TData* sheet = SelectedSheet()) show(ui_.TitleTexts, sheet);
-}
-
-void TMDIChild::ViewRefresh(QTreeWidgetItem* node) {
-    auto* n = dynamic_cast<TSheetNode*>(node);
-    TData* sheet = n ? n->Data() : nullptr;
-    if (sheet) {
-        for (TFieldText* f : ui_.TitleTexts) f->ShowCell(Defs().ClassDef, sheet, Defs().ColumnIndex(f->Tag->Field));
-    }
-    // Assistive technology names the grid after the sheet it shows.
-    ui_.Grid->setAccessibleName(n ? n->text(0).trimmed() : QString());
-    if (ui_.Grid->sheet() != sheet) ui_.Grid->setSheet(sheet);
-    else ui_.Grid->refresh();
 }
 
 void TMDIChild::RefreshAfterCalc() {
@@ -247,7 +227,7 @@ void TMDIChild::UpdateCommands() {
 void TMDIChild::ApplyResult(const EditResult& r) {
     doc_.Apply(r);
     if (r.TreeChanged) ui_.Outline1->UpdateImages();
-    if (r.Show && NodeOf(r.Show)) SelectSheet(r.Show);
+    if (r.Show && NodeOf(r.Show)) nav_.SelectSheet(r.Show);
     const bool rows = !r.Added.empty() || !r.Removed.empty() || r.TreeChanged;
     if (rows) ui_.Grid->refresh();
     if (r.GridRow > 0) {
@@ -274,7 +254,7 @@ void TMDIChild::ApplyResult(const EditResult& r) {
             }
     }
     if (rows || r.Recalculated || !r.Changed.empty()) ui_.Grid->repaintBody();
-    if (r.ShownSheetChanged) ViewRefresh(SelectedNode());
+    if (r.ShownSheetChanged) nav_.ViewRefresh(SelectedNode());
     if (!r.Message.empty())
         ShowMessage(this, ToQString(r.Message),
                     r.Icon == MessageIcon::Error ? MsgIcon::Error : MsgIcon::Information);

@@ -31,7 +31,7 @@
 #include "document/mdichild_mouse.h"
 #include "document/mdichild_recovery.h"
 #include "document/mdichild_reference.h"
-#include "document/mdichild_views.h"
+#include "document/mdichild_tree.h"
 #include "document/mdichild_widgets.h"
 #include "document/messagebox.h"
 #include "document/opendocument.h"
@@ -125,7 +125,7 @@ private:
     friend class DropDownButtons;
     friend class FieldEditors;
     friend class GridMouse;
-    friend class ViewTabs;
+    friend class SheetNavigation;
     friend class WindowBuilder;
     friend class WindowCommands;
     friend class WindowDragDrop;
@@ -143,7 +143,6 @@ private:
     // command states. Nothing else refreshes after a result.
     void ApplyResult(const EditResult& result) override;
     void RecalcForm();
-    void ViewRefresh(QTreeWidgetItem* node);
     // The forms, editors and status bar after the records were recalculated.
     void RefreshAfterCalc();
     void SetStatus();
@@ -165,16 +164,6 @@ private:
     const std::vector<TView>& Views() const;
     UndoStack& Journal() const;
 
-    // Sheet tree and tabs.
-    void Outline1Changing(TSheetNode* node);
-    void Outline1Change(TSheetNode* node);
-    void tabHeadChange();
-    void TabSet1Change(int newTab);
-    // After a tab click: the keyboard to the grid or the form of the page shown.
-    void KeyboardToPage();
-    // Selects the node of sheet and shows it, also when it is selected already.
-    void SelectSheet(TData* sheet);
-
     // In-place cell editing.
     void GridEditorMode(bool open);
     // Open while it is placed inside the window.
@@ -183,7 +172,6 @@ private:
     // Rebuilds the items under both "共有" items.
     void RebuildShareMenus();
     void PopupMenu1Popup();
-    void GridTopLeftChanged();
 
     // SearchWindow: what the search and replace dialogs act on (mdichild_search.cpp).
     EditContext SearchContext() override;
@@ -212,7 +200,6 @@ private:
     // The document shown.
     OpenDocument doc_;
     DocumentWidgets ui_;
-    ViewTabs tabs_{*this};  // the views offered for the sheet shown and the one chosen
     std::vector<int> RowItems{0};
     GridMouse mouse_{*this};  // the grid's mouse selection, row moves and auto-scroll
     WindowDragDrop dragDrop_{*this};  // drags from the grid and the tree, drops on both
@@ -220,7 +207,7 @@ private:
     CellEditor editor_{*this};  // the cell editor's and the grid's keys
     DropDownButtons dropDowns_{*this};  // the editors' drop-down list buttons
     WindowCommands commands_{*this};  // what the command table's commands act through
-    int LastVisibleRow = 0;
+    SheetNavigation nav_{*this};  // the sheet, view and page shown, and moving between them
 
     WindowDisk disk_;  // the lock held and SavePath's stamp (mdichild_disk.cpp)
     WindowRecovery recovery_{*this, ctx_, doc_, closed_};  // the autosave timer and the copy written

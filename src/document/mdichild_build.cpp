@@ -153,14 +153,8 @@ void WindowBuilder::BuildControls() {
     QObject::connect(ui_.Timer2, &QTimer::timeout, &w_, &TMDIChild::Timer2Timer);
     ui_.Timer2->start();  // FormInit runs its handler once, which stops it
 
+    w_.nav_.Connect();
     TMDIChild* w = &w_;
-    QObject::connect(ui_.tabHead, &QTabBar::currentChanged, w, [w](int) { w->tabHeadChange(); });
-    QObject::connect(ui_.TabSet1, &QTabBar::currentChanged, w, &TMDIChild::TabSet1Change);
-    QObject::connect(ui_.Outline1, &QTreeWidget::currentItemChanged, w,
-                     [w](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
-                         if (previous) w->Outline1Changing(dynamic_cast<TSheetNode*>(previous));
-                         w->Outline1Change(dynamic_cast<TSheetNode*>(current));
-                     });
     QObject::connect(ui_.Outline1, &QWidget::customContextMenuRequested, w, [w](const QPoint& pos) {
         if (w->ui_.PopupMenu3) w->ui_.PopupMenu3->popup(w->ui_.Outline1->viewport()->mapToGlobal(pos));
     });
@@ -227,7 +221,7 @@ bool WindowBuilder::FormInit() {
     w_.setWindowTitle(w_.doc_.DocKind == 1 ? w_.doc_.DocName + QStringLiteral(".rst") : w_.doc_.DocName);
 
     // First view, summary page, editors on their first fields, values shown.
-    w_.tabs_.Index = 0;
+    w_.nav_.ViewIndex = 0;
     ui_.Notebook1->setCurrentIndex(0);
     if (ui_.edtTInp) ui_.edtTInp->setProperty("Tag", 0);
     if (ui_.edtFInp) ui_.edtFInp->setProperty("Tag", 0);
@@ -244,14 +238,14 @@ bool WindowBuilder::FormInit() {
         ui_.tabHead->setCurrentIndex(ui_.tabHead->count() - 1);
         ui_.tabHead->blockSignals(false);
     }
-    w_.tabHeadChange();
+    w_.nav_.tabHeadChange();
 
     // View tabs, menu items and the grid for the first sheet.
-    w_.tabs_.SetTabs();
+    w_.nav_.SetTabs();
     w_.SetMenuItems();
-    w_.ViewRefresh(w_.SelectedNode());
+    w_.nav_.ViewRefresh(w_.SelectedNode());
     ui_.Grid->setCurrentCell(SheetGrid::FixedCols, SheetGrid::FixedRows);
-    w_.LastVisibleRow = ui_.Grid->topRow() + ui_.Grid->visibleRowCount() - 1;
+    w_.nav_.LastVisibleRow = ui_.Grid->topRow() + ui_.Grid->visibleRowCount() - 1;
     return true;
 }
 
@@ -326,8 +320,6 @@ void WindowBuilder::ConnectEditing() {
         return w->mouse_.Hook(e);
     });
     ui_.Grid->installEventFilter(w);
-    QObject::connect(ui_.Grid, &SheetGrid::TopLeftChanged, w, &TMDIChild::GridTopLeftChanged);
-    QObject::connect(ui_.Outline1, &TSheetTree::CurrentRemoved, w, [w] { w->Outline1Change(w->SelectedNode()); });
     w_.dropDowns_.Connect();
     w_.mouse_.Connect();
     w_.dragDrop_.Connect();

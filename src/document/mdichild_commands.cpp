@@ -244,36 +244,4 @@ void TMDIChild::RebuildShareMenus() {
 
 void TMDIChild::PopupMenu1Popup() { RebuildShareMenus(); }
 
-void TMDIChild::SelectSheet(TData* sheet) {
-    TSheetNode* node = NodeOf(sheet);
-    if (!node) return;
-    if (ui_.Outline1->currentItem() == node) Outline1Change(node);
-    else ui_.Outline1->setCurrentItem(node);
-}
-
-void TMDIChild::GridTopLeftChanged() {
-    const TData* sheet = SelectedSheet();
-    const int t = sheet ? CountList(sheet->TotalRows) : 0;
-    const int v = ui_.Grid->visibleRowCount();
-    const int top = ui_.Grid->topRow();
-    const int lastCol = std::min(ui_.Grid->columnCount() - 1, ui_.Grid->leftCol() + ui_.Grid->visibleColCount());
-    auto invalidate = [this, lastCol](int fromRow, int toRow) {
-        fromRow = std::clamp(fromRow, 0, ui_.Grid->rowCount() - 1);
-        toRow = std::clamp(toRow, 0, ui_.Grid->rowCount() - 1);
-        QRect r;
-        for (int row : {fromRow, toRow})
-            for (int col : {0, lastCol}) {
-                const QRect c = ui_.Grid->cellRect(col, row);
-                if (!c.isEmpty()) r = r.united(c);
-            }
-        if (r.isValid()) ui_.Grid->viewport()->update(r.adjusted(-1, -1, 1, 1));
-        else ui_.Grid->viewport()->update();
-    };
-    invalidate(top + v - t - 1, top + v);
-    invalidate(std::max(1, LastVisibleRow - t), LastVisibleRow + t + 1);
-    LastVisibleRow = top + v - 1;
-    // The editor does not follow the scrolled cell.
-    GridEditorMode(false);
-}
-
 }  // namespace tavix

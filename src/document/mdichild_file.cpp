@@ -62,7 +62,7 @@ bool WindowCommands::SaveAs() {
     w_.fileName_ = path;
     w_.disk_.Lock(path);
     w_.doc_.DocName = DocNameOf(path);
-    w_.Outline1Change(w_.SelectedNode());
+    w_.nav_.Outline1Change(w_.SelectedNode());
     return true;
 }
 
