@@ -127,26 +127,16 @@ private:
     friend class GridMouse;
     friend class SheetNavigation;
     friend class ShownValues;
+    friend class WindowBuilder;
     friend class WindowCommands;
     friend class WindowDragDrop;
 
     TMDIChild(DocumentFrame& frame, const AppContext& context, QWidget* parent);
 
-    // Construction.
-    bool FormInit();
-    void BuildControls();
+    // Construction (the controls and the first reading: mdichild_build.cpp).
     void BuildMenus();
-    void BuildSummaryForm();
-    void BuildTitlePanel();
-    void BuildEditors();
-    void ConnectEditing();
     void AddTemplateItems();
-    void FormDisplay();
-    void SetTabs();
     void SetMenuItems();
-    void FormResize();
-    void EditEnabled();
-    void FormClose(QCloseEvent* event);
 
     // Refresh.
     // Applies what an operation changed: the tree, the grid, the forms, the

@@ -41,35 +41,6 @@ void PostKey(QWidget* to, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) 
 
 }  // namespace
 
-void TMDIChild::BuildEditors() {
-    ui_.pnlRef = new QFrame(ui_.pnlSheet);
-    ui_.pnlRef->setObjectName("pnlRef");
-    ui_.btnRef = new QToolButton(ui_.pnlRef);
-    ui_.btnRef->setObjectName("btnRef");
-    ui_.btnRef->setAccessibleName(QStringLiteral("一覧を開く"));
-    const int sb = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    ui_.pnlRef->setFixedSize(sb, sb);
-    ui_.btnRef->setFixedSize(sb, sb);
-    ui_.btnRef->setArrowType(Qt::DownArrow);
-    ui_.pnlRef->hide();
-}
-
-void TMDIChild::ConnectEditing() {
-    editor_.Connect();
-
-    fields_.Connect();
-
-    ui_.Grid->setAttribute(Qt::WA_InputMethodEnabled, true);
-    ui_.Grid->setInputHook([this](QEvent* e) {
-        if (e->type() == QEvent::KeyPress) return editor_.GridKeyDown(static_cast<QKeyEvent*>(e));
-        return mouse_.Hook(e);
-    });
-    ui_.Grid->installEventFilter(this);
-    dropDowns_.Connect();
-    mouse_.Connect();
-    dragDrop_.Connect();
-}
-
 bool TMDIChild::EditorOpen() const { return ui_.edtInp->x() >= 0; }
 
 void TMDIChild::GridEditorMode(bool open) {
@@ -133,13 +104,15 @@ void CellEditor::Enter() {
     w_.ui_.edtInp->selectAll();
 }
 
+void CellEditor::Hide() { w_.ui_.edtInp->move(-2 * w_.ui_.edtInp->width(), w_.ui_.edtInp->y()); }
+
 void CellEditor::Exit() {
     if (!w_.EditorOpen()) return;
     const QString text = w_.ui_.edtInp->text();
     // Hidden first: the focus moves caused by what follows must not commit again.
     CloseInputMethod(w_.ui_.edtInp);
     w_.ui_.pnlRef->hide();
-    w_.EditEnabled();
+    Hide();
     EditResult committed;
     if (text != origText_) {
         const TView* view = w_.CurrentView();

@@ -25,6 +25,8 @@ public:
     // The editor placed on the current cell with its text, and its commit.
     void Enter();
     void Exit();
+    // Out of sight to the left of the sheet, which is what closed means.
+    void Hide();
 
 private:
     bool KeyDown(QKeyEvent* key);

@@ -65,9 +65,7 @@ bool WindowCommands::SaveAs() {
     return true;
 }
 
-void TMDIChild::closeEvent(QCloseEvent* event) { FormClose(event); }
-
-void TMDIChild::FormClose(QCloseEvent* event) {
+void TMDIChild::closeEvent(QCloseEvent* event) {
     if (closed_) {
         event->accept();
         return;

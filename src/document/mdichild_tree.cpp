@@ -8,6 +8,7 @@
 #include <QTabBar>
 
 #include "definitions/loader.h"
+#include "definitions/views.h"
 #include "document/docnames.h"
 #include "document/inputedit.h"
 #include "document/mdichild.h"
@@ -40,7 +41,7 @@ void SheetNavigation::SelectSheet(TData* sheet) {
 
 void SheetNavigation::Outline1Changing(TSheetNode* node) {
     DocumentWidgets& ui = w_.ui_;
-    w_.EditEnabled();
+    w_.editor_.Hide();
     w_.mouse_.Selection = QRect(ui.Grid->leftCol(), 1, 1, 1);
     ui.Grid->setSelection(w_.mouse_.Selection);
     // An empty breakdown stops being a sheet once it is left.
@@ -61,7 +62,7 @@ void SheetNavigation::Outline1Change(TSheetNode* node) {
     ui.edtTInp->setProperty("Tag", 0);
     w_.fields_.PlaceTitle();
     ui.Grid->setTopRow(1);
-    w_.SetTabs();
+    SetTabs();
     w_.SetMenuItems();
     ViewRefresh(node);
     w_.UpdateCommands();
@@ -81,6 +82,40 @@ void SheetNavigation::ViewRefresh(QTreeWidgetItem* node) {
     else ui.Grid->refresh();
 }
 
+void SheetNavigation::SetTabs() {
+    DocumentWidgets& ui = w_.ui_;
+    TSheetNode* node = w_.SelectedNode();
+    TData* sheet = node ? node->Data() : nullptr;
+    if (!sheet) return;
+    ui.pnlTitle->setVisible(TreeClassIndex(sheet) == 0);
+    const std::vector<TView>& views = w_.Views();
+    std::vector<int> list = ViewsForSheet(views, TreeClassIndex(sheet), SheetLevel(sheet));
+    if (list == TabViews) return;
+    // None applying offers all of them.
+    if (list.empty())
+        for (int i = 0; i < static_cast<int>(views.size()); ++i) list.push_back(i);
+    TabViews = list;
+    ui.TabSet1->blockSignals(true);
+    while (ui.TabSet1->count() > 0) ui.TabSet1->removeTab(0);
+    for (int v : TabViews) ui.TabSet1->addTab(QString::fromStdString(views[v].Name));
+    ui.TabSet1->setCurrentIndex(TabViews.empty() ? -1 : 0);
+    ui.TabSet1->blockSignals(false);
+    ViewIndex = 0;
+    FormDisplay();
+}
+
+void SheetNavigation::FormDisplay() {
+    const TView* view = w_.CurrentView();
+    if (!view) return;
+    SheetGrid* grid = w_.ui_.Grid;
+    const GridMetrics m = grid->applyFontMetrics();
+    std::vector<GridColumn> columns;
+    for (const TViewItem& item : view->Items)
+        columns.push_back({QString::fromStdString(item.Title), item.Width * m.Unit, item.Column,
+                           w_.Defs().ClassDef.IsNumeric(item.Column)});
+    grid->setColumns(columns);
+}
+
 void SheetNavigation::tabHeadChange() {
     DocumentWidgets& ui = w_.ui_;
     // What was typed into the cell is kept, as when the cell is left.
@@ -97,7 +132,7 @@ void SheetNavigation::TabSet1Change(int newTab) {
     // Committed under the view it was typed in.
     w_.GridEditorMode(false);
     ViewIndex = newTab;
-    w_.FormDisplay();
+    FormDisplay();
     ViewRefresh(w_.SelectedNode());
     KeyboardToPage();
 }

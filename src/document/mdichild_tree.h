@@ -28,6 +28,9 @@ public:
     void tabHeadChange();
     // The grid and the title fields show node's sheet under the view shown.
     void ViewRefresh(QTreeWidgetItem* node);
+    // The view tabs the selected sheet offers; when they differ from the
+    // ones shown, the first is chosen and its columns shown.
+    void SetTabs();
 
     // The view tab shown, an index into TabViews; TabViews are the indexes of
     // the views the selected sheet offers.
@@ -40,6 +43,8 @@ public:
 private:
     void Outline1Changing(TSheetNode* node);
     void TabSet1Change(int newTab);
+    // The grid's columns for the view shown, sized by the grid's font.
+    void FormDisplay();
     // After a tab click: the keyboard to the grid or the form of the page shown.
     void KeyboardToPage();
     void GridTopLeftChanged();

@@ -53,6 +53,10 @@ struct DocumentWidgets {
     std::vector<TFieldText*> TitleTexts;
     int formTop_ = 0, formBottom_ = 0;  // smallest top and largest bottom of the summary form
     bool formHasControls_ = false;
+
+    // The filler under the summary form takes the page's height the form
+    // leaves, so that the form stays at the top.
+    void FitFormFoot();
 };
 
 }  // namespace tavix
