@@ -33,6 +33,7 @@
 #include "document/mdichild_report.h"
 #include "document/mdichild_search.h"
 #include "document/mdichild_tree.h"
+#include "document/mdichild_values.h"
 #include "document/mdichild_widgets.h"
 #include "document/messagebox.h"
 #include "document/opendocument.h"
@@ -58,7 +59,6 @@ class QTreeWidgetItem;
 namespace tavix {
 
 class SheetGrid;
-class StatusPanels;
 class TFieldText;
 class TInputEdit;
 class TSheetNode;
@@ -117,6 +117,7 @@ private:
     friend class FieldEditors;
     friend class GridMouse;
     friend class SheetNavigation;
+    friend class ShownValues;
     friend class WindowBuilder;
     friend class WindowCommands;
     friend class WindowDragDrop;
@@ -135,12 +136,6 @@ private:
     // status bar, the sheet shown, Modified, the focus, the message and the
     // command states. Nothing else refreshes after a result.
     void ApplyResult(const EditResult& result) override;
-    void RecalcForm();
-    // The forms, editors and status bar after the records were recalculated.
-    void RefreshAfterCalc();
-    void SetStatus();
-    void StatusBarDrawPanel(QPainter& painter, int panel, const QRect& rect);
-    void Timer2Timer();
     void UpdateCommands();
 
     // What is where.
@@ -183,7 +178,6 @@ private:
     bool closed_ = false;
     QList<QMenu*> mainMenu_;
     QHash<QString, QMenu*> subMenus_;
-    QPointer<StatusPanels> boundPanels_;
     int editCol_ = 1, editRow_ = 1;               // the cell the editor was opened on
 
     // The document shown.
@@ -198,6 +192,7 @@ private:
     WindowCommands commands_{*this};  // what the command table's commands act through
     WindowSearch search_{*this};  // what the search and replace dialogs act through
     SheetNavigation nav_{*this};  // the sheet, view and page shown, and moving between them
+    ShownValues values_{*this};  // the form fields and the status bar panels
 
     WindowDisk disk_;  // the lock held and SavePath's stamp (mdichild_disk.cpp)
     WindowRecovery recovery_{*this, ctx_, doc_, closed_};  // the autosave timer and the copy written
