@@ -14,7 +14,6 @@
 #include <vector>
 
 #include <QFont>
-#include <QHash>
 #include <QPointer>
 #include <QRect>
 
@@ -28,6 +27,7 @@
 #include "document/mdichild_dragdrop.h"
 #include "document/mdichild_edit.h"
 #include "document/mdichild_fields.h"
+#include "document/mdichild_menus.h"
 #include "document/mdichild_mouse.h"
 #include "document/mdichild_recovery.h"
 #include "document/mdichild_reference.h"
@@ -87,7 +87,7 @@ public:
 
     // DocumentWindow
     QString FileName() const override { return fileName_; }
-    QList<QMenu*> MergeMenus() const override;
+    QList<QMenu*> MergeMenus() const override { return menus_.MainMenu(); }
     QWidget* DropDownReturnEditor() const override;
     void RunCommand(const CommandRow& row, int tag) override;
     void DescribeState(CommandState& state) const override;
@@ -126,16 +126,12 @@ private:
     friend class FieldEditors;
     friend class GridMouse;
     friend class SheetNavigation;
+    friend class WindowMenus;
     friend class WindowBuilder;
     friend class WindowCommands;
     friend class WindowDragDrop;
 
     TMDIChild(DocumentFrame& frame, const AppContext& context, QWidget* parent);
-
-    // Construction (the controls and the first reading: mdichild_build.cpp).
-    void BuildMenus();
-    void AddTemplateItems();
-    void SetMenuItems();
 
     // Refresh.
     // Applies what an operation changed: the tree, the grid, the forms, the
@@ -169,10 +165,6 @@ private:
     // Open while it is placed inside the window.
     bool EditorOpen() const;
 
-    // Rebuilds the items under both "共有" items.
-    void RebuildShareMenus();
-    void PopupMenu1Popup();
-
     // SearchWindow: what the search and replace dialogs act on (mdichild_search.cpp).
     EditContext SearchContext() override;
     SearchPlace SearchAt() const override;
@@ -182,25 +174,17 @@ private:
 
     bool WriteTo(const QString& path);
 
-    // Menus (mdichild_menus.cpp).
-    QAction* Command(CommandId id) const;
-    QMenu* AddSubMenu(QMenu* menu, const QString& name, const QString& caption);
-    QList<QAction*> TemplateItems(const QString& parent) const;
-
     DocumentFrame& frame_;
     AppContext ctx_;
     QString fileName_;
     bool placed_ = false;
     bool closed_ = false;
-    QList<QMenu*> mainMenu_;
-    QHash<QString, QMenu*> subMenus_;
     QPointer<StatusPanels> boundPanels_;
     int editCol_ = 1, editRow_ = 1;               // the cell the editor was opened on
 
     // The document shown.
     OpenDocument doc_;
     DocumentWidgets ui_;
-    std::vector<int> RowItems{0};
     GridMouse mouse_{*this};  // the grid's mouse selection, row moves and auto-scroll
     WindowDragDrop dragDrop_{*this};  // drags from the grid and the tree, drops on both
     FieldEditors fields_{*this};  // the summary and title field editors' handling
@@ -208,6 +192,7 @@ private:
     DropDownButtons dropDowns_{*this};  // the editors' drop-down list buttons
     WindowCommands commands_{*this};  // what the command table's commands act through
     SheetNavigation nav_{*this};  // the sheet, view and page shown, and moving between them
+    WindowMenus menus_{*this};  // the menus, popups, kind and "共有" items
 
     WindowDisk disk_;  // the lock held and SavePath's stamp (mdichild_disk.cpp)
     WindowRecovery recovery_{*this, ctx_, doc_, closed_};  // the autosave timer and the copy written

@@ -63,7 +63,7 @@ void SheetNavigation::Outline1Change(TSheetNode* node) {
     w_.fields_.PlaceTitle();
     ui.Grid->setTopRow(1);
     SetTabs();
-    w_.SetMenuItems();
+    w_.menus_.SetMenuItems();
     ViewRefresh(node);
     w_.UpdateCommands();
 }
