@@ -19,7 +19,6 @@
 
 #include "document/appcontext.h"
 #include "document/commands/command.h"
-#include "document/dialogs/searchcontrol.h"
 #include "document/documentframe.h"
 #include "document/documentwindow.h"
 #include "document/mdichild_commands.h"
@@ -31,6 +30,7 @@
 #include "document/mdichild_mouse.h"
 #include "document/mdichild_recovery.h"
 #include "document/mdichild_reference.h"
+#include "document/mdichild_search.h"
 #include "document/mdichild_tree.h"
 #include "document/mdichild_widgets.h"
 #include "document/messagebox.h"
@@ -74,7 +74,6 @@ QFont TabSetFont();
 int FontHeight(const QFont& font);
 
 class TMDIChild : public DocumentWindow,
-                  public SearchWindow,
                   public ReferenceTarget,
                   public ReportSource {
     Q_OBJECT
@@ -96,6 +95,7 @@ public:
     bool Closing() const override { return closed_; }
     const AppContext* Application() const override { return &ctx_; }
     void CloseCellEditor() override { GridEditorMode(false); }
+    WindowParts Parts() override { return {&search_}; }
 
     // What output and the frame's commands read of the document shown.
     const Document& Records() const { return doc_.Records; }
@@ -130,6 +130,7 @@ private:
     friend class WindowBuilder;
     friend class WindowCommands;
     friend class WindowDragDrop;
+    friend class WindowSearch;
 
     TMDIChild(DocumentFrame& frame, const AppContext& context, QWidget* parent);
 
@@ -165,12 +166,8 @@ private:
     // Open while it is placed inside the window.
     bool EditorOpen() const;
 
-    // SearchWindow: what the search and replace dialogs act on (mdichild_search.cpp).
-    EditContext SearchContext() override;
-    SearchPlace SearchAt() const override;
     // The sheet page up, the window to the front, the grid focused.
     void FocusGrid();
-    QWidget* MessageParent() override;
 
     bool WriteTo(const QString& path);
 
@@ -191,6 +188,7 @@ private:
     CellEditor editor_{*this};  // the cell editor's and the grid's keys
     DropDownButtons dropDowns_{*this};  // the editors' drop-down list buttons
     WindowCommands commands_{*this};  // what the command table's commands act through
+    WindowSearch search_{*this};  // what the search and replace dialogs act through
     SheetNavigation nav_{*this};  // the sheet, view and page shown, and moving between them
     WindowMenus menus_{*this};  // the menus, popups, kind and "共有" items
 

@@ -458,7 +458,7 @@ void TMDIForm::SetSearchDialogs(TSearch* search, TReplace* replace) {
     if (!searchControl_)
         searchControl_ = std::make_unique<SearchControl>([this]() -> SearchWindow* {
             DocumentWindow* w = ActiveDocument();
-            return w && !w->Closing() ? dynamic_cast<SearchWindow*>(w) : nullptr;
+            return w && !w->Closing() ? w->Parts().Search : nullptr;
         });
     search_ = search;
     replace_ = replace;
