@@ -93,9 +93,9 @@ public:
     // The x where the row-number column ends: a press there grabs the rows.
     int RowNumberEdge() const { return w_.mouse_.RowNumberEdge(); }
     // Shows the records' values in the forms again, after a test changed them directly.
-    void RecalcForm() const { w_.RecalcForm(); }
+    void RecalcForm() const { w_.values_.RecalcForm(); }
     void PaintStatusPanel(QPainter& painter, int panel, const QRect& rect) const {
-        w_.StatusBarDrawPanel(painter, panel, rect);
+        w_.values_.StatusBarDrawPanel(painter, panel, rect);
     }
 
 private:

@@ -7,7 +7,6 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QMdiSubWindow>
 #include <QResizeEvent>
 #include <QStyle>
@@ -19,14 +18,11 @@
 #include "definitions/views.h"
 #include "document/commands/commandtable.h"
 #include "document/docnames.h"
-#include "document/entrymark.h"
 #include "document/inputedit.h"
 #include "document/mdichild_build.h"
 #include "document/messagebox.h"
 #include "document/sheetgrid.h"
 #include "document/sheettree.h"
-#include "document/statuspanel.h"
-#include "document/statuspanels.h"
 #include "document/summaryform.h"
 #include "engine/celledit.h"
 #include "engine/numbertext.h"
@@ -75,8 +71,6 @@ TMDIChild::~TMDIChild() {
     closed_ = true;
     // Entries of this window must not outlive its records and tree.
     Journal().DropWindowUndo(&doc_.Records);
-    // The status bar may still call this window's painter.
-    if (boundPanels_) boundPanels_->SetPainter({});
     // Nodes point at records: take the tree down while the records live.
     if (ui_.Outline1) {
         ui_.Outline1->blockSignals(true);
@@ -149,26 +143,6 @@ const TView* TMDIChild::CurrentView() const {
     return v >= 0 && v < static_cast<int>(Views().size()) ? &Views()[v] : nullptr;
 }
 
-
-void TMDIChild::RecalcForm() {
-    auto show = [this](const std::vector<TFieldText*>& fields, const TData* record) {
-        for (TFieldText* f : fields) f->ShowCell(Defs().ClassDef, record, Defs().ColumnIndex(f->Tag->Field));
-    };
-    if (TData* summary = SummarySheet()) show(ui_.FormTexts, summary);
-    if (TData* sheet = SelectedSheet()) show(ui_.TitleTexts, sheet);
-}
-
-void TMDIChild::RefreshAfterCalc() {
-    RecalcForm();
-    fields_.PlaceForm();
-    fields_.PlaceTitle();
-    SetStatus();
-}
-
-void TMDIChild::SetStatus() {
-    if (StatusPanels* p = frame_.Panels()) p->Refresh();
-}
-
 FocusRole TMDIChild::FocusRoleOf(const QWidget* w) const {
     if (!w || !isAncestorOf(w)) return FocusRole::None;
     if (w == ui_.edtInp) return FocusRole::CellEditor;
@@ -222,14 +196,14 @@ void TMDIChild::ApplyResult(const EditResult& r) {
     if (r.KeepFieldText) {
         // The forms would put the stored values back over the editor's text.
     } else if (r.Recalculated) {
-        RefreshAfterCalc();
+        values_.RefreshAfterCalc();
     } else if (!r.Changed.empty()) {
         // The forms show the summary sheet's and the selected sheet's cells.
         const TData* summary = SummarySheet();
         const TData* selected = SelectedSheet();
         for (const TData* p : r.Changed)
             if (p == summary || p == selected) {
-                RecalcForm();
+                values_.RecalcForm();
                 break;
             }
     }
@@ -250,46 +224,14 @@ void TMDIChild::ApplyResult(const EditResult& r) {
     }
     if (r.Beep) QApplication::beep();
     // The message panel speaks of the current cell's value.
-    if (r.ChangedAnything()) SetStatus();
+    if (r.ChangedAnything()) values_.SetStatus();
     UpdateCommands();
-}
-
-void TMDIChild::StatusBarDrawPanel(QPainter& painter, int panel, const QRect& rect) {
-    const auto& pairs = Defs().SummaryMap.Pairs;
-    if (panel < 0 || panel >= static_cast<int>(pairs.size())) return;
-    PaintSummaryPanel(painter, rect, pairs[panel], LastTotalRow(SummarySheet()));
 }
 
 void TMDIChild::FormActivate() {
     // The tool bar follows the active window: its commands and their checks.
     UpdateCommands();
-    if (StatusPanels* p = frame_.Panels()) {
-        p->Clear();
-        const int unit = FontHeight(ui_.Grid->font()) - 4;
-        for (const TSmfPair& pair : Defs().SummaryMap.Pairs) p->AddPanel(unit * pair.Width, true);
-        p->AddPanel(0, false);
-        p->SetPainter([this](QPainter& painter, int panel, const QRect& rect) { StatusBarDrawPanel(painter, panel, rect); },
-                      [this](int panel) {
-                          const auto& pairs = Defs().SummaryMap.Pairs;
-                          if (panel < static_cast<int>(pairs.size()))
-                              return SummaryPanelText(pairs[panel], LastTotalRow(SummarySheet()));
-                          const QPoint at = ui_.Grid->currentCell();
-                          return NoNumberMessage(Defs().ClassDef, ui_.Grid->recordAt(at.y()).Record,
-                                                 ui_.Grid->catalogueColumn(at.x()));
-                      });
-        boundPanels_ = p;
-    }
-    SetStatus();
-}
-
-void TMDIChild::Timer2Timer() {
-    ui_.Timer2->stop();
-    const int lastCol = ui_.Grid->leftCol() + ui_.Grid->visibleColCount();
-    const int lastRow = ui_.Grid->topRow() + ui_.Grid->visibleRowCount();
-    QRect from = ui_.Grid->cellRect(0, ui_.Grid->topRow());
-    QRect to = ui_.Grid->cellRect(std::min(lastCol, ui_.Grid->columnCount() - 1), std::min(lastRow, ui_.Grid->rowCount() - 1));
-    if (from.isValid()) ui_.Grid->viewport()->update(to.isValid() ? from.united(to) : ui_.Grid->viewport()->rect());
-    else ui_.Grid->viewport()->update();
+    values_.Bind();
 }
 
 }  // namespace tavix

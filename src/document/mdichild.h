@@ -32,6 +32,7 @@
 #include "document/mdichild_reference.h"
 #include "document/mdichild_search.h"
 #include "document/mdichild_tree.h"
+#include "document/mdichild_values.h"
 #include "document/mdichild_widgets.h"
 #include "document/messagebox.h"
 #include "document/opendocument.h"
@@ -58,7 +59,6 @@ class QTreeWidgetItem;
 namespace tavix {
 
 class SheetGrid;
-class StatusPanels;
 class TFieldText;
 class TInputEdit;
 class TSheetNode;
@@ -127,6 +127,7 @@ private:
     friend class GridMouse;
     friend class SheetNavigation;
     friend class WindowMenus;
+    friend class ShownValues;
     friend class WindowBuilder;
     friend class WindowCommands;
     friend class WindowDragDrop;
@@ -139,12 +140,6 @@ private:
     // status bar, the sheet shown, Modified, the focus, the message and the
     // command states. Nothing else refreshes after a result.
     void ApplyResult(const EditResult& result) override;
-    void RecalcForm();
-    // The forms, editors and status bar after the records were recalculated.
-    void RefreshAfterCalc();
-    void SetStatus();
-    void StatusBarDrawPanel(QPainter& painter, int panel, const QRect& rect);
-    void Timer2Timer();
     void UpdateCommands();
 
     // What is where.
@@ -176,7 +171,6 @@ private:
     QString fileName_;
     bool placed_ = false;
     bool closed_ = false;
-    QPointer<StatusPanels> boundPanels_;
     int editCol_ = 1, editRow_ = 1;               // the cell the editor was opened on
 
     // The document shown.
@@ -190,6 +184,7 @@ private:
     WindowCommands commands_{*this};  // what the command table's commands act through
     WindowSearch search_{*this};  // what the search and replace dialogs act through
     SheetNavigation nav_{*this};  // the sheet, view and page shown, and moving between them
+    ShownValues values_{*this};  // the form fields and the status bar panels
     WindowMenus menus_{*this};  // the menus, popups, kind and "共有" items
 
     WindowDisk disk_;  // the lock held and SavePath's stamp (mdichild_disk.cpp)

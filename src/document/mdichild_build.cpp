@@ -150,7 +150,7 @@ void WindowBuilder::BuildControls() {
     ui_.Timer2 = new QTimer(&w_);
     ui_.Timer2->setInterval(100);
     ui_.Timer2->setSingleShot(true);
-    QObject::connect(ui_.Timer2, &QTimer::timeout, &w_, &TMDIChild::Timer2Timer);
+    QObject::connect(ui_.Timer2, &QTimer::timeout, &w_, [w = &w_] { w->values_.Timer2Timer(); });
     ui_.Timer2->start();  // FormInit runs its handler once, which stops it
 
     w_.nav_.Connect();
@@ -160,7 +160,7 @@ void WindowBuilder::BuildControls() {
     });
     QObject::connect(ui_.Grid, &SheetGrid::CurrentChanged, w, [w] {
         w->UpdateCommands();
-        w->SetStatus();
+        w->values_.SetStatus();
     });
 }
 
@@ -227,8 +227,8 @@ bool WindowBuilder::FormInit() {
     if (ui_.edtFInp) ui_.edtFInp->setProperty("Tag", 0);
     w_.fields_.PlaceForm();
     w_.fields_.PlaceTitle();
-    w_.RecalcForm();
-    w_.Timer2Timer();
+    w_.values_.RecalcForm();
+    w_.values_.Timer2Timer();
 
     w_.recovery_.Start();
 

@@ -63,7 +63,7 @@ void FieldEditors::Connect() {
         // which still covers its field, so it shows the stored value again.
         if (!formVisit_) return;
         FormExit();
-        w_.RecalcForm();
+        w_.values_.RecalcForm();
         FormEnter();
     };
     w_.ui_.edtFInp->OnKeyDown = [this](QKeyEvent* k) { return w_.commands_.ClipboardKey(k) || FormKeyDown(k) || FormKeyPress(k); };
@@ -110,7 +110,7 @@ void FieldEditors::FormExit() {
 void FieldEditors::MoveFormField(int tag) {
     if (w_.ui_.FormTexts.empty()) return;
     FormExit();
-    w_.RecalcForm();
+    w_.values_.RecalcForm();
     w_.ui_.edtFInp->setProperty("Tag", Wrap(tag, static_cast<int>(w_.ui_.FormTexts.size())));
     FormEnter();
     w_.ui_.edtFInp->setFocus(Qt::OtherFocusReason);
@@ -148,7 +148,7 @@ void FieldEditors::FormFieldPressed(TFieldText* field) {
     const int i = IndexOf(w_.ui_.FormTexts, field);
     if (i < 0) return;
     if (formVisit_) FormExit();
-    w_.RecalcForm();
+    w_.values_.RecalcForm();
     w_.ui_.edtFInp->setProperty("Tag", i);
     FormEnter();
     w_.ui_.edtFInp->setFocus(Qt::MouseFocusReason);
@@ -185,12 +185,12 @@ void FieldEditors::MoveTitleField(int tag) {
         // Past the last field the grid takes over; the editor stays on its field.
         if (titleVisit_) TitleExit();
         w_.ui_.Grid->setFocus(Qt::OtherFocusReason);
-        w_.RecalcForm();
+        w_.values_.RecalcForm();
         TitleEnter();
         return;
     }
     if (titleVisit_) TitleExit();
-    w_.RecalcForm();
+    w_.values_.RecalcForm();
     w_.ui_.edtTInp->setProperty("Tag", Wrap(tag, n));
     TitleEnter();
     w_.ui_.edtTInp->setFocus(Qt::OtherFocusReason);
@@ -225,7 +225,7 @@ void FieldEditors::TitleFieldPressed(TFieldText* field) {
     const int i = IndexOf(w_.ui_.TitleTexts, field);
     if (i < 0) return;
     if (titleVisit_) TitleExit();
-    w_.RecalcForm();
+    w_.values_.RecalcForm();
     w_.ui_.edtTInp->setProperty("Tag", i);
     TitleEnter();
     w_.ui_.edtTInp->setFocus(Qt::MouseFocusReason);

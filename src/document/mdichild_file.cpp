@@ -10,7 +10,6 @@
 #include "document/messagebox.h"
 #include "definitions/settings.h"
 #include "document/sheettree.h"
-#include "document/statuspanels.h"
 #include "engine/undo.h"
 #include "reference/waitcursor.h"
 
@@ -85,11 +84,7 @@ void TMDIChild::closeEvent(QCloseEvent* event) {
             return;
         }
     }
-    if (StatusPanels* p = frame_.Panels()) {
-        p->Clear();
-        if (boundPanels_ == p) p->SetPainter({});
-    }
-    boundPanels_ = nullptr;
+    values_.Unbind();
     if (frame_.DocumentWindowCount() <= 1) frame_.SetWindowMenuVisible(false);
     closed_ = true;
     // Another editor may open it without a warning now.

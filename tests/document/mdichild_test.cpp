@@ -667,6 +667,11 @@ TEST_F(MdiChildTest, StatusBarPaintsTheActiveDocumentsTotals) {
         p.drawText(QRect(0, 0, 200, 20), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, "金額");
     }
     EXPECT_EQ(drawn, expected);
+
+    // A window taken down without a close leaves no painter behind to call.
+    a.reset();
+    EXPECT_FALSE(frame.panels.HasPainter());
+    EXPECT_EQ(frame.panels.MessageText(), QString());
 }
 
 TEST_F(MdiChildTest, OneNodeDocumentOpensWithTheTreeHidden) {
