@@ -99,7 +99,7 @@ public:
 
     // What output and the frame's commands read of the document shown.
     const Document& Records() const { return doc_.Records; }
-    const TView* ShownView() const { return CurrentView(); }
+    const TView* ShownView() const { return nav_.CurrentView(); }
     const AppContext& Context() const { return ctx_; }
 
     // ReferenceTarget: the table reference window's records appended to the
@@ -155,7 +155,6 @@ private:
     TSheetNode* SelectedNode() const;
     TData* SelectedSheet() const;
     TData* SummarySheet() const;
-    const TView* CurrentView() const;
     const Definitions& Defs() const;
     const std::vector<TView>& Views() const;
     UndoStack& Journal() const;
