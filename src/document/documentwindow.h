@@ -15,12 +15,14 @@ struct CommandRow;
 struct CommandState;
 struct Document;
 struct EditResult;
+class ReportSource;
 class SearchWindow;
 
 // What the frame's search dialogs, reports and reference window reach of a
 // document window, each null where the window offers none.
 struct WindowParts {
     SearchWindow* Search = nullptr;
+    ReportSource* Report = nullptr;
 };
 
 class DocumentWindow : public QWidget {
@@ -58,9 +60,6 @@ public:
     virtual WindowParts Parts() { return {}; }
     // An open cell editor commits and closes; the grid keeps the keys.
     virtual void CloseCellEditor() {}
-    // Something that could end the program is coming (a report is built):
-    // a modified document's recovery copy is written now.
-    virtual void WriteRecoveryCopyNow() {}
 
 signals:
     // Emitted when the window has really closed (not when the close was cancelled).

@@ -136,13 +136,6 @@ TData* TMDIChild::SummarySheet() const {
     return nullptr;
 }
 
-const TView* TMDIChild::CurrentView() const {
-    const int i = nav_.ViewIndex;
-    if (i < 0 || i >= ui_.TabSet1->count() || i >= static_cast<int>(nav_.TabViews.size())) return nullptr;
-    const int v = nav_.TabViews[i];
-    return v >= 0 && v < static_cast<int>(Views().size()) ? &Views()[v] : nullptr;
-}
-
 FocusRole TMDIChild::FocusRoleOf(const QWidget* w) const {
     if (!w || !isAncestorOf(w)) return FocusRole::None;
     if (w == ui_.edtInp) return FocusRole::CellEditor;

@@ -30,13 +30,13 @@
 #include "document/mdichild_mouse.h"
 #include "document/mdichild_recovery.h"
 #include "document/mdichild_reference.h"
+#include "document/mdichild_report.h"
 #include "document/mdichild_search.h"
 #include "document/mdichild_tree.h"
 #include "document/mdichild_values.h"
 #include "document/mdichild_widgets.h"
 #include "document/messagebox.h"
 #include "document/opendocument.h"
-#include "document/reportsource.h"
 #include "engine/docfile.h"
 #include "engine/doclock.h"
 #include "engine/editcontext.h"
@@ -74,8 +74,7 @@ QFont TabSetFont();
 int FontHeight(const QFont& font);
 
 class TMDIChild : public DocumentWindow,
-                  public ReferenceTarget,
-                  public ReportSource {
+                  public ReferenceTarget {
     Q_OBJECT
 public:
     // Builds a window for the frame's current request. None when the
@@ -95,24 +94,16 @@ public:
     bool Closing() const override { return closed_; }
     const AppContext* Application() const override { return &ctx_; }
     void CloseCellEditor() override { GridEditorMode(false); }
-    WindowParts Parts() override { return {&search_}; }
+    WindowParts Parts() override { return {&search_, &report_}; }
 
     // What output and the frame's commands read of the document shown.
     const Document& Records() const { return doc_.Records; }
-    const TView* ShownView() const { return CurrentView(); }
+    const TView* ShownView() const { return nav_.CurrentView(); }
     const AppContext& Context() const { return ctx_; }
 
     // ReferenceTarget: the table reference window's records appended to the
     // sheet shown (mdichild_reference.cpp).
     EditResult InsertReferenceRows(const std::vector<MasterRecord>& records) override;
-
-    // ReportSource: what the frame's preview and print commands report
-    // (mdichild_report.cpp).
-    const Document& ReportDocument() const override { return doc_.Records; }
-    void WriteRecoveryCopyNow() override { recovery_.Write(); }
-    const TData* ReportNode() const override;
-    void PreviewEntered() override;
-    void PreviewLeft() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -131,6 +122,7 @@ private:
     friend class WindowBuilder;
     friend class WindowCommands;
     friend class WindowDragDrop;
+    friend class WindowReport;
     friend class WindowSearch;
 
     TMDIChild(DocumentFrame& frame, const AppContext& context, QWidget* parent);
@@ -151,7 +143,6 @@ private:
     TSheetNode* SelectedNode() const;
     TData* SelectedSheet() const;
     TData* SummarySheet() const;
-    const TView* CurrentView() const;
     const Definitions& Defs() const;
     const std::vector<TView>& Views() const;
     UndoStack& Journal() const;
@@ -189,10 +180,7 @@ private:
 
     WindowDisk disk_;  // the lock held and SavePath's stamp (mdichild_disk.cpp)
     WindowRecovery recovery_{*this, ctx_, doc_, closed_};  // the autosave timer and the copy written
-
-    // Where the keys were when the frame's preview covered the window.
-    QPointer<QWidget> focusBeforePreview_;
-    bool editorBeforePreview_ = false;
+    WindowReport report_{*this};  // what the frame's preview and print commands read
 };
 
 }  // namespace tavix

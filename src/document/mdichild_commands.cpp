@@ -95,7 +95,7 @@ CommandTarget WindowCommands::Target() const {
     t.CurrentRow = cur.y();
     t.TopRow = ui.Grid->topRow();
     t.Visible = ui.Grid->visibleRowCount();
-    if (const TView* view = w_.CurrentView())
+    if (const TView* view = w_.nav_.CurrentView())
         for (const TViewItem& item : view->Items) t.Columns.push_back({item.Column, item.Title});
     t.DefaultTemplate = DefaultRowTemplate();
     if (t.Focus == FocusRole::SummaryField) {

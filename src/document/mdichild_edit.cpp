@@ -52,7 +52,7 @@ void TMDIChild::GridEditorMode(bool open) {
     }
     const QPoint cur = ui_.Grid->currentCell();
     const QRect cell = ui_.Grid->cellRect(cur.x(), cur.y());
-    if (cell.isEmpty() || !CurrentView()) return;
+    if (cell.isEmpty() || !nav_.CurrentView()) return;
     editCol_ = cur.x();
     editRow_ = cur.y();
     const QPoint at = ui_.Grid->viewport()->mapTo(ui_.pnlSheet, cell.topLeft());
@@ -81,7 +81,7 @@ void CellEditor::Connect() {
 
 void CellEditor::Enter() {
     keyGuard_ = true;
-    const TView* view = w_.CurrentView();
+    const TView* view = w_.nav_.CurrentView();
     const int item = w_.editCol_ - SheetGrid::FixedCols;
     const bool hasItem = view && item >= 0 && item < view->ItemCount();
     if (hasItem) ApplyImeMode(w_.ui_.edtInp, view->Items[item].ImeMode);
@@ -115,7 +115,7 @@ void CellEditor::Exit() {
     Hide();
     EditResult committed;
     if (text != origText_) {
-        const TView* view = w_.CurrentView();
+        const TView* view = w_.nav_.CurrentView();
         const int item = w_.editCol_ - SheetGrid::FixedCols;
         if (view && item >= 0 && item < view->ItemCount() && w_.SelectedSheet()) {
             CellEdit edit;

@@ -225,7 +225,7 @@ QList<DocumentWindow*> TMDIForm::DocumentWindows() const {
 void TMDIForm::WriteRecoveryCopies() {
     // A template or a document too big for memory must not take what was typed with it.
     for (DocumentWindow* w : DocumentWindows())
-        if (!w->Closing()) w->WriteRecoveryCopyNow();
+        if (ReportSource* source = w->Closing() ? nullptr : w->Parts().Report) source->WriteRecoveryCopyNow();
 }
 
 int TMDIForm::DocumentWindowCount() const { return static_cast<int>(DocumentWindows().size()); }
@@ -492,7 +492,7 @@ void TMDIForm::SaveActiveAsHtml() {
 
 namespace {
 
-ReportSource* SourceOf(DocumentWindow* w) { return w && !w->Closing() ? dynamic_cast<ReportSource*>(w) : nullptr; }
+ReportSource* SourceOf(DocumentWindow* w) { return w && !w->Closing() ? w->Parts().Report : nullptr; }
 
 }  // namespace
 
