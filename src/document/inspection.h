@@ -26,7 +26,7 @@ public:
     // would; the window must be the frame's active one.
     void Trigger(CommandId command, int tag = 0) const { w_.frame_.Commands().Run(command, tag); }
     // The shared action of a command.
-    QAction* Command(CommandId command) const { return w_.Command(command); }
+    QAction* Command(CommandId command) const { return w_.menus_.Command(command); }
 
     SheetGrid* Grid() const { return w_.ui_.Grid; }
     TSheetTree* Tree() const { return w_.ui_.Outline1; }
@@ -48,7 +48,7 @@ public:
     const std::vector<TFieldText*>& TitleFields() const { return w_.ui_.TitleTexts; }
     // The row, column and tree popup menus (1, 2, 3).
     QMenu* Popup(int which) const {
-        return which == 1 ? w_.ui_.PopupMenu1 : which == 2 ? w_.ui_.PopupMenu2 : w_.ui_.PopupMenu3;
+        return which == 1 ? w_.menus_.Rows() : which == 2 ? w_.menus_.Columns() : w_.menus_.Tree();
     }
     // A submenu's item by its name ("RowIns1", "KN3").
     QAction* MenuItem(const QString& item) const {
@@ -58,8 +58,8 @@ public:
     bool Save() const { return w_.commands_.Save(); }
     bool SaveAs() const { return w_.commands_.SaveAs(); }
     // A submenu of the window's menus by its item name ("RowIns1", "KN2", "NShare", ...).
-    QMenu* SubMenu(const QString& name) const { return w_.subMenus_.value(name); }
-    QList<QAction*> TemplateItems(const QString& parent) const { return w_.TemplateItems(parent); }
+    QMenu* SubMenu(const QString& name) const { return w_.menus_.SubMenu(name); }
+    QList<QAction*> TemplateItems(const QString& parent) const { return w_.menus_.TemplateItems(parent); }
 
     // The document shown, apart from its widgets.
     const OpenDocument& Opened() const { return w_.doc_; }
@@ -77,7 +77,7 @@ public:
     bool IsNew() const { return w_.doc_.IsNew; }
     int ViewIndex() const { return w_.nav_.ViewIndex; }
     const std::vector<int>& TabViews() const { return w_.nav_.TabViews; }
-    const std::vector<int>& RowItems() const { return w_.RowItems; }
+    const std::vector<int>& RowItems() const { return w_.menus_.RowItems; }
 
     TData* SelectedSheet() const { return w_.SelectedSheet(); }
     TData* SummarySheet() const { return w_.SummarySheet(); }

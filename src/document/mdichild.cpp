@@ -63,7 +63,7 @@ TMDIChild* TMDIChild::Create(DocumentFrame& frame, const AppContext& context, QW
 TMDIChild::TMDIChild(DocumentFrame& frame, const AppContext& context, QWidget* parent)
     : DocumentWindow(parent), frame_(frame), ctx_(context) {
     WindowBuilder(*this).BuildControls();
-    BuildMenus();
+    menus_.Build();
 }
 
 TMDIChild::~TMDIChild() {
@@ -134,34 +134,6 @@ TData* TMDIChild::SummarySheet() const {
     for (const auto& r : doc_.Records.DataList)
         if (r->ParentSeq == 0 && r->Kind == 0) return r.get();
     return nullptr;
-}
-
-const TView* TMDIChild::CurrentView() const {
-    const int i = nav_.ViewIndex;
-    if (i < 0 || i >= ui_.TabSet1->count() || i >= static_cast<int>(nav_.TabViews.size())) return nullptr;
-    const int v = nav_.TabViews[i];
-    return v >= 0 && v < static_cast<int>(Views().size()) ? &Views()[v] : nullptr;
-}
-
-
-void TMDIChild::SetMenuItems() {
-    TSheetNode* node = SelectedNode();
-    TData* sheet = node ? node->Data() : nullptr;
-    if (!sheet) return;
-    for (const char* m : {"RowIns1", "RowIns2", "KN2", "KN3", "K1", "N15", "N16"})
-        for (QAction* a : TemplateItems(QString::fromLatin1(m))) a->setVisible(false);
-    auto show = [this](std::initializer_list<const char*> menus, const std::vector<int>& kinds) {
-        for (const char* m : menus) {
-            const QList<QAction*> items = TemplateItems(QString::fromLatin1(m));
-            for (int i : kinds)
-                if (QAction* a = items.value(i)) a->setVisible(true);
-        }
-    };
-    const std::vector<int> rows = OfferedRowTemplates(Defs(), sheet);
-    show({"RowIns1", "RowIns2"}, rows);
-    RowItems = rows.empty() ? std::vector<int>{commands_.DefaultRowTemplate()} : rows;
-    show({"KN2", "KN3", "N16"}, LowerSheetTemplates(Defs(), sheet));
-    show({"K1", "N15"}, OwnSheetTemplates(Defs(), sheet));
 }
 
 FocusRole TMDIChild::FocusRoleOf(const QWidget* w) const {

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include <QFont>
-#include <QHash>
 #include <QPointer>
 #include <QRect>
 
@@ -27,6 +26,7 @@
 #include "document/mdichild_dragdrop.h"
 #include "document/mdichild_edit.h"
 #include "document/mdichild_fields.h"
+#include "document/mdichild_menus.h"
 #include "document/mdichild_mouse.h"
 #include "document/mdichild_recovery.h"
 #include "document/mdichild_reference.h"
@@ -83,7 +83,7 @@ public:
 
     // DocumentWindow
     QString FileName() const override { return fileName_; }
-    QList<QMenu*> MergeMenus() const override;
+    QList<QMenu*> MergeMenus() const override { return menus_.MainMenu(); }
     QWidget* DropDownReturnEditor() const override;
     void RunCommand(const CommandRow& row, int tag) override;
     void DescribeState(CommandState& state) const override;
@@ -96,7 +96,7 @@ public:
 
     // What output and the frame's commands read of the document shown.
     const Document& Records() const { return doc_.Records; }
-    const TView* ShownView() const { return CurrentView(); }
+    const TView* ShownView() const { return nav_.CurrentView(); }
     const AppContext& Context() const { return ctx_; }
 
 protected:
@@ -111,6 +111,7 @@ private:
     friend class FieldEditors;
     friend class GridMouse;
     friend class SheetNavigation;
+    friend class WindowMenus;
     friend class ShownValues;
     friend class WindowBuilder;
     friend class WindowCommands;
@@ -119,11 +120,6 @@ private:
     friend class WindowSearch;
 
     TMDIChild(DocumentFrame& frame, const AppContext& context, QWidget* parent);
-
-    // Construction (the controls and the first reading: mdichild_build.cpp).
-    void BuildMenus();
-    void AddTemplateItems();
-    void SetMenuItems();
 
     // Refresh.
     // Applies what an operation changed: the tree, the grid, the forms, the
@@ -141,7 +137,6 @@ private:
     TSheetNode* SelectedNode() const;
     TData* SelectedSheet() const;
     TData* SummarySheet() const;
-    const TView* CurrentView() const;
     const Definitions& Defs() const;
     const std::vector<TView>& Views() const;
     UndoStack& Journal() const;
@@ -151,33 +146,21 @@ private:
     // Open while it is placed inside the window.
     bool EditorOpen() const;
 
-    // Rebuilds the items under both "共有" items.
-    void RebuildShareMenus();
-    void PopupMenu1Popup();
-
     // The sheet page up, the window to the front, the grid focused.
     void FocusGrid();
 
     bool WriteTo(const QString& path);
-
-    // Menus (mdichild_menus.cpp).
-    QAction* Command(CommandId id) const;
-    QMenu* AddSubMenu(QMenu* menu, const QString& name, const QString& caption);
-    QList<QAction*> TemplateItems(const QString& parent) const;
 
     DocumentFrame& frame_;
     AppContext ctx_;
     QString fileName_;
     bool placed_ = false;
     bool closed_ = false;
-    QList<QMenu*> mainMenu_;
-    QHash<QString, QMenu*> subMenus_;
     int editCol_ = 1, editRow_ = 1;               // the cell the editor was opened on
 
     // The document shown.
     OpenDocument doc_;
     DocumentWidgets ui_;
-    std::vector<int> RowItems{0};
     GridMouse mouse_{*this};  // the grid's mouse selection, row moves and auto-scroll
     WindowDragDrop dragDrop_{*this};  // drags from the grid and the tree, drops on both
     FieldEditors fields_{*this};  // the summary and title field editors' handling
@@ -187,6 +170,7 @@ private:
     WindowSearch search_{*this};  // what the search and replace dialogs act through
     SheetNavigation nav_{*this};  // the sheet, view and page shown, and moving between them
     ShownValues values_{*this};  // the form fields and the status bar panels
+    WindowMenus menus_{*this};  // the menus, popups, kind and "共有" items
 
     WindowDisk disk_;  // the lock held and SavePath's stamp (mdichild_disk.cpp)
     WindowRecovery recovery_{*this, ctx_, doc_, closed_};  // the autosave timer and the copy written

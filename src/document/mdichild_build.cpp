@@ -156,7 +156,7 @@ void WindowBuilder::BuildControls() {
     w_.nav_.Connect();
     TMDIChild* w = &w_;
     QObject::connect(ui_.Outline1, &QWidget::customContextMenuRequested, w, [w](const QPoint& pos) {
-        if (w->ui_.PopupMenu3) w->ui_.PopupMenu3->popup(w->ui_.Outline1->viewport()->mapToGlobal(pos));
+        w->menus_.PopupTree(w->ui_.Outline1->viewport()->mapToGlobal(pos));
     });
     QObject::connect(ui_.Grid, &SheetGrid::CurrentChanged, w, [w] {
         w->UpdateCommands();
@@ -170,7 +170,7 @@ bool WindowBuilder::FormInit() {
     const TDefinitionSet& set = *w_.ctx_.Defs;
 
     // Hidden items for every row and sheet kind; SetMenuItems shows the ones that apply.
-    w_.AddTemplateItems();
+    w_.menus_.AddTemplateItems();
 
     // What the frame asked for.
     w_.fileName_ = request.RequestFile;
@@ -242,7 +242,7 @@ bool WindowBuilder::FormInit() {
 
     // View tabs, menu items and the grid for the first sheet.
     w_.nav_.SetTabs();
-    w_.SetMenuItems();
+    w_.menus_.SetMenuItems();
     w_.nav_.ViewRefresh(w_.SelectedNode());
     ui_.Grid->setCurrentCell(SheetGrid::FixedCols, SheetGrid::FixedRows);
     w_.nav_.LastVisibleRow = ui_.Grid->topRow() + ui_.Grid->visibleRowCount() - 1;

@@ -1,5 +1,5 @@
 // The window's side of the commands: what they act on, the dialogs and
-// widgets they ask, the "共有" items and the clipboard keys.
+// widgets they ask and the clipboard keys.
 #include "document/mdichild_commands.h"
 
 #include <QAction>
@@ -78,7 +78,7 @@ EditContext WindowCommands::Edit() {
 
 void WindowCommands::Apply(const EditResult& result) { w_.ApplyResult(result); }
 
-int WindowCommands::DefaultRowTemplate() const { return w_.RowItems.empty() ? 0 : w_.RowItems.front(); }
+int WindowCommands::DefaultRowTemplate() const { return w_.menus_.RowItems.empty() ? 0 : w_.menus_.RowItems.front(); }
 
 CommandTarget WindowCommands::Target() const {
     const DocumentWidgets& ui = w_.ui_;
@@ -95,7 +95,7 @@ CommandTarget WindowCommands::Target() const {
     t.CurrentRow = cur.y();
     t.TopRow = ui.Grid->topRow();
     t.Visible = ui.Grid->visibleRowCount();
-    if (const TView* view = w_.CurrentView())
+    if (const TView* view = w_.nav_.CurrentView())
         for (const TViewItem& item : view->Items) t.Columns.push_back({item.Column, item.Title});
     t.DefaultTemplate = DefaultRowTemplate();
     if (t.Focus == FocusRole::SummaryField) {
@@ -223,25 +223,5 @@ bool WindowCommands::ClipboardKey(QKeyEvent* e) {
     w_.frame_.Commands().Run(*command);
     return true;
 }
-
-void TMDIChild::RebuildShareMenus() {
-    TSheetNode* second = ui_.Outline1->TopNode(1);
-    if (!second) return;
-    const std::vector<SharedRowItem> items = SharedRowItems(doc_.Records, Defs());
-    for (const char* name : {"NShare", "NShare2"}) {
-        QMenu* menu = subMenus_.value(QString::fromLatin1(name));
-        if (!menu) continue;
-        menu->clear();
-        menu->menuAction()->setText(second->Caption());
-        for (const SharedRowItem& item : items) {
-            QAction* a = menu->addAction(ToQString(item.Caption));
-            const int seq = item.Row->Seq;
-            a->setData(seq);
-            connect(a, &QAction::triggered, this, [this, seq] { frame_.Commands().Run(CommandId::ShareInsert, seq); });
-        }
-    }
-}
-
-void TMDIChild::PopupMenu1Popup() { RebuildShareMenus(); }
 
 }  // namespace tavix

@@ -52,7 +52,7 @@ void TMDIChild::GridEditorMode(bool open) {
     }
     const QPoint cur = ui_.Grid->currentCell();
     const QRect cell = ui_.Grid->cellRect(cur.x(), cur.y());
-    if (cell.isEmpty() || !CurrentView()) return;
+    if (cell.isEmpty() || !nav_.CurrentView()) return;
     editCol_ = cur.x();
     editRow_ = cur.y();
     const QPoint at = ui_.Grid->viewport()->mapTo(ui_.pnlSheet, cell.topLeft());
@@ -81,7 +81,7 @@ void CellEditor::Connect() {
 
 void CellEditor::Enter() {
     keyGuard_ = true;
-    const TView* view = w_.CurrentView();
+    const TView* view = w_.nav_.CurrentView();
     const int item = w_.editCol_ - SheetGrid::FixedCols;
     const bool hasItem = view && item >= 0 && item < view->ItemCount();
     if (hasItem) ApplyImeMode(w_.ui_.edtInp, view->Items[item].ImeMode);
@@ -115,7 +115,7 @@ void CellEditor::Exit() {
     Hide();
     EditResult committed;
     if (text != origText_) {
-        const TView* view = w_.CurrentView();
+        const TView* view = w_.nav_.CurrentView();
         const int item = w_.editCol_ - SheetGrid::FixedCols;
         if (view && item >= 0 && item < view->ItemCount() && w_.SelectedSheet()) {
             CellEdit edit;
@@ -163,7 +163,7 @@ bool CellEditor::GridKeyDown(QKeyEvent* e) {
     }
     // The context-menu key and Shift+F10 open the row menu at the cell.
     if (key == Qt::Key_Menu || (key == Qt::Key_F10 && mods == Qt::ShiftModifier)) {
-        PopupAtCell(w_.ui_.PopupMenu1);
+        PopupAtCell();
         return true;
     }
     if (key == Qt::Key_Backtab || key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_F1 ||
@@ -181,12 +181,11 @@ bool CellEditor::GridKeyDown(QKeyEvent* e) {
     return true;
 }
 
-void CellEditor::PopupAtCell(QMenu* menu) {
+void CellEditor::PopupAtCell() {
     const QPoint cur = w_.ui_.Grid->currentCell();
     QRect cell = w_.ui_.Grid->cellRect(cur.x(), cur.y());
     if (cell.isEmpty()) cell = QRect(0, 0, 1, 1);
-    if (menu == w_.ui_.PopupMenu1) w_.PopupMenu1Popup();
-    menu->popup(w_.ui_.Grid->viewport()->mapToGlobal(cell.bottomLeft()));
+    w_.menus_.PopupRows(w_.ui_.Grid->viewport()->mapToGlobal(cell.bottomLeft()));
 }
 
 void CellEditor::MoveByEnter(bool inEditor) {

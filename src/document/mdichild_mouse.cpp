@@ -63,14 +63,13 @@ bool GridMouse::Down(QMouseEvent* m) {
     if (m->button() == Qt::RightButton) {
         const QPoint global = w_.ui_.Grid->viewport()->mapToGlobal(pos);
         if (sel.top() == 0) {
-            w_.ui_.PopupMenu2->popup(global);
+            w_.menus_.PopupColumns(global);
             return true;
         }
         if (c >= SheetGrid::FixedCols && r >= SheetGrid::FixedRows && sel.width() == 1 && sel.height() == 1)
             w_.ui_.Grid->setCurrentCell(c, r);
         if (c >= 0 && r >= 0) {
-            w_.PopupMenu1Popup();
-            w_.ui_.PopupMenu1->popup(global);
+            w_.menus_.PopupRows(global);
         }
         return true;
     }

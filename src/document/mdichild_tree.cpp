@@ -32,6 +32,14 @@ void SheetNavigation::Connect() {
     QObject::connect(ui.Grid, &SheetGrid::TopLeftChanged, &w_, [this] { GridTopLeftChanged(); });
 }
 
+const TView* SheetNavigation::CurrentView() const {
+    const std::vector<TView>& views = w_.Views();
+    if (ViewIndex < 0 || ViewIndex >= w_.ui_.TabSet1->count() || ViewIndex >= static_cast<int>(TabViews.size()))
+        return nullptr;
+    const int v = TabViews[ViewIndex];
+    return v >= 0 && v < static_cast<int>(views.size()) ? &views[v] : nullptr;
+}
+
 void SheetNavigation::SelectSheet(TData* sheet) {
     TSheetNode* node = NodeOf(sheet);
     if (!node) return;
@@ -63,7 +71,7 @@ void SheetNavigation::Outline1Change(TSheetNode* node) {
     w_.fields_.PlaceTitle();
     ui.Grid->setTopRow(1);
     SetTabs();
-    w_.SetMenuItems();
+    w_.menus_.SetMenuItems();
     ViewRefresh(node);
     w_.UpdateCommands();
 }
@@ -105,7 +113,7 @@ void SheetNavigation::SetTabs() {
 }
 
 void SheetNavigation::FormDisplay() {
-    const TView* view = w_.CurrentView();
+    const TView* view = CurrentView();
     if (!view) return;
     SheetGrid* grid = w_.ui_.Grid;
     const GridMetrics m = grid->applyFontMetrics();

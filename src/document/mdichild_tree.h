@@ -13,6 +13,7 @@ namespace tavix {
 class TMDIChild;
 class TSheetNode;
 struct TData;
+struct TView;
 
 class SheetNavigation {
 public:
@@ -31,6 +32,9 @@ public:
     // The view tabs the selected sheet offers; when they differ from the
     // ones shown, the first is chosen and its columns shown.
     void SetTabs();
+
+    // The view of the tab shown, or none.
+    const TView* CurrentView() const;
 
     // The view tab shown, an index into TabViews; TabViews are the indexes of
     // the views the selected sheet offers.

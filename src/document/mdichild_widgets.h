@@ -6,7 +6,6 @@
 #include <vector>
 
 class QFrame;
-class QMenu;
 class QSplitter;
 class QStackedWidget;
 class QTabBar;
@@ -44,9 +43,6 @@ struct DocumentWidgets {
     QFrame* pnlRef2 = nullptr;
     QToolButton* btnRef2 = nullptr;
     QTimer* Timer2 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QMenu* PopupMenu2 = nullptr;
-    QMenu* PopupMenu3 = nullptr;
 
     // The summary form's and the title panel's field editors.
     std::vector<TFieldText*> FormTexts;
