@@ -15,6 +15,7 @@ struct CommandRow;
 struct CommandState;
 struct Document;
 struct EditResult;
+class ReferenceTarget;
 class ReportSource;
 class SearchWindow;
 
@@ -23,6 +24,7 @@ class SearchWindow;
 struct WindowParts {
     SearchWindow* Search = nullptr;
     ReportSource* Report = nullptr;
+    ReferenceTarget* Reference = nullptr;
 };
 
 class DocumentWindow : public QWidget {

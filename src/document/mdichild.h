@@ -42,7 +42,6 @@
 #include "engine/editcontext.h"
 #include "engine/gridrows.h"
 #include "engine/record.h"
-#include "reference/referencetarget.h"
 
 class QAction;
 class QFrame;
@@ -73,8 +72,7 @@ QFont TabSetFont();
 // |font height| in pixels, as the window's sizes use it.
 int FontHeight(const QFont& font);
 
-class TMDIChild : public DocumentWindow,
-                  public ReferenceTarget {
+class TMDIChild : public DocumentWindow {
     Q_OBJECT
 public:
     // Builds a window for the frame's current request. None when the
@@ -94,16 +92,12 @@ public:
     bool Closing() const override { return closed_; }
     const AppContext* Application() const override { return &ctx_; }
     void CloseCellEditor() override { GridEditorMode(false); }
-    WindowParts Parts() override { return {&search_, &report_}; }
+    WindowParts Parts() override { return {&search_, &report_, &commands_}; }
 
     // What output and the frame's commands read of the document shown.
     const Document& Records() const { return doc_.Records; }
     const TView* ShownView() const { return nav_.CurrentView(); }
     const AppContext& Context() const { return ctx_; }
-
-    // ReferenceTarget: the table reference window's records appended to the
-    // sheet shown (mdichild_reference.cpp).
-    EditResult InsertReferenceRows(const std::vector<MasterRecord>& records) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

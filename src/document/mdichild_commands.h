@@ -1,7 +1,8 @@
 // What the command table's commands act through in a document window: the
 // target read off the widgets, the records to change, the dialogs they ask
-// and the few things only the window does. The window hands this to the
-// table instead of itself, so that its own class stays the view.
+// and the few things only the window does; also the rows the table reference
+// window inserts, a command from outside as well. The window hands this to
+// the table and the frame instead of itself, so that its own class stays the view.
 #pragma once
 
 #include <functional>
@@ -12,6 +13,7 @@
 
 #include "document/commands/commandcontext.h"
 #include "engine/editcontext.h"
+#include "reference/referencetarget.h"
 
 class QKeyEvent;
 
@@ -19,7 +21,7 @@ namespace tavix {
 
 class TMDIChild;
 
-class WindowCommands : public CommandContext {
+class WindowCommands : public CommandContext, public ReferenceTarget {
 public:
     explicit WindowCommands(TMDIChild& window) : w_(window) {}
 
@@ -41,6 +43,10 @@ public:
     bool SaveAs() override;
     void ToggleTree() override;
     void ChooseFont() override;
+
+    // The table reference window's records appended to the sheet shown
+    // (mdichild_reference.cpp).
+    EditResult InsertReferenceRows(const std::vector<MasterRecord>& records) override;
 
     // The row template a new row gets when none is named: the first of the view's.
     int DefaultRowTemplate() const;

@@ -430,7 +430,7 @@ void TMDIForm::SetReferenceWindow(TMaster* master) {
         master_->SetTargetProvider([this]() -> ReferenceTarget* {
             QMdiSubWindow* sub = mdi_->currentSubWindow();
             auto* w = sub ? qobject_cast<DocumentWindow*>(sub->widget()) : nullptr;
-            return w && !w->Closing() ? dynamic_cast<ReferenceTarget*>(w) : nullptr;
+            return w && !w->Closing() ? w->Parts().Reference : nullptr;
         });
     }
     commands_->UpdateState();
