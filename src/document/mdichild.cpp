@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMdiSubWindow>
 #include <QResizeEvent>
 #include <QStyle>

@@ -3,7 +3,6 @@
 
 #include <QFrame>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>

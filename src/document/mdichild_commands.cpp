@@ -2,13 +2,11 @@
 // widgets they ask and the clipboard keys.
 #include "document/mdichild_commands.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDialog>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
-#include <QMenu>
 #include <QPointer>
 
 #include "definitions/enginetext.h"
@@ -25,7 +23,6 @@
 #include "document/sheettree.h"
 #include "document/summaryform.h"
 #include "engine/formula.h"
-#include "engine/rowops.h"
 #include "engine/undo.h"
 
 namespace tavix {

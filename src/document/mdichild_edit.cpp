@@ -4,7 +4,6 @@
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>

@@ -3,7 +3,6 @@
 #include "document/mdichild_mouse.h"
 
 #include <QApplication>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
 
