@@ -15,6 +15,17 @@ struct CommandRow;
 struct CommandState;
 struct Document;
 struct EditResult;
+class ReferenceTarget;
+class ReportSource;
+class SearchWindow;
+
+// What the frame's search dialogs, reports and reference window reach of a
+// document window, each null where the window offers none.
+struct WindowParts {
+    SearchWindow* Search = nullptr;
+    ReportSource* Report = nullptr;
+    ReferenceTarget* Reference = nullptr;
+};
 
 class DocumentWindow : public QWidget {
     Q_OBJECT
@@ -47,11 +58,10 @@ public:
     virtual const AppContext* Application() const { return nullptr; }
     // The window's one refresh path for what an operation changed in its records.
     virtual void ApplyResult(const EditResult& result) { (void)result; }
+    // The window's parts the frame's dialogs and commands reach.
+    virtual WindowParts Parts() { return {}; }
     // An open cell editor commits and closes; the grid keeps the keys.
     virtual void CloseCellEditor() {}
-    // Something that could end the program is coming (a report is built):
-    // a modified document's recovery copy is written now.
-    virtual void WriteRecoveryCopyNow() {}
 
 signals:
     // Emitted when the window has really closed (not when the close was cancelled).

@@ -26,7 +26,7 @@ public:
     // would; the window must be the frame's active one.
     void Trigger(CommandId command, int tag = 0) const { w_.frame_.Commands().Run(command, tag); }
     // The shared action of a command.
-    QAction* Command(CommandId command) const { return w_.Command(command); }
+    QAction* Command(CommandId command) const { return w_.menus_.Command(command); }
 
     SheetGrid* Grid() const { return w_.ui_.Grid; }
     TSheetTree* Tree() const { return w_.ui_.Outline1; }
@@ -48,25 +48,25 @@ public:
     const std::vector<TFieldText*>& TitleFields() const { return w_.ui_.TitleTexts; }
     // The row, column and tree popup menus (1, 2, 3).
     QMenu* Popup(int which) const {
-        return which == 1 ? w_.ui_.PopupMenu1 : which == 2 ? w_.ui_.PopupMenu2 : w_.ui_.PopupMenu3;
+        return which == 1 ? w_.menus_.Rows() : which == 2 ? w_.menus_.Columns() : w_.menus_.Tree();
     }
     // A submenu's item by its name ("RowIns1", "KN3").
     QAction* MenuItem(const QString& item) const {
         QMenu* sub = SubMenu(item);
         return sub ? sub->menuAction() : nullptr;
     }
-    bool Save() const { return w_.Save(); }
-    bool SaveAs() const { return w_.SaveAs(); }
+    bool Save() const { return w_.commands_.Save(); }
+    bool SaveAs() const { return w_.commands_.SaveAs(); }
     // A submenu of the window's menus by its item name ("RowIns1", "KN2", "NShare", ...).
-    QMenu* SubMenu(const QString& name) const { return w_.subMenus_.value(name); }
-    QList<QAction*> TemplateItems(const QString& parent) const { return w_.TemplateItems(parent); }
+    QMenu* SubMenu(const QString& name) const { return w_.menus_.SubMenu(name); }
+    QList<QAction*> TemplateItems(const QString& parent) const { return w_.menus_.TemplateItems(parent); }
 
     // The document shown, apart from its widgets.
     const OpenDocument& Opened() const { return w_.doc_; }
     const Document& Doc() const { return w_.doc_.Records; }
     // What the window's commands change the records through: tests that set
     // records up do it with the engine's operations on it.
-    EditContext Edit() const { return w_.Edit(); }
+    EditContext Edit() const { return w_.commands_.Edit(); }
     bool Modified() const { return w_.doc_.Modified; }
     // Tests start from a saved or an unsaved state without typing.
     void SetModified(bool on) const { w_.doc_.Modified = on; }
@@ -75,9 +75,9 @@ public:
     QString DocName() const { return w_.doc_.DocName; }
     int DocKind() const { return w_.doc_.DocKind; }
     bool IsNew() const { return w_.doc_.IsNew; }
-    int ViewIndex() const { return w_.ViewIndex; }
-    const std::vector<int>& TabViews() const { return w_.TabViews; }
-    const std::vector<int>& RowItems() const { return w_.RowItems; }
+    int ViewIndex() const { return w_.nav_.ViewIndex; }
+    const std::vector<int>& TabViews() const { return w_.nav_.TabViews; }
+    const std::vector<int>& RowItems() const { return w_.menus_.RowItems; }
 
     TData* SelectedSheet() const { return w_.SelectedSheet(); }
     TData* SummarySheet() const { return w_.SummarySheet(); }
@@ -93,9 +93,9 @@ public:
     // The x where the row-number column ends: a press there grabs the rows.
     int RowNumberEdge() const { return w_.mouse_.RowNumberEdge(); }
     // Shows the records' values in the forms again, after a test changed them directly.
-    void RecalcForm() const { w_.RecalcForm(); }
+    void RecalcForm() const { w_.values_.RecalcForm(); }
     void PaintStatusPanel(QPainter& painter, int panel, const QRect& rect) const {
-        w_.StatusBarDrawPanel(painter, panel, rect);
+        w_.values_.StatusBarDrawPanel(painter, panel, rect);
     }
 
 private:

@@ -1,4 +1,4 @@
-// Construction of the document window and the refresh glue between the
+// Making the document window and the refresh glue between the
 // records, the forms, the grid and the frame.
 #include "document/mdichild.h"
 
@@ -6,30 +6,22 @@
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QLineEdit>
-#include <QMenu>
-#include <QPainter>
 #include <QMdiSubWindow>
 #include <QResizeEvent>
-#include <QSplitter>
-#include <QStackedWidget>
 #include <QStyle>
 #include <QTabBar>
 #include <QTimer>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 #include "definitions/enginetext.h"
 #include "definitions/loader.h"
 #include "definitions/views.h"
 #include "document/commands/commandtable.h"
 #include "document/docnames.h"
-#include "document/entrymark.h"
 #include "document/inputedit.h"
+#include "document/mdichild_build.h"
 #include "document/messagebox.h"
 #include "document/sheetgrid.h"
 #include "document/sheettree.h"
-#include "document/statuspanel.h"
-#include "document/statuspanels.h"
 #include "document/summaryform.h"
 #include "engine/celledit.h"
 #include "engine/numbertext.h"
@@ -56,23 +48,11 @@ int FontHeight(const QFont& font) {
     return std::abs(font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize());
 }
 
-namespace {
-
-
-void BlackText(QWidget* w) {
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::WindowText, Qt::black);
-    pal.setColor(QPalette::Text, Qt::black);
-    w->setPalette(pal);
-}
-
-}  // namespace
-
 TMDIChild* TMDIChild::Create(DocumentFrame& frame, const AppContext& context, QWidget* parent) {
     // Undo entries name their window's document: one journal serves every window.
     if (!context.Defs || !context.Undo) return nullptr;
     auto* w = new TMDIChild(frame, context, parent);
-    if (!w->FormInit()) {
+    if (!WindowBuilder(*w).FormInit()) {
         delete w;
         return nullptr;
     }
@@ -81,10 +61,8 @@ TMDIChild* TMDIChild::Create(DocumentFrame& frame, const AppContext& context, QW
 
 TMDIChild::TMDIChild(DocumentFrame& frame, const AppContext& context, QWidget* parent)
     : DocumentWindow(parent), frame_(frame), ctx_(context) {
-    setFont(WindowFont());
-    BlackText(this);
-    BuildControls();
-    BuildMenus();
+    WindowBuilder(*this).BuildControls();
+    menus_.Build();
 }
 
 TMDIChild::~TMDIChild() {
@@ -92,8 +70,6 @@ TMDIChild::~TMDIChild() {
     closed_ = true;
     // Entries of this window must not outlive its records and tree.
     Journal().DropWindowUndo(&doc_.Records);
-    // The status bar may still call this window's painter.
-    if (boundPanels_) boundPanels_->SetPainter({});
     // Nodes point at records: take the tree down while the records live.
     if (ui_.Outline1) {
         ui_.Outline1->blockSignals(true);
@@ -106,270 +82,8 @@ TMDIChild::~TMDIChild() {
 const Definitions& TMDIChild::Defs() const { return ctx_.Defs->Defs; }
 const std::vector<TView>& TMDIChild::Views() const { return ctx_.Defs->Views.Views; }
 
-void TMDIChild::BuildControls() {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    ui_.tabHeadPanel = new QWidget(this);
-    ui_.tabHeadPanel->setObjectName("tabHeadPanel");
-    outer->addWidget(ui_.tabHeadPanel);
-    auto* head = new QVBoxLayout(ui_.tabHeadPanel);
-    head->setContentsMargins(0, 0, 0, 0);
-    head->setSpacing(0);
-    ui_.tabHead = new QTabBar(ui_.tabHeadPanel);
-    ui_.tabHead->setObjectName("tabHead");
-    ui_.tabHead->addTab(QStringLiteral("総括書"));
-    ui_.tabHead->addTab(QStringLiteral("明細書"));
-    ui_.tabHead->setExpanding(false);
-    ui_.tabHead->setFont(WindowFont());
-    head->addWidget(ui_.tabHead);
-    ui_.Notebook1 = new QStackedWidget(ui_.tabHeadPanel);
-    ui_.Notebook1->setObjectName("Notebook1");
-    head->addWidget(ui_.Notebook1, 1);
-    ui_.pnlFoot = new QFrame(ui_.tabHeadPanel);
-    ui_.pnlFoot->setObjectName("pnlFoot");
-    ui_.pnlFoot->setFixedHeight(0);
-    head->addWidget(ui_.pnlFoot);
-    ui_.tabHeadPanel->installEventFilter(this);
-
-    // Page 0: the summary form.
-    auto* p1 = new QWidget;
-    p1->setObjectName("p1");
-    auto* p1l = new QVBoxLayout(p1);
-    p1l->setContentsMargins(0, 0, 0, 0);
-    p1l->setSpacing(0);
-    ui_.HSplit = new QFrame(p1);
-    ui_.HSplit->setObjectName("HSplit");
-    ui_.HSplit->hide();
-    p1l->addWidget(ui_.HSplit);
-    ui_.Notebase = new QWidget(p1);
-    ui_.Notebase->setObjectName("Notebase");
-    ui_.Notebase->setFont(WindowFont());
-    p1l->addWidget(ui_.Notebase, 1);
-    ui_.Notebook1->addWidget(p1);
-
-    // Page 1: tree, title panel, grid and view tabs.
-    ui_.pnlSlip = new QWidget;
-    ui_.pnlSlip->setObjectName("pnlSlip");
-    auto* slip = new QVBoxLayout(ui_.pnlSlip);
-    slip->setContentsMargins(0, 0, 0, 0);
-    ui_.Splitter1 = new QSplitter(Qt::Horizontal, ui_.pnlSlip);
-    ui_.Splitter1->setObjectName("Splitter1");
-    ui_.Splitter1->setChildrenCollapsible(false);
-    slip->addWidget(ui_.Splitter1);
-    ui_.pnlTree = new QWidget;
-    ui_.pnlTree->setObjectName("pnlTree");
-    auto* treeLayout = new QVBoxLayout(ui_.pnlTree);
-    treeLayout->setContentsMargins(0, 0, 0, 0);
-    ui_.Outline1 = new TSheetTree(ui_.pnlTree);
-    ui_.Outline1->setAccessibleName(QStringLiteral("シート"));
-    ui_.Outline1->setFont(WindowFont());
-    ui_.Outline1->setContextMenuPolicy(Qt::CustomContextMenu);
-    treeLayout->addWidget(ui_.Outline1);
-    ui_.Splitter1->addWidget(ui_.pnlTree);
-    ui_.pnlSheet = new QWidget;
-    ui_.pnlSheet->setObjectName("pnlSheet");
-    auto* sheet = new QVBoxLayout(ui_.pnlSheet);
-    sheet->setContentsMargins(0, 0, 0, 0);
-    sheet->setSpacing(0);
-    ui_.pnlTitle = new QFrame(ui_.pnlSheet);
-    ui_.pnlTitle->setObjectName("pnlTitle");
-    ui_.pnlTitle->setFont(WindowFont());
-    ui_.pnlTitle->setFixedHeight(0);
-    sheet->addWidget(ui_.pnlTitle);
-    ui_.Grid = new SheetGrid(ui_.pnlSheet);
-    ui_.Grid->setObjectName("Grid");
-    ui_.Grid->setFont(WindowFont());
-    BlackText(ui_.Grid);
-    sheet->addWidget(ui_.Grid, 1);
-    ui_.TabSet1 = new QTabBar(ui_.pnlSheet);
-    ui_.TabSet1->setObjectName("TabSet1");
-    ui_.TabSet1->setShape(QTabBar::RoundedSouth);
-    ui_.TabSet1->setExpanding(false);
-    ui_.TabSet1->setFont(TabSetFont());
-    ui_.TabSet1->addTab(QStringLiteral("全表示"));
-    sheet->addWidget(ui_.TabSet1);
-    ui_.Splitter1->addWidget(ui_.pnlSheet);
-    ui_.Splitter1->setStretchFactor(1, 1);
-    ui_.Splitter1->setSizes({213, 600});
-    ui_.Notebook1->addWidget(ui_.pnlSlip);
-    // The summary page is exactly as tall as its form: the sheet page's
-    // minimum height must not hold the page area open.
-    for (QWidget* page : {p1, ui_.pnlSlip}) page->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
-
-    // The cell editor, hidden to the left, and its drop-down button.
-    ui_.edtInp = new TInputEdit(ui_.pnlSheet);
-    ui_.edtInp->setObjectName("edtInp");
-    ui_.edtInp->setAccessibleName(QStringLiteral("セル"));
-    ui_.edtInp->setFrame(false);
-    ui_.edtInp->setFocusPolicy(Qt::ClickFocus);
-    EditEnabled();
-    BuildEditors();
-    ui_.Grid->setCellEditor(ui_.edtInp, [this] { return EditorOpen(); });
-
-    ui_.Grid->setChildNodeTest([](const TData* r) {
-        const TSheetNode* n = NodeOf(r);
-        return n && n->childCount() > 0;
-    });
-
-    ui_.Timer2 = new QTimer(this);
-    ui_.Timer2->setInterval(100);
-    ui_.Timer2->setSingleShot(true);
-    connect(ui_.Timer2, &QTimer::timeout, this, &TMDIChild::Timer2Timer);
-    ui_.Timer2->start();  // FormInit runs its handler once, which stops it
-
-    connect(ui_.tabHead, &QTabBar::currentChanged, this, [this](int) { tabHeadChange(); });
-    connect(ui_.TabSet1, &QTabBar::currentChanged, this, &TMDIChild::TabSet1Change);
-    connect(ui_.Outline1, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
-                if (previous) Outline1Changing(dynamic_cast<TSheetNode*>(previous));
-                Outline1Change(dynamic_cast<TSheetNode*>(current));
-            });
-    connect(ui_.Outline1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        if (ui_.PopupMenu3) ui_.PopupMenu3->popup(ui_.Outline1->viewport()->mapToGlobal(pos));
-    });
-    connect(ui_.Grid, &SheetGrid::CurrentChanged, this, [this] {
-        UpdateCommands();
-        SetStatus();
-    });
-}
-
-void TMDIChild::EditEnabled() { ui_.edtInp->move(-2 * ui_.edtInp->width(), ui_.edtInp->y()); }
-
-bool TMDIChild::FormInit() {
-    WaitCursor wait;
-    const DocumentRequest& request = frame_.Request();
-    const TDefinitionSet& set = *ctx_.Defs;
-
-    // Hidden items for every row and sheet kind; SetMenuItems shows the ones that apply.
-    AddTemplateItems();
-
-    // What the frame asked for.
-    fileName_ = request.RequestFile;
-    doc_.Begin(request);
-    // Another editor that has the file open is said before anything is read.
-    if (!disk_.TakeLock(this, fileName_)) return false;
-
-    // The summary form and the title panel with their editors.
-    BuildSummaryForm();
-    BuildTitlePanel();
-    ConnectEditing();
-
-    // The records: read from the file (or from its recovery copy), or made
-    // new from the tree classes.
-    const ReadResult read = doc_.Read(request, set, ctx_.Prompt);
-    if (!read.ok) {
-        // An abandoned template parameter has nothing to say.
-        if (!read.error.empty()) ShowMessage(this, ToQString(read.error), MsgIcon::Error);
-        return false;
-    }
-    // For instance where the complete copy of an interrupted save lies.
-    if (!read.warning.empty()) ShowMessage(this, ToQString(read.warning), MsgIcon::Warning);
-
-    // The tree: every top sheet and every record that owns rows (captions
-    // found without climbing to the top for every node: deep trees stay linear).
-    ui_.Outline1->blockSignals(true);
-    for (const SheetTreeEntry& e : SheetTreeEntries(Defs(), doc_.Records))
-        ui_.Outline1->AddSheetNode(NodeOf(e.Parent), e.Record, ToQString(e.Caption));
-    ui_.Outline1->UpdateImages();
-    ui_.Outline1->blockSignals(false);
-
-    // First node selected and expanded; a tree of one node is hidden.
-    if (TSheetNode* first = ui_.Outline1->TopNode(0)) {
-        ui_.Outline1->setCurrentItem(first);
-        first->setExpanded(true);
-    }
-    if (ui_.Outline1->NodeCount() < 2) ToggleTree();
-
-    // Linked rows find their targets.
-    ResolveLinks(doc_.Records);
-
-    // The window menu lists document windows.
-    frame_.SetWindowMenuVisible(true);
-
-    // Names, caption, Modified and the recovery copy it continues.
-    doc_.Finish(request);
-    disk_.Stamp(doc_.SavePath);
-    setWindowTitle(doc_.DocKind == 1 ? doc_.DocName + QStringLiteral(".rst") : doc_.DocName);
-
-    // First view, summary page, editors on their first fields, values shown.
-    ViewIndex = 0;
-    ui_.Notebook1->setCurrentIndex(0);
-    if (ui_.edtTInp) ui_.edtTInp->setProperty("Tag", 0);
-    if (ui_.edtFInp) ui_.edtFInp->setProperty("Tag", 0);
-    fields_.PlaceForm();
-    fields_.PlaceTitle();
-    RecalcForm();
-    Timer2Timer();
-
-    recovery_.Start();
-
-    // Opened documents start on the sheet page.
-    if (!doc_.IsNew) {
-        ui_.tabHead->blockSignals(true);
-        ui_.tabHead->setCurrentIndex(ui_.tabHead->count() - 1);
-        ui_.tabHead->blockSignals(false);
-    }
-    tabHeadChange();
-
-    // View tabs, menu items and the grid for the first sheet.
-    SetTabs();
-    SetMenuItems();
-    ViewRefresh(SelectedNode());
-    ui_.Grid->setCurrentCell(SheetGrid::FixedCols, SheetGrid::FixedRows);
-    LastVisibleRow = ui_.Grid->topRow() + ui_.Grid->visibleRowCount() - 1;
-    return true;
-}
-
-void TMDIChild::BuildSummaryForm() {
-    LayoutExtent e = BuildLayoutControls(ctx_.Defs->FormCtrls(), ui_.Notebase, QStringLiteral("edtFInp"), ui_.FormTexts,
-                                         MaxFormTexts);
-    ui_.formHasControls_ = e.Any;
-    ui_.formTop_ = e.SmallestTop;
-    ui_.formBottom_ = e.LargestBottom;
-    for (TFieldText* t : ui_.FormTexts) t->setFont(WindowFont());
-    FormResize();
-
-    ui_.edtFInp = new TInputEdit(ui_.Notebase);
-    ui_.edtFInp->setObjectName(QStringLiteral("edtFInp") + QString::number(ui_.FormTexts.size()));
-    ui_.edtFInp->setFrame(false);
-    ui_.edtFInp->setProperty("Tag", 0);
-    ui_.edtFInp->setVisible(!ui_.FormTexts.empty());
-    ui_.pnlRef2 = new QFrame(ui_.Notebase);
-    ui_.pnlRef2->setObjectName("pnlRef2");
-    ui_.btnRef2 = new QToolButton(ui_.pnlRef2);
-    ui_.btnRef2->setObjectName("btnRef2");
-    ui_.btnRef2->setAccessibleName(QStringLiteral("一覧を開く"));
-    const int sb = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    ui_.pnlRef2->setFixedSize(sb, sb);
-    ui_.btnRef2->setFixedSize(sb, sb);
-    ui_.btnRef2->setArrowType(Qt::DownArrow);
-    ui_.pnlRef2->hide();
-}
-
-void TMDIChild::BuildTitlePanel() {
-    LayoutExtent e = BuildLayoutControls(ctx_.Defs->TitleCtrls(), ui_.pnlTitle, QStringLiteral("edtTInp"), ui_.TitleTexts,
-                                         MaxTitleTexts);
-    for (TFieldText* t : ui_.TitleTexts) t->setFont(WindowFont());
-    ui_.pnlTitle->setFixedHeight(e.Any ? std::max(0, e.LargestBottom + e.SmallestTop) : 0);
-
-    ui_.edtTInp = new TInputEdit(ui_.pnlTitle);
-    ui_.edtTInp->setObjectName(QStringLiteral("edtTInp") + QString::number(ui_.TitleTexts.size()));
-    ui_.edtTInp->setFrame(false);
-    ui_.edtTInp->setFocusPolicy(Qt::ClickFocus);
-    ui_.edtTInp->setProperty("Tag", 0);
-    ui_.edtTInp->setVisible(!ui_.TitleTexts.empty());
-}
-
-void TMDIChild::FormResize() {
-    if (!ui_.formHasControls_) return;
-    const int h = ui_.tabHeadPanel->height() - ui_.Notebook1->y() - (ui_.formBottom_ + ui_.formTop_ + 10);
-    ui_.pnlFoot->setFixedHeight(std::max(0, h));
-}
-
 bool TMDIChild::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui_.tabHeadPanel && event->type() == QEvent::Resize) FormResize();
+    if (watched == ui_.tabHeadPanel && event->type() == QEvent::Resize) ui_.FitFormFoot();
     if (watched == ui_.Grid) {
         if (event->type() == QEvent::FocusIn) editor_.GridEnter();
         if (event->type() == QEvent::InputMethod) {
@@ -421,96 +135,6 @@ TData* TMDIChild::SummarySheet() const {
     return nullptr;
 }
 
-const TView* TMDIChild::CurrentView() const {
-    if (ViewIndex < 0 || ViewIndex >= ui_.TabSet1->count() || ViewIndex >= static_cast<int>(TabViews.size()))
-        return nullptr;
-    const int v = TabViews[ViewIndex];
-    return v >= 0 && v < static_cast<int>(Views().size()) ? &Views()[v] : nullptr;
-}
-
-void TMDIChild::FormDisplay() {
-    const TView* view = CurrentView();
-    if (!view) return;
-    const GridMetrics m = ui_.Grid->applyFontMetrics();
-    std::vector<GridColumn> columns;
-    for (const TViewItem& item : view->Items)
-        columns.push_back({QString::fromStdString(item.Title), item.Width * m.Unit, item.Column,
-                           Defs().ClassDef.IsNumeric(item.Column)});
-    ui_.Grid->setColumns(columns);
-}
-
-void TMDIChild::SetTabs() {
-    TSheetNode* node = SelectedNode();
-    TData* sheet = node ? node->Data() : nullptr;
-    if (!sheet) return;
-    ui_.pnlTitle->setVisible(TreeClassIndex(sheet) == 0);
-    std::vector<int> list = ViewsForSheet(Views(), TreeClassIndex(sheet), SheetLevel(sheet));
-    if (list == TabViews) return;
-    // None applying offers all of them.
-    if (list.empty())
-        for (int i = 0; i < static_cast<int>(Views().size()); ++i) list.push_back(i);
-    TabViews = list;
-    ui_.TabSet1->blockSignals(true);
-    while (ui_.TabSet1->count() > 0) ui_.TabSet1->removeTab(0);
-    for (int v : TabViews) ui_.TabSet1->addTab(QString::fromStdString(Views()[v].Name));
-    ui_.TabSet1->setCurrentIndex(TabViews.empty() ? -1 : 0);
-    ui_.TabSet1->blockSignals(false);
-    ViewIndex = 0;
-    FormDisplay();
-}
-
-
-void TMDIChild::SetMenuItems() {
-    TSheetNode* node = SelectedNode();
-    TData* sheet = node ? node->Data() : nullptr;
-    if (!sheet) return;
-    for (const char* m : {"RowIns1", "RowIns2", "KN2", "KN3", "K1", "N15", "N16"})
-        for (QAction* a : TemplateItems(QString::fromLatin1(m))) a->setVisible(false);
-    auto show = [this](std::initializer_list<const char*> menus, const std::vector<int>& kinds) {
-        for (const char* m : menus) {
-            const QList<QAction*> items = TemplateItems(QString::fromLatin1(m));
-            for (int i : kinds)
-                if (QAction* a = items.value(i)) a->setVisible(true);
-        }
-    };
-    const std::vector<int> rows = OfferedRowTemplates(Defs(), sheet);
-    show({"RowIns1", "RowIns2"}, rows);
-    RowItems = rows.empty() ? std::vector<int>{DefaultRowTemplate()} : rows;
-    show({"KN2", "KN3", "N16"}, LowerSheetTemplates(Defs(), sheet));
-    show({"K1", "N15"}, OwnSheetTemplates(Defs(), sheet));
-}
-
-void TMDIChild::RecalcForm() {
-    auto show = [this](const std::vector<TFieldText*>& fields, const TData* record) {
-        for (TFieldText* f : fields) f->ShowCell(Defs().ClassDef, record, Defs().ColumnIndex(f->Tag->Field));
-    };
-    if (TData* summary = SummarySheet()) show(ui_.FormTexts, summary);
-    if (TData* sheet = SelectedSheet()) show(ui_.TitleTexts, sheet);
-}
-
-void TMDIChild::ViewRefresh(QTreeWidgetItem* node) {
-    auto* n = dynamic_cast<TSheetNode*>(node);
-    TData* sheet = n ? n->Data() : nullptr;
-    if (sheet) {
-        for (TFieldText* f : ui_.TitleTexts) f->ShowCell(Defs().ClassDef, sheet, Defs().ColumnIndex(f->Tag->Field));
-    }
-    // Assistive technology names the grid after the sheet it shows.
-    ui_.Grid->setAccessibleName(n ? n->text(0).trimmed() : QString());
-    if (ui_.Grid->sheet() != sheet) ui_.Grid->setSheet(sheet);
-    else ui_.Grid->refresh();
-}
-
-void TMDIChild::RefreshAfterCalc() {
-    RecalcForm();
-    fields_.PlaceForm();
-    fields_.PlaceTitle();
-    SetStatus();
-}
-
-void TMDIChild::SetStatus() {
-    if (StatusPanels* p = frame_.Panels()) p->Refresh();
-}
-
 FocusRole TMDIChild::FocusRoleOf(const QWidget* w) const {
     if (!w || !isAncestorOf(w)) return FocusRole::None;
     if (w == ui_.edtInp) return FocusRole::CellEditor;
@@ -535,7 +159,7 @@ TData* TMDIChild::GetData2() const {
 }
 
 void TMDIChild::DescribeState(CommandState& s) const {
-    s.Target = Target();
+    s.Target = commands_.Target();
     s.EditorOpen = EditorOpen();
     s.SheetPage = ui_.tabHead->currentIndex() == ui_.tabHead->count() - 1;
     s.TreeShown = !ui_.pnlTree->isHidden();
@@ -549,7 +173,7 @@ void TMDIChild::UpdateCommands() {
 void TMDIChild::ApplyResult(const EditResult& r) {
     doc_.Apply(r);
     if (r.TreeChanged) ui_.Outline1->UpdateImages();
-    if (r.Show && NodeOf(r.Show)) SelectSheet(r.Show);
+    if (r.Show && NodeOf(r.Show)) nav_.SelectSheet(r.Show);
     const bool rows = !r.Added.empty() || !r.Removed.empty() || r.TreeChanged;
     if (rows) ui_.Grid->refresh();
     if (r.GridRow > 0) {
@@ -564,19 +188,19 @@ void TMDIChild::ApplyResult(const EditResult& r) {
     if (r.KeepFieldText) {
         // The forms would put the stored values back over the editor's text.
     } else if (r.Recalculated) {
-        RefreshAfterCalc();
+        values_.RefreshAfterCalc();
     } else if (!r.Changed.empty()) {
         // The forms show the summary sheet's and the selected sheet's cells.
         const TData* summary = SummarySheet();
         const TData* selected = SelectedSheet();
         for (const TData* p : r.Changed)
             if (p == summary || p == selected) {
-                RecalcForm();
+                values_.RecalcForm();
                 break;
             }
     }
     if (rows || r.Recalculated || !r.Changed.empty()) ui_.Grid->repaintBody();
-    if (r.ShownSheetChanged) ViewRefresh(SelectedNode());
+    if (r.ShownSheetChanged) nav_.ViewRefresh(SelectedNode());
     if (!r.Message.empty())
         ShowMessage(this, ToQString(r.Message),
                     r.Icon == MessageIcon::Error ? MsgIcon::Error : MsgIcon::Information);
@@ -592,46 +216,14 @@ void TMDIChild::ApplyResult(const EditResult& r) {
     }
     if (r.Beep) QApplication::beep();
     // The message panel speaks of the current cell's value.
-    if (r.ChangedAnything()) SetStatus();
+    if (r.ChangedAnything()) values_.SetStatus();
     UpdateCommands();
-}
-
-void TMDIChild::StatusBarDrawPanel(QPainter& painter, int panel, const QRect& rect) {
-    const auto& pairs = Defs().SummaryMap.Pairs;
-    if (panel < 0 || panel >= static_cast<int>(pairs.size())) return;
-    PaintSummaryPanel(painter, rect, pairs[panel], LastTotalRow(SummarySheet()));
 }
 
 void TMDIChild::FormActivate() {
     // The tool bar follows the active window: its commands and their checks.
     UpdateCommands();
-    if (StatusPanels* p = frame_.Panels()) {
-        p->Clear();
-        const int unit = FontHeight(ui_.Grid->font()) - 4;
-        for (const TSmfPair& pair : Defs().SummaryMap.Pairs) p->AddPanel(unit * pair.Width, true);
-        p->AddPanel(0, false);
-        p->SetPainter([this](QPainter& painter, int panel, const QRect& rect) { StatusBarDrawPanel(painter, panel, rect); },
-                      [this](int panel) {
-                          const auto& pairs = Defs().SummaryMap.Pairs;
-                          if (panel < static_cast<int>(pairs.size()))
-                              return SummaryPanelText(pairs[panel], LastTotalRow(SummarySheet()));
-                          const QPoint at = ui_.Grid->currentCell();
-                          return NoNumberMessage(Defs().ClassDef, ui_.Grid->recordAt(at.y()).Record,
-                                                 ui_.Grid->catalogueColumn(at.x()));
-                      });
-        boundPanels_ = p;
-    }
-    SetStatus();
-}
-
-void TMDIChild::Timer2Timer() {
-    ui_.Timer2->stop();
-    const int lastCol = ui_.Grid->leftCol() + ui_.Grid->visibleColCount();
-    const int lastRow = ui_.Grid->topRow() + ui_.Grid->visibleRowCount();
-    QRect from = ui_.Grid->cellRect(0, ui_.Grid->topRow());
-    QRect to = ui_.Grid->cellRect(std::min(lastCol, ui_.Grid->columnCount() - 1), std::min(lastRow, ui_.Grid->rowCount() - 1));
-    if (from.isValid()) ui_.Grid->viewport()->update(to.isValid() ? from.united(to) : ui_.Grid->viewport()->rect());
-    else ui_.Grid->viewport()->update();
+    values_.Bind();
 }
 
 }  // namespace tavix

@@ -2,8 +2,8 @@
 // with the sheet tree, the title panel, the grid and the view tabs, and the
 // window's own menus. It owns every record of its document.
 //
-// Commands reach it through the command table (RunCommand); what an engine
-// operation changed comes back as an EditResult and is applied by ApplyResult,
+// Commands reach it through the command table (RunCommand), which runs them
+// on its WindowCommands (mdichild_commands.h); what an engine operation changed comes back as an EditResult and is applied by ApplyResult,
 // the window's one refresh path. Tests look inside through DocumentInspection.
 #pragma once
 
@@ -14,33 +14,34 @@
 #include <vector>
 
 #include <QFont>
-#include <QHash>
 #include <QPointer>
 #include <QRect>
 
 #include "document/appcontext.h"
 #include "document/commands/command.h"
-#include "document/commands/commandcontext.h"
-#include "document/dialogs/searchcontrol.h"
 #include "document/documentframe.h"
 #include "document/documentwindow.h"
+#include "document/mdichild_commands.h"
 #include "document/mdichild_disk.h"
 #include "document/mdichild_dragdrop.h"
 #include "document/mdichild_edit.h"
 #include "document/mdichild_fields.h"
+#include "document/mdichild_menus.h"
 #include "document/mdichild_mouse.h"
 #include "document/mdichild_recovery.h"
 #include "document/mdichild_reference.h"
+#include "document/mdichild_report.h"
+#include "document/mdichild_search.h"
+#include "document/mdichild_tree.h"
+#include "document/mdichild_values.h"
 #include "document/mdichild_widgets.h"
 #include "document/messagebox.h"
 #include "document/opendocument.h"
-#include "document/reportsource.h"
 #include "engine/docfile.h"
 #include "engine/doclock.h"
 #include "engine/editcontext.h"
 #include "engine/gridrows.h"
 #include "engine/record.h"
-#include "reference/referencetarget.h"
 
 class QAction;
 class QFrame;
@@ -57,7 +58,6 @@ class QTreeWidgetItem;
 namespace tavix {
 
 class SheetGrid;
-class StatusPanels;
 class TFieldText;
 class TInputEdit;
 class TSheetNode;
@@ -72,11 +72,7 @@ QFont TabSetFont();
 // |font height| in pixels, as the window's sizes use it.
 int FontHeight(const QFont& font);
 
-class TMDIChild : public DocumentWindow,
-                  public CommandContext,
-                  public SearchWindow,
-                  public ReferenceTarget,
-                  public ReportSource {
+class TMDIChild : public DocumentWindow {
     Q_OBJECT
 public:
     // Builds a window for the frame's current request. None when the
@@ -87,7 +83,7 @@ public:
 
     // DocumentWindow
     QString FileName() const override { return fileName_; }
-    QList<QMenu*> MergeMenus() const override;
+    QList<QMenu*> MergeMenus() const override { return menus_.MainMenu(); }
     QWidget* DropDownReturnEditor() const override;
     void RunCommand(const CommandRow& row, int tag) override;
     void DescribeState(CommandState& state) const override;
@@ -96,27 +92,12 @@ public:
     bool Closing() const override { return closed_; }
     const AppContext* Application() const override { return &ctx_; }
     void CloseCellEditor() override { GridEditorMode(false); }
+    WindowParts Parts() override { return {&search_, &report_, &commands_}; }
 
     // What output and the frame's commands read of the document shown.
     const Document& Records() const { return doc_.Records; }
-    const TView* ShownView() const { return CurrentView(); }
+    const TView* ShownView() const { return nav_.CurrentView(); }
     const AppContext& Context() const { return ctx_; }
-
-    // The font dialog; tests answer it. No value: cancelled.
-    using FontDialogHandler = std::function<std::optional<QFont>(const QFont& initial)>;
-    static FontDialogHandler SetFontDialogHandler(FontDialogHandler handler);
-
-    // ReferenceTarget: the table reference window's records appended to the
-    // sheet shown (mdichild_reference.cpp).
-    EditResult InsertReferenceRows(const std::vector<MasterRecord>& records) override;
-
-    // ReportSource: what the frame's preview and print commands report
-    // (mdichild_report.cpp).
-    const Document& ReportDocument() const override { return doc_.Records; }
-    void WriteRecoveryCopyNow() override { recovery_.Write(); }
-    const TData* ReportNode() const override;
-    void PreviewEntered() override;
-    void PreviewLeft() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -129,38 +110,22 @@ private:
     friend class DropDownButtons;
     friend class FieldEditors;
     friend class GridMouse;
+    friend class SheetNavigation;
+    friend class WindowMenus;
+    friend class ShownValues;
+    friend class WindowBuilder;
+    friend class WindowCommands;
     friend class WindowDragDrop;
+    friend class WindowReport;
+    friend class WindowSearch;
 
     TMDIChild(DocumentFrame& frame, const AppContext& context, QWidget* parent);
-
-    // Construction.
-    bool FormInit();
-    void BuildControls();
-    void BuildMenus();
-    void BuildSummaryForm();
-    void BuildTitlePanel();
-    void BuildEditors();
-    void ConnectEditing();
-    void AddTemplateItems();
-    void FormDisplay();
-    void SetTabs();
-    void SetMenuItems();
-    void FormResize();
-    void EditEnabled();
-    void FormClose(QCloseEvent* event);
 
     // Refresh.
     // Applies what an operation changed: the tree, the grid, the forms, the
     // status bar, the sheet shown, Modified, the focus, the message and the
     // command states. Nothing else refreshes after a result.
     void ApplyResult(const EditResult& result) override;
-    void RecalcForm();
-    void ViewRefresh(QTreeWidgetItem* node);
-    // The forms, editors and status bar after the records were recalculated.
-    void RefreshAfterCalc();
-    void SetStatus();
-    void StatusBarDrawPanel(QPainter& painter, int panel, const QRect& rect);
-    void Timer2Timer();
     void UpdateCommands();
 
     // What is where.
@@ -172,101 +137,44 @@ private:
     TSheetNode* SelectedNode() const;
     TData* SelectedSheet() const;
     TData* SummarySheet() const;
-    const TView* CurrentView() const;
     const Definitions& Defs() const;
     const std::vector<TView>& Views() const;
     UndoStack& Journal() const;
-    // CommandContext (mdichild_commands.cpp): what the commands act on now
-    // (the focus, the selection, the rows shown), the records they change,
-    // the refresh path, the dialogs and the widgets they ask.
-    CommandTarget Target() const override;
-    EditContext Edit() override;
-    void Apply(const EditResult& result) override { ApplyResult(result); }
-    std::optional<RoundSetting> AskRounding() override;
-    std::optional<std::string> AskFormula(const std::string& current) override;
-    std::optional<std::string> AskColumnReplace(const std::string& caption) override;
-    std::optional<std::string> AskColumnWidth(int current) override;
-    int ColumnWidth(int gridColumn) const override;
-    void SetColumnWidths(const WidthChange& change) override;
-    std::string ClipboardText() const override;
-    void SetClipboardText(const std::string& text) override;
-    bool EditorLocked() const override;
-    void EditorClipboard(EditorClip command) override;
-    void CloseWindow() override;
-    bool Save() override;
-    bool SaveAs() override;
-    void ToggleTree() override;
-    void ChooseFont() override;
-    int DefaultRowTemplate() const { return RowItems.empty() ? 0 : RowItems.front(); }
-
-    // Sheet tree and tabs.
-    void Outline1Changing(TSheetNode* node);
-    void Outline1Change(TSheetNode* node);
-    void tabHeadChange();
-    void TabSet1Change(int newTab);
-    // After a tab click: the keyboard to the grid or the form of the page shown.
-    void KeyboardToPage();
-    // Selects the node of sheet and shows it, also when it is selected already.
-    void SelectSheet(TData* sheet);
 
     // In-place cell editing.
     void GridEditorMode(bool open);
     // Open while it is placed inside the window.
     bool EditorOpen() const;
 
-    // Rebuilds the items under both "共有" items.
-    void RebuildShareMenus();
-    void PopupMenu1Popup();
-    void GridTopLeftChanged();
-
-    // SearchWindow: what the search and replace dialogs act on (mdichild_search.cpp).
-    EditContext SearchContext() override;
-    SearchPlace SearchAt() const override;
     // The sheet page up, the window to the front, the grid focused.
     void FocusGrid();
-    QWidget* MessageParent() override;
-
-    // A clipboard key of the grid or an editor (Ctrl+C, Ctrl+Insert,
-    // Shift+Insert, ...) runs its command; true when it was one.
-    bool ClipboardKey(QKeyEvent* key);
 
     bool WriteTo(const QString& path);
-
-    // Menus (mdichild_menus.cpp).
-    QAction* Command(CommandId id) const;
-    QMenu* AddSubMenu(QMenu* menu, const QString& name, const QString& caption);
-    QList<QAction*> TemplateItems(const QString& parent) const;
 
     DocumentFrame& frame_;
     AppContext ctx_;
     QString fileName_;
     bool placed_ = false;
     bool closed_ = false;
-    QList<QMenu*> mainMenu_;
-    QHash<QString, QMenu*> subMenus_;
-    QPointer<StatusPanels> boundPanels_;
-    std::unique_ptr<ParameterPrompt> noPrompt_;   // without an application prompt
     int editCol_ = 1, editRow_ = 1;               // the cell the editor was opened on
 
     // The document shown.
     OpenDocument doc_;
     DocumentWidgets ui_;
-    int ViewIndex = 0;
-    std::vector<int> TabViews;
-    std::vector<int> RowItems{0};
     GridMouse mouse_{*this};  // the grid's mouse selection, row moves and auto-scroll
     WindowDragDrop dragDrop_{*this};  // drags from the grid and the tree, drops on both
     FieldEditors fields_{*this};  // the summary and title field editors' handling
     CellEditor editor_{*this};  // the cell editor's and the grid's keys
     DropDownButtons dropDowns_{*this};  // the editors' drop-down list buttons
-    int LastVisibleRow = 0;
+    WindowCommands commands_{*this};  // what the command table's commands act through
+    WindowSearch search_{*this};  // what the search and replace dialogs act through
+    SheetNavigation nav_{*this};  // the sheet, view and page shown, and moving between them
+    ShownValues values_{*this};  // the form fields and the status bar panels
+    WindowMenus menus_{*this};  // the menus, popups, kind and "共有" items
 
     WindowDisk disk_;  // the lock held and SavePath's stamp (mdichild_disk.cpp)
     WindowRecovery recovery_{*this, ctx_, doc_, closed_};  // the autosave timer and the copy written
-
-    // Where the keys were when the frame's preview covered the window.
-    QPointer<QWidget> focusBeforePreview_;
-    bool editorBeforePreview_ = false;
+    WindowReport report_{*this};  // what the frame's preview and print commands read
 };
 
 }  // namespace tavix

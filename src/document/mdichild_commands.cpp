@@ -1,11 +1,12 @@
 // The window's side of the commands: what they act on, the dialogs and
-// widgets they ask, the "共有" items and the clipboard keys.
-#include <QAction>
+// widgets they ask and the clipboard keys.
+#include "document/mdichild_commands.h"
+
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDialog>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
-#include <QMenu>
 #include <QPointer>
 
 #include "definitions/enginetext.h"
@@ -22,7 +23,6 @@
 #include "document/sheettree.h"
 #include "document/summaryform.h"
 #include "engine/formula.h"
-#include "engine/rowops.h"
 #include "engine/undo.h"
 
 namespace tavix {
@@ -64,76 +64,83 @@ std::optional<CommandId> ClipboardCommandOf(const QKeyEvent* e) {
 
 UndoStack& TMDIChild::Journal() const { return *ctx_.Undo; }
 
-EditContext TMDIChild::Edit() {
-    ParameterPrompt* prompt = ctx_.Prompt;
+EditContext WindowCommands::Edit() {
+    ParameterPrompt* prompt = w_.ctx_.Prompt;
     if (!prompt) {
         if (!noPrompt_) noPrompt_ = std::make_unique<EmptyPrompt>();
         prompt = noPrompt_.get();
     }
-    return doc_.Edit(Defs(), Journal(), *prompt, ui_.Outline1, ctx_.Recalculation);
+    return w_.doc_.Edit(w_.Defs(), w_.Journal(), *prompt, w_.ui_.Outline1, w_.ctx_.Recalculation);
 }
 
-CommandTarget TMDIChild::Target() const {
+void WindowCommands::Apply(const EditResult& result) { w_.ApplyResult(result); }
+
+int WindowCommands::DefaultRowTemplate() const { return w_.menus_.RowItems.empty() ? 0 : w_.menus_.RowItems.front(); }
+
+CommandTarget WindowCommands::Target() const {
+    const DocumentWidgets& ui = w_.ui_;
     CommandTarget t;
-    t.Focus = FocusRoleOf(QApplication::focusWidget());
-    t.Sheet = SelectedSheet();
-    const QRect sel = ui_.Grid->selection();
-    const QPoint cur = ui_.Grid->currentCell();
+    t.Focus = w_.FocusRoleOf(QApplication::focusWidget());
+    t.Sheet = w_.SelectedSheet();
+    const QRect sel = ui.Grid->selection();
+    const QPoint cur = ui.Grid->currentCell();
     t.Left = sel.left();
     t.Top = sel.top();
     t.Right = sel.right();
     t.Bottom = sel.bottom();
     t.CurrentCol = cur.x();
     t.CurrentRow = cur.y();
-    t.TopRow = ui_.Grid->topRow();
-    t.Visible = ui_.Grid->visibleRowCount();
-    if (const TView* view = CurrentView())
+    t.TopRow = ui.Grid->topRow();
+    t.Visible = ui.Grid->visibleRowCount();
+    if (const TView* view = w_.nav_.CurrentView())
         for (const TViewItem& item : view->Items) t.Columns.push_back({item.Column, item.Title});
     t.DefaultTemplate = DefaultRowTemplate();
     if (t.Focus == FocusRole::SummaryField) {
-        t.FieldRecord = SummarySheet();
-        t.FieldColumn = FieldColumn(Defs(), ui_.FormTexts, ui_.edtFInp);
+        t.FieldRecord = w_.SummarySheet();
+        t.FieldColumn = FieldColumn(w_.Defs(), ui.FormTexts, ui.edtFInp);
     } else if (t.Focus == FocusRole::TitleField) {
-        t.FieldRecord = SelectedSheet();
-        t.FieldColumn = FieldColumn(Defs(), ui_.TitleTexts, ui_.edtTInp);
+        t.FieldRecord = w_.SelectedSheet();
+        t.FieldColumn = FieldColumn(w_.Defs(), ui.TitleTexts, ui.edtTInp);
     }
     return t;
 }
 
 void TMDIChild::RunCommand(const CommandRow& row, int tag) {
-    if (row.RunInWindow) row.RunInWindow(*this, tag);
+    if (row.RunInWindow) row.RunInWindow(commands_, tag);
 }
 
-std::optional<RoundSetting> TMDIChild::AskRounding() {
-    TfrmFunc dialog(this);
+std::optional<RoundSetting> WindowCommands::AskRounding() {
+    TfrmFunc dialog(&w_);
     return dialog.Ask();
 }
 
-std::optional<std::string> TMDIChild::AskFormula(const std::string& current) {
-    FormulaEngine* engine = ctx_.Engine;
-    TfrmCond dialog([engine](const std::string& s) { return engine && FormulaSyntaxOk(*engine, s); }, this);
+std::optional<std::string> WindowCommands::AskFormula(const std::string& current) {
+    FormulaEngine* engine = w_.ctx_.Engine;
+    TfrmCond dialog([engine](const std::string& s) { return engine && FormulaSyntaxOk(*engine, s); }, &w_);
     return dialog.Ask(current);
 }
 
-std::optional<std::string> TMDIChild::AskColumnReplace(const std::string& caption) {
-    return ColumnReplaceDialog(this).Ask(caption);
+std::optional<std::string> WindowCommands::AskColumnReplace(const std::string& caption) {
+    return ColumnReplaceDialog(&w_).Ask(caption);
 }
 
-std::optional<std::string> TMDIChild::AskColumnWidth(int current) {
-    TfrmWidth dialog(this);
+std::optional<std::string> WindowCommands::AskColumnWidth(int current) {
+    TfrmWidth dialog(&w_);
     return dialog.Ask(current);
 }
 
-int TMDIChild::ColumnWidth(int gridColumn) const { return ui_.Grid->columnWidth(gridColumn); }
+int WindowCommands::ColumnWidth(int gridColumn) const { return w_.ui_.Grid->columnWidth(gridColumn); }
 
-void TMDIChild::SetColumnWidths(const WidthChange& change) {
+void WindowCommands::SetColumnWidths(const WidthChange& change) {
     if (change.Beep) QApplication::beep();
-    for (int c = change.First; c <= change.Last; ++c) ui_.Grid->setColumnWidth(c, change.Width);
+    for (int c = change.First; c <= change.Last; ++c) w_.ui_.Grid->setColumnWidth(c, change.Width);
 }
 
-std::string TMDIChild::ClipboardText() const { return ToEngineText(QGuiApplication::clipboard()->text()); }
+std::string WindowCommands::ClipboardText() const { return ToEngineText(QGuiApplication::clipboard()->text()); }
 
-void TMDIChild::SetClipboardText(const std::string& text) { QGuiApplication::clipboard()->setText(ToQString(text)); }
+void WindowCommands::SetClipboardText(const std::string& text) {
+    QGuiApplication::clipboard()->setText(ToQString(text));
+}
 
 namespace {
 
@@ -148,13 +155,15 @@ QLineEdit* EditorOf(FocusRole role, TInputEdit* cell, TInputEdit* form, TInputEd
 
 }  // namespace
 
-bool TMDIChild::EditorLocked() const {
-    const QLineEdit* editor = EditorOf(FocusRoleOf(QApplication::focusWidget()), ui_.edtInp, ui_.edtFInp, ui_.edtTInp);
+bool WindowCommands::EditorLocked() const {
+    const DocumentWidgets& ui = w_.ui_;
+    const QLineEdit* editor = EditorOf(w_.FocusRoleOf(QApplication::focusWidget()), ui.edtInp, ui.edtFInp, ui.edtTInp);
     return !editor || editor->isReadOnly();
 }
 
-void TMDIChild::EditorClipboard(EditorClip command) {
-    QLineEdit* editor = EditorOf(FocusRoleOf(QApplication::focusWidget()), ui_.edtInp, ui_.edtFInp, ui_.edtTInp);
+void WindowCommands::EditorClipboard(EditorClip command) {
+    const DocumentWidgets& ui = w_.ui_;
+    QLineEdit* editor = EditorOf(w_.FocusRoleOf(QApplication::focusWidget()), ui.edtInp, ui.edtFInp, ui.edtTInp);
     if (!editor) return;
     switch (command) {
     case EditorClip::Copy: editor->copy(); break;
@@ -163,75 +172,53 @@ void TMDIChild::EditorClipboard(EditorClip command) {
     }
 }
 
-void TMDIChild::CloseWindow() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->close();
-    else close();
+void WindowCommands::CloseWindow() {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w_.parentWidget())) sub->close();
+    else w_.close();
 }
 
-void TMDIChild::ToggleTree() {
-    const bool show = ui_.pnlTree->isHidden();
-    ui_.pnlTree->setVisible(show);
-    if (!show) ui_.Grid->setFocus();
-    UpdateCommands();
+void WindowCommands::ToggleTree() {
+    const bool show = w_.ui_.pnlTree->isHidden();
+    w_.ui_.pnlTree->setVisible(show);
+    if (!show) w_.ui_.Grid->setFocus();
+    w_.UpdateCommands();
 }
 
-bool TMDIChild::ClipboardKey(QKeyEvent* e) {
+namespace {
+
+WindowCommands::FontDialogHandler& FontHandler() {
+    static WindowCommands::FontDialogHandler h;
+    return h;
+}
+
+}  // namespace
+
+WindowCommands::FontDialogHandler WindowCommands::SetFontDialogHandler(FontDialogHandler handler) {
+    FontDialogHandler old = std::move(FontHandler());
+    FontHandler() = std::move(handler);
+    return old;
+}
+
+void WindowCommands::ChooseFont() {
+    SheetGrid* grid = w_.ui_.Grid;
+    std::optional<QFont> chosen;
+    if (FontHandler()) {
+        chosen = FontHandler()(grid->font());
+    } else {
+        bool ok = false;
+        QFont f = QFontDialog::getFont(&ok, grid->font(), &w_);
+        if (ok) chosen = f;
+    }
+    if (!chosen) return;
+    grid->setFont(*chosen);
+    w_.ui_.Outline1->setFont(*chosen);
+}
+
+bool WindowCommands::ClipboardKey(QKeyEvent* e) {
     const std::optional<CommandId> command = ClipboardCommandOf(e);
     if (!command) return false;
-    frame_.Commands().Run(*command);
+    w_.frame_.Commands().Run(*command);
     return true;
-}
-
-void TMDIChild::RebuildShareMenus() {
-    TSheetNode* second = ui_.Outline1->TopNode(1);
-    if (!second) return;
-    const std::vector<SharedRowItem> items = SharedRowItems(doc_.Records, Defs());
-    for (const char* name : {"NShare", "NShare2"}) {
-        QMenu* menu = subMenus_.value(QString::fromLatin1(name));
-        if (!menu) continue;
-        menu->clear();
-        menu->menuAction()->setText(second->Caption());
-        for (const SharedRowItem& item : items) {
-            QAction* a = menu->addAction(ToQString(item.Caption));
-            const int seq = item.Row->Seq;
-            a->setData(seq);
-            connect(a, &QAction::triggered, this, [this, seq] { frame_.Commands().Run(CommandId::ShareInsert, seq); });
-        }
-    }
-}
-
-void TMDIChild::PopupMenu1Popup() { RebuildShareMenus(); }
-
-void TMDIChild::SelectSheet(TData* sheet) {
-    TSheetNode* node = NodeOf(sheet);
-    if (!node) return;
-    if (ui_.Outline1->currentItem() == node) Outline1Change(node);
-    else ui_.Outline1->setCurrentItem(node);
-}
-
-void TMDIChild::GridTopLeftChanged() {
-    const TData* sheet = SelectedSheet();
-    const int t = sheet ? CountList(sheet->TotalRows) : 0;
-    const int v = ui_.Grid->visibleRowCount();
-    const int top = ui_.Grid->topRow();
-    const int lastCol = std::min(ui_.Grid->columnCount() - 1, ui_.Grid->leftCol() + ui_.Grid->visibleColCount());
-    auto invalidate = [this, lastCol](int fromRow, int toRow) {
-        fromRow = std::clamp(fromRow, 0, ui_.Grid->rowCount() - 1);
-        toRow = std::clamp(toRow, 0, ui_.Grid->rowCount() - 1);
-        QRect r;
-        for (int row : {fromRow, toRow})
-            for (int col : {0, lastCol}) {
-                const QRect c = ui_.Grid->cellRect(col, row);
-                if (!c.isEmpty()) r = r.united(c);
-            }
-        if (r.isValid()) ui_.Grid->viewport()->update(r.adjusted(-1, -1, 1, 1));
-        else ui_.Grid->viewport()->update();
-    };
-    invalidate(top + v - t - 1, top + v);
-    invalidate(std::max(1, LastVisibleRow - t), LastVisibleRow + t + 1);
-    LastVisibleRow = top + v - 1;
-    // The editor does not follow the scrolled cell.
-    GridEditorMode(false);
 }
 
 }  // namespace tavix

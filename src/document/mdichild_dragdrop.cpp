@@ -210,7 +210,7 @@ void WindowDragDrop::TreeDrop(const DragPayload& payload, const QPoint& pos, boo
     w_.mouse_.State = 0;
     if (!node || !node->Data() || !source) return;
     w_.GridEditorMode(false);
-    ApplyDrop(DropOnTree(w_.Edit(), *source, node->Data(), ctrl, w_.SelectedSheet(), w_.DefaultRowTemplate()));
+    ApplyDrop(DropOnTree(w_.commands_.Edit(), *source, node->Data(), ctrl, w_.SelectedSheet(), w_.commands_.DefaultRowTemplate()));
 }
 
 void WindowDragDrop::GridDrop(const DragPayload& payload, const QPoint& pos) {
@@ -224,7 +224,7 @@ void WindowDragDrop::GridDrop(const DragPayload& payload, const QPoint& pos) {
     const int row = cell.y() >= SheetGrid::FixedRows ? cell.y() : w_.ui_.Grid->currentCell().y();
     w_.ui_.Grid->setCurrentCell(w_.ui_.Grid->leftCol(), row);
     w_.GridEditorMode(false);
-    ApplyDrop(DropOnGrid(w_.Edit(), *source, sheet, row, w_.DefaultRowTemplate()));
+    ApplyDrop(DropOnGrid(w_.commands_.Edit(), *source, sheet, row, w_.commands_.DefaultRowTemplate()));
 }
 
 void WindowDragDrop::SetDropTarget(TSheetNode* node) {

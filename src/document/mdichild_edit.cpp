@@ -4,7 +4,6 @@
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -41,37 +40,6 @@ void PostKey(QWidget* to, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) 
 
 }  // namespace
 
-void TMDIChild::BuildEditors() {
-    ui_.pnlRef = new QFrame(ui_.pnlSheet);
-    ui_.pnlRef->setObjectName("pnlRef");
-    ui_.btnRef = new QToolButton(ui_.pnlRef);
-    ui_.btnRef->setObjectName("btnRef");
-    ui_.btnRef->setAccessibleName(QStringLiteral("一覧を開く"));
-    const int sb = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    ui_.pnlRef->setFixedSize(sb, sb);
-    ui_.btnRef->setFixedSize(sb, sb);
-    ui_.btnRef->setArrowType(Qt::DownArrow);
-    ui_.pnlRef->hide();
-}
-
-void TMDIChild::ConnectEditing() {
-    editor_.Connect();
-
-    fields_.Connect();
-
-    ui_.Grid->setAttribute(Qt::WA_InputMethodEnabled, true);
-    ui_.Grid->setInputHook([this](QEvent* e) {
-        if (e->type() == QEvent::KeyPress) return editor_.GridKeyDown(static_cast<QKeyEvent*>(e));
-        return mouse_.Hook(e);
-    });
-    ui_.Grid->installEventFilter(this);
-    connect(ui_.Grid, &SheetGrid::TopLeftChanged, this, &TMDIChild::GridTopLeftChanged);
-    connect(ui_.Outline1, &TSheetTree::CurrentRemoved, this, [this] { Outline1Change(SelectedNode()); });
-    dropDowns_.Connect();
-    mouse_.Connect();
-    dragDrop_.Connect();
-}
-
 bool TMDIChild::EditorOpen() const { return ui_.edtInp->x() >= 0; }
 
 void TMDIChild::GridEditorMode(bool open) {
@@ -83,7 +51,7 @@ void TMDIChild::GridEditorMode(bool open) {
     }
     const QPoint cur = ui_.Grid->currentCell();
     const QRect cell = ui_.Grid->cellRect(cur.x(), cur.y());
-    if (cell.isEmpty() || !CurrentView()) return;
+    if (cell.isEmpty() || !nav_.CurrentView()) return;
     editCol_ = cur.x();
     editRow_ = cur.y();
     const QPoint at = ui_.Grid->viewport()->mapTo(ui_.pnlSheet, cell.topLeft());
@@ -104,7 +72,7 @@ void TMDIChild::GridEditorMode(bool open) {
 void CellEditor::Connect() {
     w_.ui_.edtInp->OnEnter = [this] { Enter(); };
     w_.ui_.edtInp->OnExit = [this] { Exit(); };
-    w_.ui_.edtInp->OnKeyDown = [this](QKeyEvent* k) { return w_.ClipboardKey(k) || KeyDown(k) || KeyPress(k); };
+    w_.ui_.edtInp->OnKeyDown = [this](QKeyEvent* k) { return w_.commands_.ClipboardKey(k) || KeyDown(k) || KeyPress(k); };
     w_.ui_.edtInp->OnKeyUp = [this](QKeyEvent* k) { return KeyUp(k); };
     QObject::connect(w_.ui_.Grid, &SheetGrid::SelectCell, &w_, [this](int col, int row) { GridSelectCell(col, row); });
     QObject::connect(w_.ui_.Grid, &SheetGrid::EditorRequested, &w_, [this](bool open) { GridDblClick(open); });
@@ -112,7 +80,7 @@ void CellEditor::Connect() {
 
 void CellEditor::Enter() {
     keyGuard_ = true;
-    const TView* view = w_.CurrentView();
+    const TView* view = w_.nav_.CurrentView();
     const int item = w_.editCol_ - SheetGrid::FixedCols;
     const bool hasItem = view && item >= 0 && item < view->ItemCount();
     if (hasItem) ApplyImeMode(w_.ui_.edtInp, view->Items[item].ImeMode);
@@ -135,25 +103,27 @@ void CellEditor::Enter() {
     w_.ui_.edtInp->selectAll();
 }
 
+void CellEditor::Hide() { w_.ui_.edtInp->move(-2 * w_.ui_.edtInp->width(), w_.ui_.edtInp->y()); }
+
 void CellEditor::Exit() {
     if (!w_.EditorOpen()) return;
     const QString text = w_.ui_.edtInp->text();
     // Hidden first: the focus moves caused by what follows must not commit again.
     CloseInputMethod(w_.ui_.edtInp);
     w_.ui_.pnlRef->hide();
-    w_.EditEnabled();
+    Hide();
     EditResult committed;
     if (text != origText_) {
-        const TView* view = w_.CurrentView();
+        const TView* view = w_.nav_.CurrentView();
         const int item = w_.editCol_ - SheetGrid::FixedCols;
         if (view && item >= 0 && item < view->ItemCount() && w_.SelectedSheet()) {
             CellEdit edit;
-            edit.At = w_.Target();
+            edit.At = w_.commands_.Target();
             edit.At.CurrentRow = w_.editRow_;
             edit.Column = view->Items[item].Class;
             edit.Text = ToEngineText(text);
             edit.OrigText = ToEngineText(origText_);
-            committed = CommitCell(w_.Edit(), edit);
+            committed = CommitCell(w_.commands_.Edit(), edit);
         }
     }
     origText_ = text;
@@ -170,7 +140,7 @@ bool CellEditor::GridKeyDown(QKeyEvent* e) {
         return false;
     }
     if (key == Qt::Key_Shift && mods == Qt::ShiftModifier) return true;
-    if (w_.ClipboardKey(e)) return true;
+    if (w_.commands_.ClipboardKey(e)) return true;
     if (mods == Qt::ControlModifier) return true;
     if (key == Qt::Key_Escape) {
         w_.mouse_.State = 0;
@@ -192,7 +162,7 @@ bool CellEditor::GridKeyDown(QKeyEvent* e) {
     }
     // The context-menu key and Shift+F10 open the row menu at the cell.
     if (key == Qt::Key_Menu || (key == Qt::Key_F10 && mods == Qt::ShiftModifier)) {
-        PopupAtCell(w_.ui_.PopupMenu1);
+        PopupAtCell();
         return true;
     }
     if (key == Qt::Key_Backtab || key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_F1 ||
@@ -210,12 +180,11 @@ bool CellEditor::GridKeyDown(QKeyEvent* e) {
     return true;
 }
 
-void CellEditor::PopupAtCell(QMenu* menu) {
+void CellEditor::PopupAtCell() {
     const QPoint cur = w_.ui_.Grid->currentCell();
     QRect cell = w_.ui_.Grid->cellRect(cur.x(), cur.y());
     if (cell.isEmpty()) cell = QRect(0, 0, 1, 1);
-    if (menu == w_.ui_.PopupMenu1) w_.PopupMenu1Popup();
-    menu->popup(w_.ui_.Grid->viewport()->mapToGlobal(cell.bottomLeft()));
+    w_.menus_.PopupRows(w_.ui_.Grid->viewport()->mapToGlobal(cell.bottomLeft()));
 }
 
 void CellEditor::MoveByEnter(bool inEditor) {

@@ -6,7 +6,6 @@
 #include <QString>
 
 class QKeyEvent;
-class QMenu;
 
 namespace tavix {
 
@@ -25,6 +24,8 @@ public:
     // The editor placed on the current cell with its text, and its commit.
     void Enter();
     void Exit();
+    // Out of sight to the left of the sheet, which is what closed means.
+    void Hide();
 
 private:
     bool KeyDown(QKeyEvent* key);
@@ -36,7 +37,8 @@ private:
     void MoveByEnter(bool inEditor);
     // Leaves the editor for the grid: the commit runs, the grid has the focus.
     void LeaveForGrid();
-    void PopupAtCell(QMenu* menu);
+    // The row popup under the current cell.
+    void PopupAtCell();
 
     TMDIChild& w_;
     QString origText_;       // the cell's text when the editor opened

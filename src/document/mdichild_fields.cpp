@@ -63,16 +63,16 @@ void FieldEditors::Connect() {
         // which still covers its field, so it shows the stored value again.
         if (!formVisit_) return;
         FormExit();
-        w_.RecalcForm();
+        w_.values_.RecalcForm();
         FormEnter();
     };
-    w_.ui_.edtFInp->OnKeyDown = [this](QKeyEvent* k) { return w_.ClipboardKey(k) || FormKeyDown(k) || FormKeyPress(k); };
+    w_.ui_.edtFInp->OnKeyDown = [this](QKeyEvent* k) { return w_.commands_.ClipboardKey(k) || FormKeyDown(k) || FormKeyPress(k); };
     w_.ui_.edtFInp->OnKeyUp = [this](QKeyEvent* k) { return FormKeyUp(k); };
     w_.ui_.edtTInp->OnEnter = [this] { titleVisit_ = true; };
     w_.ui_.edtTInp->OnExit = [this] {
         if (titleVisit_) TitleExit();
     };
-    w_.ui_.edtTInp->OnKeyDown = [this](QKeyEvent* k) { return w_.ClipboardKey(k) || TitleKeyDown(k) || TitleKeyPress(k); };
+    w_.ui_.edtTInp->OnKeyDown = [this](QKeyEvent* k) { return w_.commands_.ClipboardKey(k) || TitleKeyDown(k) || TitleKeyPress(k); };
     w_.ui_.edtTInp->OnKeyUp = [this](QKeyEvent* k) { return TitleKeyUp(k); };
     for (TFieldText* f : w_.ui_.FormTexts)
         QObject::connect(f, &TFieldText::Pressed, &w_, [this](TFieldText* field) { FormFieldPressed(field); });
@@ -100,7 +100,7 @@ void FieldEditors::FormExit() {
     const int tag = w_.ui_.edtFInp->property("Tag").toInt();
     if (record && tag >= 0 && tag < static_cast<int>(w_.ui_.FormTexts.size())) {
         const std::string& name = w_.ui_.FormTexts[tag]->Tag->Field;
-        w_.ApplyResult(CommitField(w_.Edit(), record, name, FieldText(w_.ui_.edtFInp, record, w_.Defs().ColumnIndex(name))));
+        w_.ApplyResult(CommitField(w_.commands_.Edit(), record, name, FieldText(w_.ui_.edtFInp, record, w_.Defs().ColumnIndex(name))));
     }
     w_.ui_.edtFInp->setInputMask(QString());
     w_.ui_.edtFInp->clear();
@@ -110,7 +110,7 @@ void FieldEditors::FormExit() {
 void FieldEditors::MoveFormField(int tag) {
     if (w_.ui_.FormTexts.empty()) return;
     FormExit();
-    w_.RecalcForm();
+    w_.values_.RecalcForm();
     w_.ui_.edtFInp->setProperty("Tag", Wrap(tag, static_cast<int>(w_.ui_.FormTexts.size())));
     FormEnter();
     w_.ui_.edtFInp->setFocus(Qt::OtherFocusReason);
@@ -148,7 +148,7 @@ void FieldEditors::FormFieldPressed(TFieldText* field) {
     const int i = IndexOf(w_.ui_.FormTexts, field);
     if (i < 0) return;
     if (formVisit_) FormExit();
-    w_.RecalcForm();
+    w_.values_.RecalcForm();
     w_.ui_.edtFInp->setProperty("Tag", i);
     FormEnter();
     w_.ui_.edtFInp->setFocus(Qt::MouseFocusReason);
@@ -169,7 +169,7 @@ void FieldEditors::TitleExit() {
     const int tag = w_.ui_.edtTInp->property("Tag").toInt();
     if (record && tag >= 0 && tag < static_cast<int>(w_.ui_.TitleTexts.size())) {
         const std::string& name = w_.ui_.TitleTexts[tag]->Tag->Field;
-        w_.ApplyResult(CommitField(w_.Edit(), record, name, FieldText(w_.ui_.edtTInp, record, w_.Defs().ColumnIndex(name))));
+        w_.ApplyResult(CommitField(w_.commands_.Edit(), record, name, FieldText(w_.ui_.edtTInp, record, w_.Defs().ColumnIndex(name))));
     }
     if (w_.ui_.edtTInp->hasFocus()) {
         w_.ui_.edtTInp->setInputMask(QString());
@@ -185,12 +185,12 @@ void FieldEditors::MoveTitleField(int tag) {
         // Past the last field the grid takes over; the editor stays on its field.
         if (titleVisit_) TitleExit();
         w_.ui_.Grid->setFocus(Qt::OtherFocusReason);
-        w_.RecalcForm();
+        w_.values_.RecalcForm();
         TitleEnter();
         return;
     }
     if (titleVisit_) TitleExit();
-    w_.RecalcForm();
+    w_.values_.RecalcForm();
     w_.ui_.edtTInp->setProperty("Tag", Wrap(tag, n));
     TitleEnter();
     w_.ui_.edtTInp->setFocus(Qt::OtherFocusReason);
@@ -225,7 +225,7 @@ void FieldEditors::TitleFieldPressed(TFieldText* field) {
     const int i = IndexOf(w_.ui_.TitleTexts, field);
     if (i < 0) return;
     if (titleVisit_) TitleExit();
-    w_.RecalcForm();
+    w_.values_.RecalcForm();
     w_.ui_.edtTInp->setProperty("Tag", i);
     TitleEnter();
     w_.ui_.edtTInp->setFocus(Qt::MouseFocusReason);

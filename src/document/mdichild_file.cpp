@@ -10,7 +10,6 @@
 #include "document/messagebox.h"
 #include "definitions/settings.h"
 #include "document/sheettree.h"
-#include "document/statuspanels.h"
 #include "engine/undo.h"
 #include "reference/waitcursor.h"
 
@@ -40,33 +39,33 @@ bool TMDIChild::WriteTo(const QString& path) {
 
 // A recovered copy of a document that never had a name has nowhere to go but a new one.
 // A file another program changed since it was read or saved is overwritten only when the user says so.
-bool TMDIChild::Save() {
-    if (doc_.SavePath.isEmpty()) return SaveAs();
-    return disk_.ConfirmOverwriteChanged(this, doc_.SavePath, doc_.DocName) && WriteTo(doc_.SavePath);
+bool WindowCommands::Save() {
+    OpenDocument& doc = w_.doc_;
+    if (doc.SavePath.isEmpty()) return SaveAs();
+    return w_.disk_.ConfirmOverwriteChanged(&w_, doc.SavePath, doc.DocName) && w_.WriteTo(doc.SavePath);
 }
 
-bool TMDIChild::SaveAs() {
+bool WindowCommands::SaveAs() {
+    const AppContext& ctx = w_.ctx_;
     FileDialogRequest ask;
     ask.save = true;
     ask.title = QStringLiteral("ﾌｧｲﾙ名を付けて保存");
-    ask.folder = ctx_.Settings ? ctx_.Settings->ProgramFolder : QString();
+    ask.folder = ctx.Settings ? ctx.Settings->ProgramFolder : QString();
     ask.filter = DocumentFilter(DocumentFilterTail::AllFiles);
-    FileDialogAnswer answer = AskFile(this, ask);
+    FileDialogAnswer answer = AskFile(&w_, ask);
     if (!answer.accepted) return false;
     const QString path = WithDefaultExtension(answer.path, answer.filterIndex == 1);
     // The window takes the new name only once the file is written.
-    if (!WriteTo(path)) return false;
-    doc_.SavePath = path;
-    fileName_ = path;
-    disk_.Lock(path);
-    doc_.DocName = DocNameOf(path);
-    Outline1Change(SelectedNode());
+    if (!w_.WriteTo(path)) return false;
+    w_.doc_.SavePath = path;
+    w_.fileName_ = path;
+    w_.disk_.Lock(path);
+    w_.doc_.DocName = DocNameOf(path);
+    w_.nav_.Outline1Change(w_.SelectedNode());
     return true;
 }
 
-void TMDIChild::closeEvent(QCloseEvent* event) { FormClose(event); }
-
-void TMDIChild::FormClose(QCloseEvent* event) {
+void TMDIChild::closeEvent(QCloseEvent* event) {
     if (closed_) {
         event->accept();
         return;
@@ -80,16 +79,12 @@ void TMDIChild::FormClose(QCloseEvent* event) {
             return;
         }
         // A save that fails keeps the window open rather than lose the changes.
-        if (a == MsgAnswer::Yes && !Save()) {
+        if (a == MsgAnswer::Yes && !commands_.Save()) {
             event->ignore();
             return;
         }
     }
-    if (StatusPanels* p = frame_.Panels()) {
-        p->Clear();
-        if (boundPanels_ == p) p->SetPainter({});
-    }
-    boundPanels_ = nullptr;
+    values_.Unbind();
     if (frame_.DocumentWindowCount() <= 1) frame_.SetWindowMenuVisible(false);
     closed_ = true;
     // Another editor may open it without a warning now.

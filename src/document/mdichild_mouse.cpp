@@ -3,7 +3,6 @@
 #include "document/mdichild_mouse.h"
 
 #include <QApplication>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -63,14 +62,13 @@ bool GridMouse::Down(QMouseEvent* m) {
     if (m->button() == Qt::RightButton) {
         const QPoint global = w_.ui_.Grid->viewport()->mapToGlobal(pos);
         if (sel.top() == 0) {
-            w_.ui_.PopupMenu2->popup(global);
+            w_.menus_.PopupColumns(global);
             return true;
         }
         if (c >= SheetGrid::FixedCols && r >= SheetGrid::FixedRows && sel.width() == 1 && sel.height() == 1)
             w_.ui_.Grid->setCurrentCell(c, r);
         if (c >= 0 && r >= 0) {
-            w_.PopupMenu1Popup();
-            w_.ui_.PopupMenu1->popup(global);
+            w_.menus_.PopupRows(global);
         }
         return true;
     }
@@ -167,7 +165,7 @@ bool GridMouse::DblClick(QMouseEvent* m) {
     TData* sheet = w_.SelectedSheet();
     if (sheet && cell.x() == 0 && cell.y() >= SheetGrid::FixedRows) {
         const GridRowRef at = w_.GetData(cell.y());
-        if (LowerSheetEnabled(at)) w_.ApplyResult(LowerSheet(w_.Edit(), sheet, at.Record));
+        if (LowerSheetEnabled(at)) w_.ApplyResult(LowerSheet(w_.commands_.Edit(), sheet, at.Record));
     }
     return true;
 }
@@ -221,7 +219,7 @@ void GridMouse::RowMoved(int from, int to) {
     const int count = Selection.height();
     w_.ui_.Grid->setSelection(QRect(cur, cur));
     Selection = w_.ui_.Grid->selection();
-    w_.ApplyResult(MoveRows(w_.Edit(), w_.SelectedSheet(), from, to, count));
+    w_.ApplyResult(MoveRows(w_.commands_.Edit(), w_.SelectedSheet(), from, to, count));
 }
 
 }  // namespace tavix

@@ -19,13 +19,13 @@
 
 namespace tavix {
 
-EditResult TMDIChild::InsertReferenceRows(const std::vector<MasterRecord>& records) {
+EditResult WindowCommands::InsertReferenceRows(const std::vector<MasterRecord>& records) {
     // A pending cell edit is committed first, as its own step.
-    GridEditorMode(false);
-    TData* sheet = SelectedSheet();
+    w_.GridEditorMode(false);
+    TData* sheet = w_.SelectedSheet();
     if (!sheet) return {};
     EditResult r = InsertMasterRecords(Edit(), sheet, records, DefaultRowTemplate());
-    ApplyResult(r);
+    w_.ApplyResult(r);
     return r;
 }
 

@@ -1,35 +1,42 @@
 // What the frame's preview and print commands read of the window.
+#include "document/mdichild_report.h"
+
 #include <QApplication>
 #include <QTabBar>
 
-#include "document/mdichild.h"
 #include "document/inputedit.h"
+#include "document/mdichild.h"
 #include "document/sheetgrid.h"
 
 namespace tavix {
 
-const TData* TMDIChild::ReportNode() const { return SelectedSheet(); }
+const Document& WindowReport::ReportDocument() const { return w_.doc_.Records; }
 
-void TMDIChild::PreviewEntered() {
+void WindowReport::WriteRecoveryCopyNow() { w_.recovery_.Write(); }
+
+const TData* WindowReport::ReportNode() const { return w_.SelectedSheet(); }
+
+void WindowReport::PreviewEntered() {
     QWidget* focus = QApplication::focusWidget();
-    focusBeforePreview_ = focus && isAncestorOf(focus) ? focus : nullptr;
-    editorBeforePreview_ = EditorOpen();
+    focusBefore_ = focus && w_.isAncestorOf(focus) ? focus : nullptr;
+    editorBefore_ = w_.EditorOpen();
 }
 
-void TMDIChild::PreviewLeft() {
-    const bool sheetPage = ui_.tabHead->currentIndex() == ui_.tabHead->count() - 1;
-    if (sheetPage && editorBeforePreview_) {
-        GridEditorMode(false);
-        GridEditorMode(true);
-    } else if (focusBeforePreview_ && focusBeforePreview_.data() != ui_.edtInp && focusBeforePreview_->isVisible()) {
-        focusBeforePreview_->setFocus();
+void WindowReport::PreviewLeft() {
+    const DocumentWidgets& ui = w_.ui_;
+    const bool sheetPage = ui.tabHead->currentIndex() == ui.tabHead->count() - 1;
+    if (sheetPage && editorBefore_) {
+        w_.GridEditorMode(false);
+        w_.GridEditorMode(true);
+    } else if (focusBefore_ && focusBefore_.data() != ui.edtInp && focusBefore_->isVisible()) {
+        focusBefore_->setFocus();
     } else if (sheetPage) {
-        ui_.Grid->setFocus();
+        ui.Grid->setFocus();
     }
-    ui_.Grid->viewport()->update();
-    focusBeforePreview_ = nullptr;
-    editorBeforePreview_ = false;
-    UpdateCommands();
+    ui.Grid->viewport()->update();
+    focusBefore_ = nullptr;
+    editorBefore_ = false;
+    w_.UpdateCommands();
 }
 
 }  // namespace tavix

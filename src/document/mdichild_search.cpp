@@ -1,5 +1,7 @@
-// What the search and replace dialogs see of the window: where a search
-// starts, the records they change, and the grid that shows a found row.
+// The window as the search dialogs see it, and the sheet page brought up
+// with the grid focused on a found row.
+#include "document/mdichild_search.h"
+
 #include <QTabBar>
 
 #include "document/mdichild.h"
@@ -8,18 +10,23 @@
 
 namespace tavix {
 
-EditContext TMDIChild::SearchContext() { return Edit(); }
+EditContext WindowSearch::SearchContext() { return w_.commands_.Edit(); }
 
-SearchPlace TMDIChild::SearchAt() const {
+SearchPlace WindowSearch::SearchAt() const {
     SearchPlace place;
-    place.SummarySheet = SummarySheet();
-    place.SelectedSheet = SelectedSheet();
+    place.SummarySheet = w_.SummarySheet();
+    place.SelectedSheet = w_.SelectedSheet();
     // A blank line and the band of total rows hold no row to start from:
     // the rule of the row commands.
-    const GridRowRef at = ui_.Grid->recordAt(ui_.Grid->currentCell().y());
+    const SheetGrid* grid = w_.ui_.Grid;
+    const GridRowRef at = grid->recordAt(grid->currentCell().y());
     if (LowerSheetEnabled(at)) place.Anchor = at.Record;
     return place;
 }
+
+void WindowSearch::ApplyResult(const EditResult& result) { w_.ApplyResult(result); }
+
+QWidget* WindowSearch::MessageParent() { return &w_; }
 
 void TMDIChild::FocusGrid() {
     // A found row is shown on the sheet page, whichever page was up.
@@ -28,7 +35,5 @@ void TMDIChild::FocusGrid() {
     window()->activateWindow();
     ui_.Grid->setFocus(Qt::OtherFocusReason);
 }
-
-QWidget* TMDIChild::MessageParent() { return this; }
 
 }  // namespace tavix

@@ -6,7 +6,6 @@
 #include <vector>
 
 class QFrame;
-class QMenu;
 class QSplitter;
 class QStackedWidget;
 class QTabBar;
@@ -44,15 +43,16 @@ struct DocumentWidgets {
     QFrame* pnlRef2 = nullptr;
     QToolButton* btnRef2 = nullptr;
     QTimer* Timer2 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QMenu* PopupMenu2 = nullptr;
-    QMenu* PopupMenu3 = nullptr;
 
     // The summary form's and the title panel's field editors.
     std::vector<TFieldText*> FormTexts;
     std::vector<TFieldText*> TitleTexts;
     int formTop_ = 0, formBottom_ = 0;  // smallest top and largest bottom of the summary form
     bool formHasControls_ = false;
+
+    // The filler under the summary form takes the page's height the form
+    // leaves, so that the form stays at the top.
+    void FitFormFoot();
 };
 
 }  // namespace tavix

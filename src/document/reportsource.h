@@ -1,6 +1,7 @@
 // What the frame's preview and print commands read of a document window:
 // the records and the sheet selected in its tree, and the repaint after
-// the frame's preview mode has ended. TMDIChild implements it.
+// the frame's preview mode has ended. The document window's WindowReport
+// implements it.
 #pragma once
 
 namespace tavix {
@@ -12,6 +13,9 @@ class ReportSource {
 public:
     virtual ~ReportSource() = default;
     virtual const Document& ReportDocument() const = 0;
+    // Something that could end the program is coming (a report is built):
+    // a modified document's recovery copy is written now.
+    virtual void WriteRecoveryCopyNow() = 0;
     // The record of the node selected in the sheet tree; null for none.
     virtual const TData* ReportNode() const = 0;
     // The frame's preview mode is about to cover the window, which loses the

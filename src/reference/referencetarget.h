@@ -1,5 +1,5 @@
 // Where the table reference window puts a chosen master record: the sheet
-// shown by the active document window. The document window implements it;
+// shown by the active document window. The window's commands implement it;
 // tests use a stand-in.
 #pragma once
 

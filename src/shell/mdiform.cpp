@@ -225,7 +225,7 @@ QList<DocumentWindow*> TMDIForm::DocumentWindows() const {
 void TMDIForm::WriteRecoveryCopies() {
     // A template or a document too big for memory must not take what was typed with it.
     for (DocumentWindow* w : DocumentWindows())
-        if (!w->Closing()) w->WriteRecoveryCopyNow();
+        if (ReportSource* source = w->Closing() ? nullptr : w->Parts().Report) source->WriteRecoveryCopyNow();
 }
 
 int TMDIForm::DocumentWindowCount() const { return static_cast<int>(DocumentWindows().size()); }
@@ -430,7 +430,7 @@ void TMDIForm::SetReferenceWindow(TMaster* master) {
         master_->SetTargetProvider([this]() -> ReferenceTarget* {
             QMdiSubWindow* sub = mdi_->currentSubWindow();
             auto* w = sub ? qobject_cast<DocumentWindow*>(sub->widget()) : nullptr;
-            return w && !w->Closing() ? dynamic_cast<ReferenceTarget*>(w) : nullptr;
+            return w && !w->Closing() ? w->Parts().Reference : nullptr;
         });
     }
     commands_->UpdateState();
@@ -458,7 +458,7 @@ void TMDIForm::SetSearchDialogs(TSearch* search, TReplace* replace) {
     if (!searchControl_)
         searchControl_ = std::make_unique<SearchControl>([this]() -> SearchWindow* {
             DocumentWindow* w = ActiveDocument();
-            return w && !w->Closing() ? dynamic_cast<SearchWindow*>(w) : nullptr;
+            return w && !w->Closing() ? w->Parts().Search : nullptr;
         });
     search_ = search;
     replace_ = replace;
@@ -492,7 +492,7 @@ void TMDIForm::SaveActiveAsHtml() {
 
 namespace {
 
-ReportSource* SourceOf(DocumentWindow* w) { return w && !w->Closing() ? dynamic_cast<ReportSource*>(w) : nullptr; }
+ReportSource* SourceOf(DocumentWindow* w) { return w && !w->Closing() ? w->Parts().Report : nullptr; }
 
 }  // namespace
 

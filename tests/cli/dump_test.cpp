@@ -4,6 +4,8 @@
 #include <sstream>
 #include <vector>
 
+#include <unistd.h>
+
 #include "cli/cli.h"
 
 namespace {
@@ -35,7 +37,7 @@ TEST(Dump, FormattedShowsDisplayFormats) {
 // The dump is UTF-8 whatever the file held: an undecodable byte is U+FFFD
 // and named in the warning; a private-use character is itself.
 TEST(Dump, UndecodableBytesAreReplacementCharacters) {
-    const std::string path = ::testing::TempDir() + "/tavix-dump-bytes.rsf";
+    const std::string path = ::testing::TempDir() + "/tavix-dump-bytes-" + std::to_string(getpid()) + ".rsf";
     {
         std::ofstream out(path, std::ios::binary);
         out << "\xEF\xBB\xBFHEADER\tDATA\tSEQ\tPARENTSEQ\tSERIAL\tITEM\r\n"
@@ -62,7 +64,7 @@ TEST(Dump, ErrorsReachTheCaller) {
 // A chain 100,000 breakdowns deep: every line carries its depth (counting
 // each record's owners one by one used to make this quadratic).
 TEST(Dump, DeepDocumentDepths) {
-    const std::string path = ::testing::TempDir() + "/tavix-dump-deep.rsf";
+    const std::string path = ::testing::TempDir() + "/tavix-dump-deep-" + std::to_string(getpid()) + ".rsf";
     const int depth = 100000;
     {
         std::ofstream out(path, std::ios::binary);

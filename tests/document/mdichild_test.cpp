@@ -43,7 +43,7 @@ protected:
     void TearDown() override {
         SetMessageHandler({});
         SetFileDialogHandler({});
-        TMDIChild::SetFontDialogHandler({});
+        WindowCommands::SetFontDialogHandler({});
     }
 
     QString Path(const QString& name) const { return dir.filePath(name); }
@@ -330,7 +330,7 @@ TEST_F(MdiChildTest, FormDisplaySizesComeFromTheFont) {
     // The font dialog gives its font to grid and tree only.
     QFont big(QStringLiteral("ＭＳ ゴシック"));
     big.setPixelSize(20);
-    TMDIChild::SetFontDialogHandler([&](const QFont& initial) {
+    WindowCommands::SetFontDialogHandler([&](const QFont& initial) {
         EXPECT_EQ(FontHeight(initial), 13);
         return std::optional<QFont>(big);
     });
@@ -338,7 +338,7 @@ TEST_F(MdiChildTest, FormDisplaySizesComeFromTheFont) {
     EXPECT_EQ(FontHeight(Inspect(w).Grid()->font()), 20);
     EXPECT_EQ(FontHeight(Inspect(w).Tree()->font()), 20);
     EXPECT_EQ(FontHeight(Inspect(w).ViewTabs()->font()), 12);
-    TMDIChild::SetFontDialogHandler([](const QFont&) { return std::optional<QFont>(); });
+    WindowCommands::SetFontDialogHandler([](const QFont&) { return std::optional<QFont>(); });
     Inspect(w).Command(CommandId::Font)->trigger();
     EXPECT_EQ(FontHeight(Inspect(w).Grid()->font()), 20);
 }
@@ -667,6 +667,11 @@ TEST_F(MdiChildTest, StatusBarPaintsTheActiveDocumentsTotals) {
         p.drawText(QRect(0, 0, 200, 20), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, "金額");
     }
     EXPECT_EQ(drawn, expected);
+
+    // A window taken down without a close leaves no painter behind to call.
+    a.reset();
+    EXPECT_FALSE(frame.panels.HasPainter());
+    EXPECT_EQ(frame.panels.MessageText(), QString());
 }
 
 TEST_F(MdiChildTest, OneNodeDocumentOpensWithTheTreeHidden) {

@@ -1,7 +1,7 @@
 // What a command of the document window needs of the window it runs in:
 // what it acts on, the records to change, the one refresh path, and the
-// dialogs and widgets a command asks. TMDIChild implements it; tests run
-// commands on a stand-in.
+// dialogs and widgets a command asks. The document window's WindowCommands
+// implements it; tests run commands on a stand-in.
 #pragma once
 
 #include <optional>
