@@ -13,7 +13,7 @@ class QWidget;
 
 namespace tavix {
 
-// What a document window offers the search dialogs. TMDIChild implements it.
+// What a document window offers the search dialogs. The window's WindowSearch implements it.
 class SearchWindow {
 public:
     virtual ~SearchWindow() = default;
