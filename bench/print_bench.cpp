@@ -1,6 +1,6 @@
 // tavix-cli print as a user runs it, on the sample installation: one
-// document of 100 rows to PDF; 20 such documents in one run (one kept
-// LibreOffice) against 20 separate runs. With TAVIX_BENCH_BASELINE_CLI set to
+// document of 100 rows to PDF; 20 such documents in one run (two kept
+// LibreOffices side by side) against 20 separate runs. With TAVIX_BENCH_BASELINE_CLI set to
 // another build's tavix-cli, its one-document run is measured alongside,
 // interleaved with ours.
 // Run: scripts/bench, or BUILD/bench/print_bench [work folder] [sample folder].

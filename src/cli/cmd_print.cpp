@@ -1,13 +1,15 @@
 // print: the report of one tree of each document through a template
-// workbook, as PDF or as the filled workbook. Many documents go through one
-// LibreOffice kept running for the run; a document that fails is reported
-// and the others still print.
+// workbook, as PDF or as the filled workbook. Many documents go through
+// offices kept running for the run; a document that fails is reported and
+// the others still print.
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <set>
 
 #include "cli/installation.h"
@@ -23,23 +25,26 @@ namespace tavix::cli {
 
 namespace {
 
+// Offices kept for a run of many documents to PDF.
+constexpr int KeptOffices = 2;
+
 const char Usage[] =
     "使い方: tavix-cli print DOC... --template T [--tree N] [--format pdf|xlsx] -o OUT\n"
     "  OUT: 文書が一つなら OUT.pdf か OUT.xlsx、いくつでも既存のフォルダ (文書ごとに 名前.pdf、--format xlsx で 名前.xlsx)\n";
 
-// One document's report at outPath; false with the reason (empty when
-// already reported).
+// The constant parts of a run, and each document's report.
 struct PrintRun {
     Context& ctx;
     const TDefinitionSet& defs;
     ReportRequest base;
     int tree = 1;
-    ReportRenderer& renderer;
     bool warnedFonts = false;
     std::map<int, std::unique_ptr<PreparedReport>> prepared;  // by tree class
     std::map<int, QString> refused;                           // a template that failed for that tree class
 
-    bool One(const std::string& doc, const QString& outPath, bool pdf, std::string& reason, ReportCounts& counts) {
+    // The document's filled workbook; false with the reason (empty when
+    // already reported). renderer converts an old template format.
+    bool Fill(const std::string& doc, ReportRenderer& renderer, BuiltReport& report, std::string& reason) {
         Document document;
         TRecordData header;
         // The reader says itself what was wrong, with the file's name.
@@ -73,12 +78,20 @@ struct PrintRun {
             WarnFonts(*p);
             prepared[cls] = std::move(p);
         }
-        BuiltReport report;
         if (!FillReport(request, *prepared[cls], report, &error)) {
             reason = error.toStdString();
             return false;
         }
         for (const std::string& w : report.Counts.Warnings) *ctx.err << "print: 警告: " << w << "\n";
+        return true;
+    }
+
+    // The document's report at outPath.
+    bool One(const std::string& doc, ReportRenderer& renderer, const QString& outPath, bool pdf, std::string& reason,
+             ReportCounts& counts) {
+        BuiltReport report;
+        if (!Fill(doc, renderer, report, reason)) return false;
+        QString error;
         const bool ok = pdf ? RenderReportPdf(report, renderer, outPath, &error)
                             : SaveFileSafely(outPath, report.Workbook, &error);
         if (!ok) {
@@ -168,37 +181,133 @@ int Print(Context& ctx, const std::vector<std::string>& args) {
         *ctx.err << "print: " << error.toStdString() << "\n";
         return 1;
     }
-    // One document pays one office start either way; several share the office kept running.
-    std::unique_ptr<ReportRenderer> renderer;
-    if (docs.size() > 1) renderer = std::make_unique<OfficeServerRenderer>();
-    else renderer = std::make_unique<LibreOfficeRenderer>();
-    PrintRun run{ctx, defs, base, tree, *renderer, false, {}, {}};
+    PrintRun run{ctx, defs, base, tree, false, {}, {}};
 
-    int failed = 0;
-    std::set<QString> written;
-    const int total = static_cast<int>(docs.size());
-    for (int i = 0; i < total; ++i) {
-        const std::string& doc = docs[static_cast<size_t>(i)];
-        const std::string name = QFileInfo(QString::fromStdString(doc)).fileName().toStdString();
-        if (ctx.progress) *ctx.err << "\r\x1b[K" << (i + 1) << "/" << total << " " << name << std::flush;
-        QString target = outPath;
-        if (folder)
-            target = QDir(outPath).filePath(QFileInfo(QString::fromStdString(doc)).completeBaseName() +
-                                            QStringLiteral(".") + QString::fromStdString(format));
-        std::string reason;
+    struct Item {
+        std::string doc, name;
+        QString target;
+        // Done: printed, or failed with reason (empty when messages say it).
+        bool done = false, ok = false;
+        std::string messages, reason;
         ReportCounts counts;
-        bool ok = false;
-        if (!written.insert(QFileInfo(target).absoluteFilePath()).second)
-            reason = target.toStdString() + " には先の文書を書き出しました (名前が重なります)";
-        else
-            ok = run.One(doc, target, pdf, reason, counts);
-        if (ctx.progress) *ctx.err << "\r\x1b[K" << std::flush;
-        if (!ok) {
-            ++failed;
-            if (!reason.empty()) *ctx.err << "print: " << (total > 1 ? name + ": " : std::string()) << reason << "\n";
-            continue;
+    };
+    std::vector<Item> items;
+    std::set<QString> targets;
+    for (const std::string& doc : docs) {
+        Item item;
+        item.doc = doc;
+        item.name = QFileInfo(QString::fromStdString(doc)).fileName().toStdString();
+        item.target = outPath;
+        if (folder)
+            item.target = QDir(outPath).filePath(QFileInfo(QString::fromStdString(doc)).completeBaseName() +
+                                                 QStringLiteral(".") + QString::fromStdString(format));
+        if (!targets.insert(QFileInfo(item.target).absoluteFilePath()).second) {
+            item.done = true;
+            item.reason = item.target.toStdString() + " には先の文書を書き出しました (名前が重なります)";
         }
-        *ctx.out << target.toStdString() << ": " << counts.PageCount << " ページ (表紙 " << counts.CoverCount << ")\n";
+        items.push_back(std::move(item));
+    }
+    const int total = static_cast<int>(items.size());
+    int failed = 0, shown = 0;
+    std::string progressLine;
+    auto showProgress = [&](int i) {
+        progressLine = std::to_string(i + 1) + "/" + std::to_string(total) + " " + items[static_cast<size_t>(i)].name;
+        if (ctx.progress) *ctx.err << "\r\x1b[K" << progressLine << std::flush;
+    };
+    // In the documents' order, whichever finishes first.
+    auto reportDone = [&] {
+        if (shown >= total || !items[static_cast<size_t>(shown)].done) return;
+        if (ctx.progress) *ctx.err << "\r\x1b[K";
+        for (; shown < total && items[static_cast<size_t>(shown)].done; ++shown) {
+            const Item& item = items[static_cast<size_t>(shown)];
+            *ctx.err << item.messages;
+            if (!item.ok) {
+                ++failed;
+                if (!item.reason.empty())
+                    *ctx.err << "print: " << (total > 1 ? item.name + ": " : std::string()) << item.reason << "\n";
+                continue;
+            }
+            *ctx.out << item.target.toStdString() << ": " << item.counts.PageCount << " ページ (表紙 "
+                     << item.counts.CoverCount << ")\n";
+        }
+        if (ctx.progress && shown < total) *ctx.err << progressLine;
+        *ctx.err << std::flush;
+    };
+
+    if (pdf && total > 1) {
+        // LibreOffice spends most of a document's time on its sheets, one
+        // after the other; kept offices side by side share the documents.
+        std::vector<std::unique_ptr<OfficeServerRenderer>> offices;
+        for (int k = 0; k < std::min(KeptOffices, total); ++k) {
+            QString profile = LibreOfficeRenderer::DefaultProfileFolder();
+            if (k > 0) profile += QStringLiteral("-%1").arg(k + 1);
+            offices.push_back(std::make_unique<OfficeServerRenderer>(profile));
+            offices.back()->WarmUp();
+        }
+        std::vector<int> working(offices.size(), -1);
+        int next = 0;
+        for (;;) {
+            for (size_t k = 0; k < offices.size(); ++k) {
+                // The next document filled while the other offices convert theirs.
+                while (working[k] < 0 && next < total) {
+                    const int i = next++;
+                    Item& item = items[static_cast<size_t>(i)];
+                    showProgress(i);
+                    if (item.done) {
+                        reportDone();
+                        continue;
+                    }
+                    std::ostringstream messages;
+                    std::ostream* err = ctx.err;
+                    ctx.err = &messages;
+                    BuiltReport report;
+                    bool ok = run.Fill(item.doc, *offices[k], report, item.reason);
+                    ctx.err = err;
+                    item.messages = messages.str();
+                    QString error;
+                    if (ok && !BeginReportPdf(report, *offices[k], item.target, &error)) {
+                        ok = false;
+                        item.reason = error.toStdString();
+                    }
+                    if (ok) {
+                        item.counts = report.Counts;
+                        working[k] = i;
+                    } else {
+                        item.done = true;
+                        reportDone();
+                    }
+                }
+            }
+            bool busy = false;
+            for (size_t k = 0; k < offices.size(); ++k) {
+                if (working[k] < 0) continue;
+                busy = true;
+                if (!offices[k]->Answered(5)) continue;
+                Item& item = items[static_cast<size_t>(working[k])];
+                QString error;
+                item.ok = offices[k]->Finish(&error);
+                if (!item.ok) item.reason = error.toStdString();
+                item.done = true;
+                working[k] = -1;
+                reportDone();
+            }
+            if (!busy && next >= total) break;
+        }
+    } else {
+        // One document pays one office start either way; several workbooks
+        // share an office for old template formats.
+        std::unique_ptr<ReportRenderer> renderer;
+        if (total > 1) renderer = std::make_unique<OfficeServerRenderer>();
+        else renderer = std::make_unique<LibreOfficeRenderer>();
+        for (int i = 0; i < total; ++i) {
+            Item& item = items[static_cast<size_t>(i)];
+            showProgress(i);
+            if (!item.done) {
+                item.ok = run.One(item.doc, *renderer, item.target, pdf, item.reason, item.counts);
+                item.done = true;
+            }
+            reportDone();
+        }
     }
     if (total > 1 && failed)
         *ctx.err << "print: " << total << " 文書のうち " << failed << " 文書を印刷できませんでした\n";

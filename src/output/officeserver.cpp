@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/types.h>
 
@@ -40,6 +41,27 @@ QString Rest(const QString& line) {
 }
 
 }  // namespace
+
+struct OfficeServerRenderer::Pending {
+    QString Input, Output;
+    RenderFormat Format = RenderFormat::Pdf;
+    qint64 Deadline = 0;
+    std::unique_ptr<QTemporaryDir> Work;
+    QString Produced;
+    // Done without the office: the fallback's result, or a request that never went out.
+    bool Settled = false;
+    bool Ok = false;
+    QString Error;
+    // The helper's word on the request: ok, error ..., lost ...
+    QString Answer;
+    // The office could not be started or reached.
+    bool Failed = false;
+    QString FailWhy;
+    // The helper ended without answering.
+    bool Ended = false;
+
+    bool Done() const { return Settled || Failed || Ended || !Answer.isEmpty(); }
+};
 
 QString OfficeServerRenderer::DefaultPython() {
     const QString env = qEnvironmentVariable("TAVIX_PYTHON");
@@ -127,50 +149,46 @@ bool OfficeServerRenderer::Start(QString* error) {
     return true;
 }
 
-bool OfficeServerRenderer::ReadLine(qint64 deadline, QString& line) {
-    for (;;) {
-        if (helper_->canReadLine()) break;
-        if (helper_->state() == QProcess::NotRunning) {
-            if (helper_->canReadLine()) break;
-            return false;
+bool OfficeServerRenderer::Await(qint64 until) {
+    Pending& p = *pending_;
+    while (!p.Done()) {
+        if (helper_->canReadLine()) {
+            const QString line = QString::fromUtf8(helper_->readLine()).trimmed();
+            const QString errors = QString::fromLocal8Bit(helper_->readAllStandardError());
+            if (!errors.isEmpty()) helperErrors_ = (helperErrors_ + errors).right(800);
+            if (line.startsWith(QStringLiteral("office "))) {
+                officePid_ = Rest(line).toLongLong();
+                // Ended with this program, however it ends.
+                watch_.Watch(officePid_);
+            } else if (line == QStringLiteral("ready")) {
+                ready_ = true;
+            } else if (!ready_ && line.startsWith(QStringLiteral("fail"))) {
+                p.Failed = true;
+                p.FailWhy = Rest(line);
+            } else if (ready_) {
+                p.Answer = line.isEmpty() ? QStringLiteral("error") : line;
+            }
+            continue;
         }
-        if (Now() >= deadline) return false;
+        if (helper_->state() == QProcess::NotRunning) {
+            p.Ended = true;
+            break;
+        }
+        if (Now() >= until) return false;
         // The window keeps painting (its progress panel too) while LibreOffice
         // works; user input waits until the command is over.
-        helper_->waitForReadyRead(40);
+        helper_->waitForReadyRead(static_cast<int>(std::min<qint64>(40, until - Now())));
         if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
-    line = QString::fromUtf8(helper_->readLine()).trimmed();
-    const QString errors = QString::fromLocal8Bit(helper_->readAllStandardError());
-    if (!errors.isEmpty()) helperErrors_ = (helperErrors_ + errors).right(800);
     return true;
 }
 
-OfficeServerRenderer::Wait OfficeServerRenderer::WaitReady(qint64 deadline, QString* why) {
-    while (!ready_) {
-        QString line;
-        if (!ReadLine(deadline, line)) {
-            if (Running()) return Wait::TimedOut;
-            QString text = QString::fromLocal8Bit(helper_->readAllStandardError()).trimmed();
-            if (text.isEmpty()) text = helperErrors_.trimmed();
-            if (why) {
-                *why = QStringLiteral("LibreOffice の補助プロセスが終了しました");
-                *why += text.isEmpty() ? QStringLiteral("。") : QStringLiteral(": ") + text.right(400);
-            }
-            return Wait::Failed;
-        }
-        if (line.startsWith(QStringLiteral("office "))) {
-            officePid_ = Rest(line).toLongLong();
-            // Ended with this program, however it ends.
-            watch_.Watch(officePid_);
-        } else if (line == QStringLiteral("ready")) {
-            ready_ = true;
-        } else if (line.startsWith(QStringLiteral("fail"))) {
-            if (why) *why = Rest(line);
-            return Wait::Failed;
-        }
-    }
-    return Wait::Ready;
+QString OfficeServerRenderer::EndedWhy() {
+    QString text = QString::fromLocal8Bit(helper_->readAllStandardError()).trimmed();
+    if (text.isEmpty()) text = helperErrors_.trimmed();
+    QString why = QStringLiteral("LibreOffice の補助プロセスが終了しました");
+    why += text.isEmpty() ? QStringLiteral("。") : QStringLiteral(": ") + text.right(400);
+    return why;
 }
 
 bool OfficeServerRenderer::OfficeRuns() const {
@@ -195,6 +213,7 @@ void OfficeServerRenderer::Kill() {
     }
     ready_ = false;
     officePid_ = 0;
+    pending_.reset();
     lock_.reset();
     ownProfile_.reset();
 }
@@ -220,74 +239,105 @@ bool OfficeServerRenderer::Fallback(const QString& input, const QString& output,
 }
 
 bool OfficeServerRenderer::Convert(const QString& input, const QString& output, RenderFormat format, QString* error) {
-    if (Unavailable()) return Fallback(input, output, format, error);
+    Begin(input, output, format);
+    return Finish(error);
+}
+
+void OfficeServerRenderer::Begin(const QString& input, const QString& output, RenderFormat format) {
+    if (pending_) {
+        QString ignored;
+        Finish(&ignored);
+    }
+    auto p = std::make_unique<Pending>();
+    p->Input = input;
+    p->Output = output;
+    p->Format = format;
+    auto settle = [&](bool ok, const QString& error) {
+        p->Settled = true;
+        p->Ok = ok;
+        p->Error = error;
+        pending_ = std::move(p);
+    };
+    auto fallback = [&] {
+        QString error;
+        const bool ok = Fallback(input, output, format, &error);
+        settle(ok, error);
+    };
+    if (Unavailable()) return fallback();
     idle_->stop();
-    const qint64 deadline = Now() + timeLimit_;
-    const std::unique_ptr<QTemporaryDir> folder = NewWorkFolder(QString::fromLatin1(RenderFolderPrefix));
-    QTemporaryDir& work = *folder;
-    if (!work.isValid()) {
-        if (error) *error = QStringLiteral("一時フォルダを作れません: ") + work.errorString();
-        return false;
-    }
+    p->Deadline = Now() + timeLimit_;
+    p->Work = NewWorkFolder(QString::fromLatin1(RenderFolderPrefix));
+    if (!p->Work->isValid()) return settle(false, QStringLiteral("一時フォルダを作れません: ") + p->Work->errorString());
     // Plain names in a folder of our own: nothing in the request needs quoting.
-    const QString source = work.filePath(QStringLiteral("report.") + QFileInfo(input).suffix().toLower());
-    if (!QFile::copy(input, source)) {
-        if (error) *error = input + QStringLiteral(": 読めません");
-        return false;
-    }
-    const QString produced =
-        work.filePath(format == RenderFormat::Pdf ? QStringLiteral("out.pdf") : QStringLiteral("out.xlsx"));
+    const QString source = p->Work->filePath(QStringLiteral("report.") + QFileInfo(input).suffix().toLower());
+    if (!QFile::copy(input, source)) return settle(false, input + QStringLiteral(": 読めません"));
+    p->Produced =
+        p->Work->filePath(format == RenderFormat::Pdf ? QStringLiteral("out.pdf") : QStringLiteral("out.xlsx"));
 
     QString why;
     if (!Running() && !Start(&why)) {
         unavailable_ = why;
-        return Fallback(input, output, format, error);
+        return fallback();
     }
-    switch (WaitReady(deadline, &why)) {
-    case Wait::Ready:
-        break;
-    case Wait::TimedOut:
+    // The helper reads requests once the office is ready; this one waits in the pipe until then.
+    const QString request = QStringLiteral("convert\t%1\t%2\t%3\n")
+                                .arg(QString::fromLatin1(QUrl::fromLocalFile(source).toEncoded()),
+                                     QString::fromLatin1(QUrl::fromLocalFile(p->Produced).toEncoded()), FilterOf(format));
+    helper_->write(request.toUtf8());
+    pending_ = std::move(p);
+}
+
+bool OfficeServerRenderer::Answered(int milliseconds) {
+    if (!pending_ || pending_->Done()) return true;
+    const qint64 deadline = pending_->Deadline;
+    return Await(std::min(Now() + milliseconds, deadline)) || Now() >= deadline;
+}
+
+bool OfficeServerRenderer::Finish(QString* error) {
+    if (!pending_) {
+        if (error) *error = QStringLiteral("変換が始まっていません。");
+        return false;
+    }
+    Await(pending_->Deadline);
+    // Taken out, so that it outlives Kill: its work folder goes only after the office.
+    const std::unique_ptr<Pending> taken = std::move(pending_);
+    const Pending& p = *taken;
+    if (p.Settled) {
+        if (!p.Ok && error) *error = p.Error;
+        return p.Ok;
+    }
+    if (p.Failed || (p.Ended && !ready_)) {
+        // Python, its UNO bridge or the office itself is not to be had: the one-shot conversion from now on.
+        const QString why = p.Failed ? p.FailWhy : EndedWhy();
+        Kill();
+        unavailable_ = why.isEmpty() ? QStringLiteral("LibreOffice を起動できません。") : why;
+        return Fallback(p.Input, p.Output, p.Format, error);
+    }
+    if (!p.Ended && p.Answer.isEmpty()) {
         Kill();
         if (error) *error = TimeLimitMessage(timeLimit_);
         return false;
-    case Wait::Failed:
-        // Python, its UNO bridge or the office itself is not to be had: the one-shot conversion from now on.
-        Kill();
-        unavailable_ = why;
-        return Fallback(input, output, format, error);
     }
-
-    const QString request = QStringLiteral("convert\t%1\t%2\t%3\n")
-                                .arg(QString::fromLatin1(QUrl::fromLocalFile(source).toEncoded()),
-                                     QString::fromLatin1(QUrl::fromLocalFile(produced).toEncoded()), FilterOf(format));
-    helper_->write(request.toUtf8());
-    QString line;
-    const bool answered = ReadLine(deadline, line);
-    if (!answered || line.startsWith(QStringLiteral("lost"))) {
-        const bool timedOut = !answered && Running();
-        Kill();
-        if (timedOut) {
-            if (error) *error = TimeLimitMessage(timeLimit_);
-            return false;
-        }
+    if (p.Ended || p.Answer.startsWith(QStringLiteral("lost"))) {
         // The office went away: this one conversion on its own; the next starts a new office.
-        return Fallback(input, output, format, error);
+        Kill();
+        return Fallback(p.Input, p.Output, p.Format, error);
     }
     if (idle_->interval() > 0) idle_->start();
-    if (line != QStringLiteral("ok")) {
+    if (p.Answer != QStringLiteral("ok")) {
         if (error) {
-            const QString detail = Rest(line);
+            const QString detail = Rest(p.Answer);
             *error = QStringLiteral("LibreOffice が変換できませんでした");
             *error += detail.isEmpty() ? QStringLiteral("。") : QStringLiteral(": ") + detail;
         }
         return false;
     }
-    const QFileInfo result(produced);
+    const QFileInfo result(p.Produced);
     if (!result.exists() || result.size() == 0) {
         if (error) *error = QStringLiteral("LibreOffice が変換できませんでした (出力がありません)。");
         return false;
     }
-    return CopyFileSafely(produced, output, error);
+    return CopyFileSafely(p.Produced, p.Output, error);
 }
 
 }  // namespace tavix

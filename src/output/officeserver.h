@@ -31,6 +31,15 @@ public:
     ~OfficeServerRenderer() override;
 
     bool Convert(const QString& input, const QString& output, RenderFormat format, QString* error) override;
+    // Convert in two steps, so that several offices work at once: Begin
+    // hands the file over and returns; Finish waits for the answer and gives
+    // Convert's result. One conversion at a time: each Begin has its Finish.
+    void Begin(const QString& input, const QString& output, RenderFormat format);
+    bool Finish(QString* error);
+    // A begun conversion waits for its Finish.
+    bool Busy() const { return pending_ != nullptr; }
+    // Whether Finish would not wait, after waiting up to milliseconds.
+    bool Answered(int milliseconds);
     // Starts the office without waiting for it (the template dialog opens).
     void WarmUp() override;
     // Ends the office now; the next conversion starts it again.
@@ -65,12 +74,13 @@ public:
     static QString HelperScript();
 
 private:
-    enum class Wait { Ready, TimedOut, Failed };
+    struct Pending;
     bool Start(QString* error);
-    // Waits for the helper's next line within the deadline; false on
-    // timeout or when the helper ended.
-    bool ReadLine(qint64 deadline, QString& line);
-    Wait WaitReady(qint64 deadline, QString* why);
+    // Reads the helper's lines until the begun conversion is answered, the
+    // helper has ended or the time is up (false then).
+    bool Await(qint64 until);
+    // Why the helper ended before the office was ready.
+    QString EndedWhy();
     // Whether some process of the office's group still runs.
     bool OfficeRuns() const;
     // Ends the office and the helper at once.
@@ -96,6 +106,7 @@ private:
     std::unique_ptr<LibreOfficeRenderer> oneShot_;
     QString helperErrors_;
     QString pipe_;
+    std::unique_ptr<Pending> pending_;
 };
 
 }  // namespace tavix

@@ -5,10 +5,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <new>
 #include <stdexcept>
 
 #include "output/officeprocess.h"
+#include "output/officeserver.h"
 #include "output/safefile.h"
 
 namespace tavix {
@@ -117,7 +119,9 @@ bool BuildReportWorkbook(const ReportRequest& request, ReportRenderer& renderer,
 
 namespace {
 
-bool RenderPdf(const BuiltReport& report, ReportRenderer& renderer, const QString& pdfPath, QString* error) {
+// The workbook as a file of its own for convert.
+bool WithWorkbookFile(const BuiltReport& report, const std::function<bool(const QString&, QString*)>& convert,
+                      QString* error) {
     // The report inside is the user's alone, and a killed run's copy goes at the next one.
     const std::unique_ptr<QTemporaryDir> folder = NewWorkFolder(QStringLiteral("tavix-report"));
     QTemporaryDir& work = *folder;
@@ -135,19 +139,37 @@ bool RenderPdf(const BuiltReport& report, ReportRenderer& renderer, const QStrin
         return false;
     }
     f.close();
-    return renderer.Convert(book, pdfPath, RenderFormat::Pdf, error);
+    return convert(book, error);
 }
 
-}  // namespace
-
-bool RenderReportPdf(const BuiltReport& report, ReportRenderer& renderer, const QString& pdfPath, QString* error) {
+bool WithWorkbookFileSafely(const BuiltReport& report, const std::function<bool(const QString&, QString*)>& convert,
+                            QString* error) {
     try {
-        return RenderPdf(report, renderer, pdfPath, error);
+        return WithWorkbookFile(report, convert, error);
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
     if (error) *error = QStringLiteral("帳票を作るためのメモリーが足りません。");
     return false;
+}
+
+}  // namespace
+
+bool RenderReportPdf(const BuiltReport& report, ReportRenderer& renderer, const QString& pdfPath, QString* error) {
+    return WithWorkbookFileSafely(
+        report, [&](const QString& book, QString* why) { return renderer.Convert(book, pdfPath, RenderFormat::Pdf, why); },
+        error);
+}
+
+bool BeginReportPdf(const BuiltReport& report, OfficeServerRenderer& office, const QString& pdfPath, QString* error) {
+    // The office copies the workbook into its own folder at once: this one may go right after.
+    return WithWorkbookFileSafely(
+        report,
+        [&](const QString& book, QString*) {
+            office.Begin(book, pdfPath, RenderFormat::Pdf);
+            return true;
+        },
+        error);
 }
 
 }  // namespace tavix

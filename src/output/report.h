@@ -13,6 +13,8 @@
 
 namespace tavix {
 
+class OfficeServerRenderer;
+
 struct ReportRequest {
     const Definitions* Defs = nullptr;
     const Document* Doc = nullptr;
@@ -50,5 +52,8 @@ bool BuildReportWorkbook(const ReportRequest& request, ReportRenderer& renderer,
 
 // The report's pages as a PDF file at pdfPath (written safely).
 bool RenderReportPdf(const BuiltReport& report, ReportRenderer& renderer, const QString& pdfPath, QString* error);
+// The same begun on a kept office, whose Finish then gives the result; false
+// (nothing begun) when the workbook cannot be handed over.
+bool BeginReportPdf(const BuiltReport& report, OfficeServerRenderer& office, const QString& pdfPath, QString* error);
 
 }  // namespace tavix

@@ -1,6 +1,7 @@
 # tavix-cli print DOC... --template T -o FOLDER: every document prints as
-# NAME.pdf through the one LibreOffice kept for the run; a document that
-# cannot be read is named, the others still print, and the status says so.
+# NAME.pdf through the offices kept for the run, reported in the documents'
+# order whichever office finishes first; a document that cannot be read is
+# named, the others still print, and the status says so.
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT}/pdf)
 foreach(n A B C)
@@ -34,6 +35,12 @@ endforeach()
 execute_process(COMMAND pdftotext ${OUT}/pdf/見積C.pdf - OUTPUT_VARIABLE text)
 if(NOT text MATCHES "株式会社サンプル内装")
   message(FATAL_ERROR "見積C.pdf lacks the company: ${text}")
+endif()
+string(FIND "${out}" "見積A.pdf" a)
+string(FIND "${out}" "見積B.pdf" b)
+string(FIND "${out}" "見積C.pdf" c)
+if(NOT a LESS b OR NOT b LESS c)
+  message(FATAL_ERROR "not in the documents' order: ${out}")
 endif()
 file(GLOB left ${OUT}/pdf/*)
 list(LENGTH left n)

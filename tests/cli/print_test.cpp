@@ -258,6 +258,92 @@ TEST(CliPrint, AValueXmlCannotCarryIsReplacedWithAWarningNamingWhereItStands) {
     ASSERT_TRUE(book.Load(out, &error)) << error;
 }
 
+// Many documents to PDF through two kept offices whose helper is a stand-in
+// that hands the workbook back as the "PDF": the first office answers only
+// once the second has converted, yet the lines come in the documents' order,
+// a failed document in its place, and each file holds its own document.
+TEST(CliPrint, ManyPdfsFromOfficesSideBySideAreReportedInTheDocumentsOrder) {
+    EnsureQtApplication();
+    std::ostringstream quiet;
+    std::istringstream in;
+    Context ctx;
+    ctx.folder = SampleDir;
+    ctx.out = ctx.err = &quiet;
+    ctx.in = &in;
+    auto inst = LoadInstallation(ctx);
+    ASSERT_TRUE(inst) << quiet.str();
+    const TClassDef& cat = inst->Defs().Defs.ClassDef;
+    const int name = ColumnIndex(cat, "品名");
+    ASSERT_GT(name, 0);
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("out"));
+    QStringList args{"--folder", QString::fromStdString(SampleDir), "print"};
+    for (const char* n : {"A", "ない", "B", "C"}) {
+        const QString path = dir.filePath(QStringLiteral("見積%1.rsf").arg(QString::fromUtf8(n)));
+        args << path;
+        if (std::string(n) == "ない") continue;
+        Document doc;
+        TRecordData header;
+        ASSERT_TRUE(ReadDocument(SampleDoc, doc, header, cat).ok);
+        LinkRecords(doc);
+        doc.TopSheets().front()->Rows->SetValues(name, std::string("文書") + n + "の工事");
+        ASSERT_TRUE(WriteDocument(doc, header, cat, path.toStdString()).ok);
+    }
+    const QString out = dir.filePath("out");
+    args << "--template" << QString::fromStdString(SampleTemplate) << "-o" << out;
+
+    const QString served = dir.filePath("second-served");
+    const QString helper = dir.filePath("python");
+    QFile script(helper);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    // Started as: python -c SCRIPT SOFFICE PROFILE PIPE; the second office's profile ends in -2.
+    script.write(QStringLiteral(
+                     "#!/usr/bin/python3\n"
+                     "import os, sys, time, shutil, urllib.parse\n"
+                     "second = sys.argv[4].endswith('-2')\n"
+                     "path = lambda url: urllib.parse.unquote(urllib.parse.urlparse(url).path)\n"
+                     "print('ready', flush=True)\n"
+                     "for line in sys.stdin:\n"
+                     "    kind, src, dst, name = line.rstrip('\\n').split('\\t')\n"
+                     "    for i in range(400):\n"
+                     "        if second or os.path.exists('%1'): break\n"
+                     "        time.sleep(0.05)\n"
+                     "    shutil.copy(path(src), path(dst))\n"
+                     "    if second: open('%1', 'w').close()\n"
+                     "    print('ok', flush=True)\n")
+                     .arg(served)
+                     .toUtf8());
+    script.close();
+    ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CACHE_HOME", dir.filePath("cache"));
+    env.insert("TAVIX_PYTHON", helper);
+    QProcess cli;
+    cli.setProcessEnvironment(env);
+    cli.start(TAVIX_CLI_PROGRAM, args);
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    const std::string err = cli.readAllStandardError().toStdString();
+    EXPECT_EQ(cli.exitCode(), 1) << err;
+    const std::string o = out.toStdString();
+    EXPECT_EQ(cli.readAllStandardOutput().toStdString(),
+              o + "/見積A.pdf: 6 ページ (表紙 1)\n" + o + "/見積B.pdf: 6 ページ (表紙 1)\n" + o +
+                  "/見積C.pdf: 6 ページ (表紙 1)\n");
+    EXPECT_NE(err.find("見積ない.rsf"), std::string::npos) << err;
+    EXPECT_NE(err.find("4 文書のうち 1 文書を印刷できませんでした"), std::string::npos) << err;
+    EXPECT_TRUE(QFileInfo::exists(served)) << "the second office converted";
+    for (const char* n : {"A", "B", "C"}) {
+        ZipParts parts;
+        std::string error;
+        ASSERT_TRUE(parts.Read(o + "/見積" + n + ".pdf", &error)) << n << ": " << error;
+        std::string all;
+        for (const std::string& part : parts.Names) all += parts.Bytes.at(part);
+        for (const char* m : {"A", "B", "C"})
+            EXPECT_EQ(all.find(std::string("文書") + m + "の工事") != std::string::npos, std::string(m) == n)
+                << n << " holds " << m;
+    }
+}
+
 // tavix-cli ended while the office renders, however it is ended: nothing of
 // the office runs on, and the next print removes the folder it left.
 TEST(CliPrint, AnEndedRunTakesItsOfficeWithItAndTheNextPrintClearsItsFolder) {

@@ -94,5 +94,66 @@ TEST_F(OfficeServerTest, AHelperThatNeverAnswersIsStoppedAtTheTimeLimit) {
     EXPECT_EQ(fallback.Calls, 0);
 }
 
+// A helper that converts by copying the workbook: the first only once the
+// second has converted, so the first's answer cannot come before the second
+// office got its file.
+QString CopyingHelper(const QString& waitFor, const QString& signal) {
+    return QStringLiteral(
+               "import os, sys, time, shutil, urllib.parse\n"
+               "print('ready', flush=True)\n"
+               "for line in sys.stdin:\n"
+               "    kind, src, out, name = line.rstrip('\\n').split('\\t')\n"
+               "    path = lambda url: urllib.parse.unquote(urllib.parse.urlparse(url).path)\n"
+               "    wait, signal = %1, %2\n"
+               "    for i in range(200):\n"
+               "        if not wait or os.path.exists(wait): break\n"
+               "        time.sleep(0.05)\n"
+               "    shutil.copy(path(src), path(out))\n"
+               "    if signal: open(signal, 'w').close()\n"
+               "    print('ok' if not wait or os.path.exists(wait) else 'error never served', flush=True)\n")
+        .arg(waitFor.isEmpty() ? QStringLiteral("''") : QStringLiteral("'%1'").arg(waitFor),
+             signal.isEmpty() ? QStringLiteral("''") : QStringLiteral("'%1'").arg(signal));
+}
+
+TEST_F(OfficeServerTest, BegunConversionsOfTwoOfficesRunSideBySide) {
+    if (!HavePython()) GTEST_SKIP() << "needs /usr/bin/python3";
+    const QString served = dir.filePath("second-served");
+    OfficeServerRenderer first(dir.filePath("profile-1")), second(dir.filePath("profile-2"));
+    first.SetHelperScript(CopyingHelper(served, {}));
+    second.SetHelperScript(CopyingHelper({}, served));
+    for (OfficeServerRenderer* office : {&first, &second}) {
+        office->SetPython("/usr/bin/python3");
+        office->SetFallback(&fallback);
+        office->SetIdleTime(0);
+        office->SetTimeLimit(30000);
+    }
+    QFile in(input);
+    ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+    in.write("workbook bytes");
+    in.close();
+    const QString out1 = dir.filePath("out1.pdf"), out2 = dir.filePath("out2.pdf");
+
+    first.Begin(input, out1, RenderFormat::Pdf);
+    EXPECT_TRUE(first.Busy());
+    EXPECT_FALSE(first.Answered(100)) << "the first waits for the second";
+    second.Begin(input, out2, RenderFormat::Pdf);
+    QString error;
+    EXPECT_TRUE(second.Finish(&error)) << error.toStdString();
+    EXPECT_TRUE(first.Answered(10000));
+    EXPECT_TRUE(first.Finish(&error)) << error.toStdString();
+    EXPECT_FALSE(first.Busy());
+    EXPECT_FALSE(second.Busy());
+    for (const QString& out : {out1, out2}) {
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << out.toStdString();
+        EXPECT_EQ(f.readAll(), QByteArray("workbook bytes"));
+    }
+    EXPECT_EQ(fallback.Calls, 0);
+    EXPECT_EQ(first.Starts(), 1);
+    // Finish without Begin says so.
+    EXPECT_FALSE(first.Finish(&error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
 }  // namespace
 }  // namespace tavix
