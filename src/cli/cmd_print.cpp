@@ -293,6 +293,7 @@ int Print(Context& ctx, const std::vector<std::string>& args) {
             }
             if (!busy && next >= total) break;
         }
+        for (auto& office : offices) office->StopSoon();
     } else {
         // One document pays one office start either way; several workbooks
         // share an office for old template formats.
