@@ -324,10 +324,26 @@ ReadResult ReadDocument(const std::string& path, Document& doc, TRecordData& hea
     // Temporaries of saves of this file that were killed go; a copy that is
     // the only whole version of an interrupted save stays and is pointed out.
     const StaleCleanup stale = CleanStaleTemporaries(path);
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
+    // Opened without blocking and checked before reading: a named pipe or a
+    // device would otherwise hold the reader until someone writes to it.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool opened = fd >= 0;
+        const int err = errno;
+        if (opened) close(fd);
         ReadResult r;
-        r.error = "ファイルを開けません: " + path + ": " + std::strerror(errno);
+        r.error = "ファイルを開けません: " + path + ": " +
+                  (opened && !S_ISREG(st.st_mode) ? std::string("通常のファイルではありません") : std::strerror(err));
+        return r;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* f = fdopen(fd, "rb");
+    if (!f) {
+        const int err = errno;
+        close(fd);
+        ReadResult r;
+        r.error = "ファイルを開けません: " + path + ": " + std::strerror(err);
         return r;
     }
     DocumentReader reader(doc, header, classDef);

@@ -542,6 +542,24 @@ TEST(DocumentFile, MissingFileIsAnError) {
     EXPECT_TRUE(doc.DataList.empty());
 }
 
+// A named pipe or a folder given as a document is refused at once, naming
+// the path; a pipe would otherwise wait for a writer for ever.
+TEST(DocumentFile, OnlyRegularFilesAreRead) {
+    TempDir dir;
+    const std::string pipe = dir.File("pipe.rsf");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string folder = dir.File("folder.rsf");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    for (const std::string& path : {pipe, folder}) {
+        Document doc;
+        TRecordData header;
+        ReadResult r = ReadDocument(path, doc, header, TClassDef{});
+        EXPECT_FALSE(r.ok) << path;
+        EXPECT_EQ(r.error, "ファイルを開けません: " + path + ": 通常のファイルではありません");
+        EXPECT_TRUE(doc.DataList.empty()) << path;
+    }
+}
+
 // Ten thousand levels of breakdowns are written and read back without
 // exhausting the stack.
 TEST(DocumentFile, DeepBreakdownsRoundTrip) {
