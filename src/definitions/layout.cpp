@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cstdio>
 
+#include "engine/errortext.h"
 #include "engine/asciitext.h"
 #include "engine/catalogue.h"
 #include "engine/encoding.h"
@@ -424,7 +425,7 @@ Layout ReadLayout(const std::string& path, const Definitions& defs) {
     Layout layout;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
-        layout.Error = "cannot open the layout file " + path + ": " + std::strerror(errno);
+        layout.Error = "レイアウトファイルを開けません: " + path + ": " + SystemErrorText(errno);
         return layout;
     }
     std::string content;
@@ -435,7 +436,7 @@ Layout ReadLayout(const std::string& path, const Definitions& defs) {
     const int err = errno;
     std::fclose(f);
     if (failed) {
-        layout.Error = "cannot read the layout file " + path + ": " + std::strerror(err);
+        layout.Error = "レイアウトファイルを読めません: " + path + ": " + SystemErrorText(err);
         return layout;
     }
     return ParseLayout(content, path, defs);
