@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,12 +38,17 @@ Definitions Fixed() {
     return d;
 }
 
-// Read, link and walk as the editor does; the bytes a save would write.
-std::string ReadAndWrite(std::string_view bytes, const Definitions& defs, int* records = nullptr) {
+// Read, link and walk as the editor does; the bytes a save would write, or
+// nothing for bytes that are no document.
+std::optional<std::string> ReadAndWrite(std::string_view bytes, const Definitions& defs, int* records = nullptr) {
     Document doc;
     TRecordData header;
     const ReadResult r = ReadDocumentText(bytes, doc, header, defs.ClassDef);
-    Check(r.ok, "reading from memory cannot fail");
+    if (!r.ok) {
+        Check(!r.error.empty(), "a refusal without its reason");
+        Check(doc.DataList.empty(), "a refused file left records");
+        return std::nullopt;
+    }
     Check(r.records == static_cast<int>(doc.DataList.size()), "record count");
     for (const auto& rec : doc.DataList) Check(rec->Seq != 0, "a record without Seq was kept");
     LinkRecords(doc);
@@ -78,8 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Definitions* both[] = {&fixed, &own};
     for (const Definitions* defs : both) {
         int written = 0, again = 0;
-        const std::string first = ReadAndWrite(bytes, *defs, &written);
-        const std::string second = ReadAndWrite(first, *defs, &again);
+        const std::optional<std::string> first = ReadAndWrite(bytes, *defs, &written);
+        if (!first) continue;
+        const std::optional<std::string> second = ReadAndWrite(*first, *defs, &again);
+        Check(second.has_value(), "a saved file is refused");
         Check(written == again, "a saved record was lost on reading it back");
         Check(first == second, "a second save changed the file");
     }

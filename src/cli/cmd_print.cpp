@@ -4,6 +4,7 @@
 // the others still print.
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
 #include <map>
@@ -237,8 +238,10 @@ int Print(Context& ctx, const std::vector<std::string>& args) {
     if (pdf && total > 1) {
         // LibreOffice spends most of a document's time on its sheets, one
         // after the other; kept offices side by side share the documents.
+        // On a single processor they would only take turns.
+        const int count = std::min({KeptOffices, total, std::max(1, QThread::idealThreadCount())});
         std::vector<std::unique_ptr<OfficeServerRenderer>> offices;
-        for (int k = 0; k < std::min(KeptOffices, total); ++k) {
+        for (int k = 0; k < count; ++k) {
             QString profile = LibreOfficeRenderer::DefaultProfileFolder();
             if (k > 0) profile += QStringLiteral("-%1").arg(k + 1);
             offices.push_back(std::make_unique<OfficeServerRenderer>(profile));
@@ -293,6 +296,7 @@ int Print(Context& ctx, const std::vector<std::string>& args) {
             }
             if (!busy && next >= total) break;
         }
+        for (auto& office : offices) office->StopSoon();
     } else {
         // One document pays one office start either way; several workbooks
         // share an office for old template formats.

@@ -12,7 +12,7 @@ using tavix::cli::CommandEntry;
 
 const CommandEntry Commands[] = {
     {"dump", "dump FILE [--formatted]", tavix::cli::Dump},
-    {"check", "check", tavix::cli::Check},
+    {"check", "check [DOC]...", tavix::cli::Check},
     {"new", "new OUT [--template FILE] [--param NAME=VALUE]...", tavix::cli::New},
     {"recalc", "recalc IN [-o OUT]", tavix::cli::RecalcFile},
     {"eval", "eval [--row NAME=VALUE]... FORMULA", tavix::cli::Eval},

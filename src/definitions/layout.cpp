@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cstdio>
 
+#include "engine/errortext.h"
 #include "engine/asciitext.h"
 #include "engine/catalogue.h"
 #include "engine/encoding.h"
@@ -113,7 +114,7 @@ public:
     void Run(std::string_view content) {
         if (content.substr(0, Utf8Bom.size()) == Utf8Bom) {
             Report(1, LayoutProblem::Severity::Warning,
-                   "the file starts with a UTF-8 byte order mark; layout files are CP932 (mark skipped)");
+                   "ファイルの先頭に UTF-8 のバイト順マークがあります。レイアウトファイルは CP932 です (マークは読み飛ばしました)");
             content.remove_prefix(Utf8Bom.size());
         }
         const std::vector<std::string_view> lines = SplitLines(content);
@@ -128,14 +129,14 @@ public:
         for (int k = 0; k < 3; ++k)
             if (excess_[k].Unlisted)
                 Report(excess_[k].FirstUnlistedLine, LayoutProblem::Severity::Warning,
-                       "from here on " + std::to_string(excess_[k].Unlisted) + " more controls in section " +
-                           sections[k] + " are ignored as well");
+                       "ここから先のセクション " + std::string(sections[k]) + " のコントロール " +
+                           std::to_string(excess_[k].Unlisted) + " 個も無視しました");
         if (!lines.empty()) {
             line_ = static_cast<int>(lines.size());
             const LineTokens last = Tokens(lines.back(), false);
             if (last.Count > 0 && !IsEnd(last))
                 Report(line_, LayoutProblem::Severity::Warning,
-                       "the last line of the file is never read; end the file with an \"end\" line");
+                       "ファイルの最後の行は読まれません。ファイルは \"end\" の行で終えてください");
         }
     }
 
@@ -151,11 +152,11 @@ private:
     LineTokens Tokens(std::string_view raw, bool report = true) {
         text_.clear();
         if (!decoder_.Decode(raw, text_) && report)
-            Warning("bytes that are not CP932 were read as U+FFFD");
+            Warning("CP932 でないバイトを U+FFFD として読みました");
         LineTokens t;
         if (!tokenizer_.StartTokens(text_) && report)
-            Warning("line longer than " + std::to_string(MaxFormulaLength) + " characters; only its first " +
-                    std::to_string(MaxFormulaLength) + " characters are read");
+            Warning("行が " + std::to_string(MaxFormulaLength) + " 文字を超えています。先頭の " +
+                    std::to_string(MaxFormulaLength) + " 文字だけを読みました");
         while (t.Count < 4) {
             Token tok = tokenizer_.NextToken();
             if (tok.Kind == tk::End) break;
@@ -179,7 +180,7 @@ private:
 
     void InterpretTop(const LineTokens& t) {
         if (!IsBegin(t)) {
-            Notice("line outside any section skipped");
+            Notice("セクションの外の行を読み飛ばしました");
             return;
         }
         const std::string name = AsciiLowered(t.First[1].Text);
@@ -190,7 +191,7 @@ private:
         } else if (name == "list") {
             list_ = &out_.ListCtrls;
         } else {
-            Notice("unknown section \"" + t.First[1].Text + "\" skipped");
+            Notice("不明なセクション \"" + t.First[1].Text + "\" を読み飛ばしました");
             return;
         }
         sectionName_ = name;
@@ -203,7 +204,7 @@ private:
             return;
         }
         if (!IsBegin(t)) {
-            Notice("line outside any control skipped");
+            Notice("コントロールの外の行を読み飛ばしました");
             return;
         }
         const std::string kind = AsciiLowered(t.First[1].Text);
@@ -212,8 +213,8 @@ private:
         else if (kind == "edit") code = '1';
         else if (kind == "static" || kind == "col") code = '2';
         else {
-            Notice("unknown control kind \"" + t.First[1].Text +
-                   "\": nothing is created, and the next \"end\" line closes the section " + sectionName_);
+            Notice("不明なコントロールの種類 \"" + t.First[1].Text + "\": 何も作られず、次の \"end\" の行でセクション " +
+                   sectionName_ + " が閉じます");
             return;
         }
         control_ = TCtrl{};
@@ -230,20 +231,18 @@ private:
         }
         if (IsBegin(t)) {
             // "begin" is no property name, so even a longer begin line does nothing here.
-            Notice("\"begin\" inside the control opened on line " + std::to_string(controlLine_) +
-                   " skipped (is its \"end\" missing?)");
+            Notice(std::to_string(controlLine_) + " 行目で始まったコントロールの中の \"begin\" を読み飛ばしました (\"end\" が抜けていませんか)");
         } else if (t.Count >= 3) {
             SetProperty(AsciiLowered(t.First[0].Text), t.First[0].Text, t.First[2].Text);
         } else {
             const char quote = QuoteThatEndedTokens(Utf8Prefix(text_, MaxFormulaLength));
             if (quote == 'E') {
-                Notice("an empty quoted value ends the line; the line is skipped");
+                Notice("空の引用符の値で行が終わっています。この行は読み飛ばしました");
             } else if (quote) {
-                Warning(std::string("the value opened with ") + quote + " has no closing " +
-                        (quote == '[' ? ']' : quote) + "; the line is skipped");
+                Warning(std::string(1, quote) + " で始まる値に閉じる " + (quote == '[' ? ']' : quote) +
+                        " がありません。この行は読み飛ばしました");
             } else {
-                Notice("line of " + std::to_string(t.Count) + " token" + (t.Count == 1 ? "" : "s") +
-                       " inside a control skipped");
+                Notice("コントロールの中の語が " + std::to_string(t.Count) + " 個の行を読み飛ばしました");
             }
         }
     }
@@ -253,17 +252,17 @@ private:
             const int c = defs_.ColumnIndex(control_.Field);
             if (c == 0 && defs_.ClassDef.Columns[0].FieldName != control_.Field)
                 Report(controlLine_, LayoutProblem::Severity::Notice,
-                       (control_.Field.empty() ? std::string("edit control without a field")
-                                               : "field \"" + control_.Field + "\" is not in the column catalogue") +
-                           "; it addresses the first column, " + defs_.ClassDef.Columns[0].FieldName);
+                       (control_.Field.empty() ? std::string("field のない edit コントロールです")
+                                               : "field \"" + control_.Field + "\" は列の一覧にありません") +
+                           "。最初の列 " + defs_.ClassDef.Columns[0].FieldName + " を指します");
         }
         if (static_cast<int>(list_->size()) >= MaxLayoutControls) {
             Excess& e = excess_[ListNumber()];
             if (e.Listed < ListedExcess) {
                 ++e.Listed;
                 Report(controlLine_, LayoutProblem::Severity::Warning,
-                       "more than " + std::to_string(MaxLayoutControls) + " controls in section " + sectionName_ +
-                           "; this control is ignored");
+                       "セクション " + sectionName_ + " のコントロールが " + std::to_string(MaxLayoutControls) +
+                           " 個を超えています。このコントロールは無視しました");
             } else if (e.Unlisted++ == 0) {
                 e.FirstUnlistedLine = controlLine_;
             }
@@ -281,12 +280,12 @@ private:
             field = static_cast<T>(v);
             return;
         case ParseInt::NotInteger:
-            Warning(name + ": \"" + value + "\" is not an integer; property ignored" +
-                    (value == "-" || value == "+" ? " (write a signed number in quotes, such as '-5')" : ""));
+            Warning(name + ": \"" + value + "\" は整数ではありません。このプロパティは無視しました" +
+                    (value == "-" || value == "+" ? " (符号付きの数は '-5' のように引用符で囲んでください)" : ""));
             return;
         case ParseInt::OutOfRange:
-            Warning(name + ": " + value + " is outside " + std::to_string(low) + " to " + std::to_string(high) +
-                    "; property ignored");
+            Warning(name + ": " + value + " は " + std::to_string(low) + " から " + std::to_string(high) +
+                    " の範囲の外です。このプロパティは無視しました");
             return;
         }
     }
@@ -324,7 +323,7 @@ private:
         else if (name == "text") c.Text = value;
         else if (name == "calc") c.Calc = value;
         else if (name == "caption") c.Caption = value;
-        else Notice("unknown property \"" + written + "\" skipped");
+        else Notice("不明なプロパティ \"" + written + "\" を読み飛ばしました");
     }
 
     // Excess controls of one list: the first few are reported one by one.
@@ -402,14 +401,14 @@ bool TextUnreadable(const TCtrl& c) {
 
 std::string ColourText(int32_t v) {
     if (v == BtnFaceColor) return "btnface";
-    if (IsSystemColour(v)) return "system colour " + std::to_string(static_cast<uint32_t>(v) & 0xFFu);
+    if (IsSystemColour(v)) return "システムカラー " + std::to_string(static_cast<uint32_t>(v) & 0xFFu);
     return std::to_string(v);
 }
 
 std::string ProblemText(const LayoutProblem& p) {
     std::string s = p.File;
     if (p.Line > 0) s += ":" + std::to_string(p.Line);
-    s += p.Level == LayoutProblem::Severity::Warning ? ": warning: " : ": note: ";
+    s += p.Level == LayoutProblem::Severity::Warning ? ": 警告: " : ": 注意: ";
     s += p.Message;
     return s;
 }
@@ -424,7 +423,7 @@ Layout ReadLayout(const std::string& path, const Definitions& defs) {
     Layout layout;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
-        layout.Error = "cannot open the layout file " + path + ": " + std::strerror(errno);
+        layout.Error = "レイアウトファイルを開けません: " + path + ": " + SystemErrorText(errno);
         return layout;
     }
     std::string content;
@@ -435,7 +434,7 @@ Layout ReadLayout(const std::string& path, const Definitions& defs) {
     const int err = errno;
     std::fclose(f);
     if (failed) {
-        layout.Error = "cannot read the layout file " + path + ": " + std::strerror(err);
+        layout.Error = "レイアウトファイルを読めません: " + path + ": " + SystemErrorText(err);
         return layout;
     }
     return ParseLayout(content, path, defs);

@@ -1,7 +1,9 @@
 #include "definitions/tablemodel.h"
 
 #include "definitions/database.h"
+#include "definitions/enginetext.h"
 #include "definitions/sqlnames.h"
+#include "engine/entry.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -37,6 +39,23 @@ bool IsNumericType(int id) {
 }
 
 bool IsIntegerType(int id) { return IsNumericType(id) && id != QMetaType::Double && id != QMetaType::Float; }
+
+// A number typed as people type it ("１２３４", "1,650", "¥980") as the plain
+// number the column takes; anything else as typed.
+QString NumberText(const QString& typed) { return ToQString(NumberEntry(ToEngineText(typed.trimmed()))); }
+
+// SQLite keeps any value in any column unless the table is declared STRICT.
+bool SqliteTableIsStrict(const QSqlDatabase& db, const QString& table) {
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"))) return false;
+    q.addBindValue(table);
+    if (!q.exec() || !q.next()) return false;
+    const QString sql = q.value(0).toString();
+    const qsizetype close = sql.lastIndexOf(u')');
+    return close >= 0 &&
+           sql.mid(close + 1).contains(QRegularExpression(QStringLiteral("\\bSTRICT\\b"),
+                                                          QRegularExpression::CaseInsensitiveOption));
+}
 
 // Digits of the mantissa that a double must carry: leading zeros do not count.
 int SignificantDigits(const QString& number) {
@@ -254,6 +273,7 @@ bool TTableModel::Open(const QSqlDatabase& db, const QString& sourceTable, const
     // Reading by key leaves no statement open between blocks, so writes in
     // between cannot disturb the reading (SQLite).
     keyset_ = sqlite && keyKind_ != KeyKind::None;
+    looseTypes_ = sqlite && !SqliteTableIsStrict(db_, sourceTable);
     open_ = true;
     const bool ok = StartReading();
     if (!ok) {
@@ -279,6 +299,7 @@ void TTableModel::Close() {
     rowidName_.clear();
     keyColumns_.clear();
     keyset_ = false;
+    looseTypes_ = false;
     lastFetchedKey_.clear();
     atEnd_ = true;
     open_ = false;
@@ -558,8 +579,8 @@ QVariant TTableModel::BindValue(int column, const std::optional<QString>& text) 
     const QSqlField field = record_.field(column);
     const QMetaType type = field.metaType();
     if (!text || text->isEmpty()) return QVariant(type);
-    const QString t = text->trimmed();
     const int id = type.id();
+    const QString t = IsNumericType(id) ? NumberText(*text) : text->trimmed();
     bool ok = false;
     if (IsIntegerType(id)) {
         const qlonglong v = t.toLongLong(&ok);
@@ -583,7 +604,22 @@ QVariant TTableModel::BindValue(int column, const std::optional<QString>& text) 
         const QTime d = QTime::fromString(t, Qt::ISODate);
         if (d.isValid()) return d;
     }
-    return *text;
+    return IsNumericType(id) ? t : *text;
+}
+
+// Where the database would keep a text in a numeric column (formulas reading
+// the master value would take it for 0), the first such value, said as the
+// database's own refusals are.
+QString TTableModel::NonNumberProblem(const QList<int>& changed) const {
+    if (!looseTypes_) return QString();
+    for (int c : changed) {
+        if (!IsNumericType(record_.field(c).metaType().id()) || !edits_[c] || edits_[c]->isEmpty()) continue;
+        const QVariant bound = BindValue(c, edits_[c]);
+        if (bound.typeId() == QMetaType::QString && ReadsAsNoNumber(ToEngineText(bound.toString())))
+            return record_.fieldName(c) + QStringLiteral(" に ") + Quoted(*edits_[c]) +
+                   QStringLiteral(" は入力できません。数値を入力してください。");
+    }
+    return QString();
 }
 
 bool TTableModel::Fail(const QString& text, const QSqlError& error) {
@@ -698,6 +734,11 @@ bool TTableModel::Submit() {
     lastError_ = QSqlError();
     lastErrorText_.clear();
     lastErrorDetail_.clear();
+    if (const QString problem = NonNumberProblem(changed); !problem.isEmpty())
+        return Fail((pendingNew_ ? QStringLiteral("テーブル「%1」に行を追加できません。")
+                                 : QStringLiteral("テーブル「%1」の行を保存できません。"))
+                        .arg(table_) +
+                    u'\n' + problem);
     if (!Begin()) return false;
 
     Row& row = rows_[size_t(r)];

@@ -137,6 +137,7 @@ private:
     Row RowFrom(const QSqlQuery& q) const;
     bool ReadRow(const QList<QVariant>& key, Row& row, bool& found);
     QVariant BindValue(int column, const std::optional<QString>& text) const;
+    QString NonNumberProblem(const QList<int>& changed) const;
     QString CellText(int row, int column) const;
     bool CellEditable(int row, int column) const;
     bool Fail(const QString& text, const QSqlError& error = QSqlError());
@@ -156,6 +157,7 @@ private:
     QString rowidName_;
     QList<int> keyColumns_;
     bool keyset_ = false;  // SQLite: each block by key; otherwise one open cursor
+    bool looseTypes_ = false;  // SQLite without STRICT: any value goes into any column
     QSqlQuery cursor_;
     QList<QVariant> lastFetchedKey_;
     bool atEnd_ = true;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <unordered_map>
 
+#include "engine/errortext.h"
 #include "engine/encoding.h"
 #include "engine/numbertext.h"
 #include "engine/safefile.h"
@@ -155,6 +156,19 @@ public:
         text_.clear();
         // Bytes that do not decode are kept, to be written back as they were.
         bool clean = utf8_ ? SanitizeUtf8(raw, text_, true) : decoder_.Decode(raw, text_, true);
+        // A file saved as UTF-8 by another editor, without the mark: read as
+        // CP932 its column names would match nothing, and every value would
+        // be lost with the next save.
+        // Short Japanese names may decode either way: then the reading that
+        // finds more of the catalogue's columns wins.
+        if (lineNo == 1 && !utf8_ && HasHighByte(raw)) {
+            std::string asUtf8;
+            if (SanitizeUtf8(raw, asUtf8, true) && (!clean || KnownColumns(asUtf8) > KnownColumns(text_))) {
+                utf8_ = true;
+                text_ = std::move(asUtf8);
+                clean = true;
+            }
+        }
         if (!clean && firstBad_ == 0) firstBad_ = lineNo;
         if (lineNo == 1) {
             Header();
@@ -164,10 +178,36 @@ public:
         Record();
     }
 
+    static bool HasHighByte(std::string_view raw) {
+        for (char c : raw)
+            if (static_cast<unsigned char>(c) >= 0x80) return true;
+        return false;
+    }
+
+    // How many names of a header line are catalogue columns.
+    int KnownColumns(std::string_view line) {
+        SplitFields(line, fields_);
+        int known = 0;
+        for (std::string_view name : fields_)
+            for (const TClass& c : classDef_.Columns)
+                if (c.FieldName == name) {
+                    ++known;
+                    break;
+                }
+        return known;
+    }
+
     ReadResult Finish() {
         // A file without a first line still replaces the names: with none.
         if (!headerSeen_) header_.Names.clear();
         ReadResult r;
+        // Without SEQ no line could become a record: not a document at all
+        // (a binary file, a text of another kind), which reading as an empty
+        // one would let a save overwrite.
+        if (headerSeen_ && fixed_[fSeq] < 0) {
+            r.error = "文書ファイルではありません (1 行目の見出しに SEQ の欄がありません)";
+            return r;
+        }
         r.ok = true;
         r.firstBadLine = firstBad_;
         r.utf8 = utf8_;
@@ -334,7 +374,7 @@ ReadResult ReadDocument(const std::string& path, Document& doc, TRecordData& hea
         if (opened) close(fd);
         ReadResult r;
         r.error = "ファイルを開けません: " + path + ": " +
-                  (opened && !S_ISREG(st.st_mode) ? std::string("通常のファイルではありません") : std::strerror(err));
+                  (opened && !S_ISREG(st.st_mode) ? std::string("通常のファイルではありません") : SystemErrorText(err));
         return r;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -343,7 +383,7 @@ ReadResult ReadDocument(const std::string& path, Document& doc, TRecordData& hea
         const int err = errno;
         close(fd);
         ReadResult r;
-        r.error = "ファイルを開けません: " + path + ": " + std::strerror(err);
+        r.error = "ファイルを開けません: " + path + ": " + SystemErrorText(err);
         return r;
     }
     DocumentReader reader(doc, header, classDef);
@@ -356,7 +396,7 @@ ReadResult ReadDocument(const std::string& path, Document& doc, TRecordData& hea
         size_t got = std::fread(buf.data(), 1, buf.size(), f);
         if (got < buf.size() && std::ferror(f)) {
             failed = true;
-            error = "ファイルを読めません: " + path + ": " + std::strerror(errno);
+            error = "ファイルを読めません: " + path + ": " + SystemErrorText(errno);
             break;
         }
         bool eof = got < buf.size();
@@ -366,6 +406,7 @@ ReadResult ReadDocument(const std::string& path, Document& doc, TRecordData& hea
     }
     std::fclose(f);
     ReadResult r = reader.Finish();
+    if (!r.ok) r.error = "ファイルを読めません: " + path + ": " + r.error;
     if (failed) {
         r.ok = false;
         r.error = error;

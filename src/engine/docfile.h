@@ -43,7 +43,7 @@ struct ReadResult {
     bool ok = false;
     std::string error;       // why the file could not be read
     int firstBadLine = 0;    // first line (1-based) with bytes that are not text; 0 none
-    bool utf8 = false;       // the file carried a UTF-8 byte-order mark
+    bool utf8 = false;       // read as UTF-8: the file carried its byte-order mark, or its first line was UTF-8
     int records = 0;         // records appended
     std::string warning;     // e.g. where the copy of an interrupted save lies
 };

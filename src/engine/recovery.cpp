@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/errortext.h"
 #include "engine/safefile.h"
 
 namespace tavix {
@@ -60,12 +61,12 @@ bool CheckFolder(const std::string& path, bool make, std::string* error) {
         size_t pos = 0;
         while ((pos = path.find('/', pos + 1)) != std::string::npos) {
             const std::string at = path.substr(0, pos);
-            if (mkdir(at.c_str(), 0700) != 0 && errno != EEXIST) return fail(std::string("作れません: ") + std::strerror(errno));
+            if (mkdir(at.c_str(), 0700) != 0 && errno != EEXIST) return fail(std::string("作れません: ") + SystemErrorText(errno));
         }
-        if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return fail(std::string("作れません: ") + std::strerror(errno));
+        if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return fail(std::string("作れません: ") + SystemErrorText(errno));
     }
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) return fail(std::string("開けません: ") + std::strerror(errno));
+    if (lstat(path.c_str(), &st) != 0) return fail(std::string("開けません: ") + SystemErrorText(errno));
     if (S_ISLNK(st.st_mode)) return fail("シンボリックリンクです。");
     if (!S_ISDIR(st.st_mode)) return fail("フォルダではありません。");
     if (st.st_uid != geteuid())
@@ -171,7 +172,7 @@ bool RecoveryStore::Prepare(std::string* problem) const {
 
 bool RecoveryStore::WriteFile(const std::string& path, const std::string& bytes, std::string* error) const {
     auto fail = [&](int err) {
-        if (error) *error = "「" + path + "」 を書けません: " + std::strerror(err);
+        if (error) *error = "「" + path + "」 を書けません: " + SystemErrorText(err);
         return false;
     };
     const long pid = static_cast<long>(getpid());

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/errortext.h"
+
 namespace tavix {
 
 namespace {
@@ -22,7 +24,7 @@ std::atomic<unsigned> counter{0};
 
 std::string Quoted(const std::string& path) { return "「" + path + "」"; }
 
-std::string Errno(int e) { return std::strerror(e); }
+std::string Errno(int e) { return SystemErrorText(e); }
 
 void SyncDirectory(const std::string& dir) {
     const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -218,6 +218,10 @@ void OfficeServerRenderer::Kill() {
     ownProfile_.reset();
 }
 
+void OfficeServerRenderer::StopSoon() {
+    if (helper_ && helper_->state() != QProcess::NotRunning && !pending_) helper_->closeWriteChannel();
+}
+
 void OfficeServerRenderer::Stop() {
     if (helper_ && helper_->state() != QProcess::NotRunning) {
         // End of input: the helper ends the office and then itself.

@@ -44,6 +44,9 @@ public:
     void WarmUp() override;
     // Ends the office now; the next conversion starts it again.
     void Stop();
+    // Tells the office to end without waiting for it (Stop then waits), so
+    // that several offices end at once.
+    void StopSoon();
 
     // Ready for a conversion, or starting.
     bool Running() const;

@@ -103,7 +103,8 @@ while context is None:
         if office.poll() is not None:
             say("fail", "LibreOffice が終了しました (終了コード %d)" % office.returncode)
             sys.exit(1)
-        time.sleep(0.05)
+        # The first conversion waits for this: a short step.
+        time.sleep(0.01)
     except Exception as e:
         end_office()
         say("fail", e)

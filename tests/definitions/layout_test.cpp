@@ -193,7 +193,7 @@ TEST(LayoutReader, PropertyConversions) {
 
 TEST(LayoutReader, UnknownPropertyIsSkippedWithANotice) {
     const Layout l = Parse({"begin form", "begin edit", "colour = 5", "end", "end"});
-    EXPECT_TRUE(HasProblem(l, 3, Severity::Notice, "unknown property \"colour\"")) << Dump(l);
+    EXPECT_TRUE(HasProblem(l, 3, Severity::Notice, "不明なプロパティ \"colour\"")) << Dump(l);
 }
 
 // The tokenizer stops at a quote that never closes (or an empty quoted
@@ -204,11 +204,11 @@ TEST(LayoutReader, LinesCutShortByAQuoteSayWhy) {
         Severity level;
         const char* message;
     } cases[] = {
-        {"caption = '見積書", Severity::Warning, "no closing '"},
-        {"text = \"abc", Severity::Warning, "no closing \""},
-        {"field = [金額", Severity::Warning, "no closing ]"},
-        {"caption = ''", Severity::Notice, "empty quoted value"},
-        {"caption =", Severity::Notice, "line of 2 tokens"},
+        {"caption = '見積書", Severity::Warning, "閉じる ' がありません"},
+        {"text = \"abc", Severity::Warning, "閉じる \" がありません"},
+        {"field = [金額", Severity::Warning, "閉じる ] がありません"},
+        {"caption = ''", Severity::Notice, "空の引用符の値"},
+        {"caption =", Severity::Notice, "語が 2 個の行"},
     };
     for (const auto& c : cases) {
         const Layout l = Parse({"begin form", "begin label", "caption = 前", c.line, "end", "end"});
@@ -230,18 +230,18 @@ struct BadIntegerCase {
 
 TEST(LayoutReader, UnconvertibleIntegersAreIgnoredAndReportedWithTheirLine) {
     const std::vector<BadIntegerCase> cases = {
-        {"left = abc", "\"abc\" is not an integer"},
-        {"left = -10", "in quotes"},
-        {"left = 10.5", "\"10.5\" is not an integer"},
-        {"left = '1 2'", "not an integer"},
-        {"left = '0x10'", "\"0x10\" is not an integer"},
-        {"left = 99999999999", "outside"},
-        {"left = '-2147483649'", "outside"},
-        {"decimal = 200", "outside -128 to 127"},
-        {"maxlength = 256", "outside 0 to 255"},
-        {"maxlength = '-1'", "outside 0 to 255"},
-        {"backcolor = white", "not an integer"},
-        {"fontcolor = ０", "not an integer"},
+        {"left = abc", "\"abc\" は整数ではありません"},
+        {"left = -10", "引用符で囲んで"},
+        {"left = 10.5", "\"10.5\" は整数ではありません"},
+        {"left = '1 2'", "整数ではありません"},
+        {"left = '0x10'", "\"0x10\" は整数ではありません"},
+        {"left = 99999999999", "範囲の外"},
+        {"left = '-2147483649'", "範囲の外"},
+        {"decimal = 200", "-128 から 127 の範囲の外"},
+        {"maxlength = 256", "0 から 255 の範囲の外"},
+        {"maxlength = '-1'", "0 から 255 の範囲の外"},
+        {"backcolor = white", "整数ではありません"},
+        {"fontcolor = ０", "整数ではありません"},
     };
     for (const auto& bc : cases) {
         // A valid value first: the bad line must leave it in place.
@@ -283,8 +283,8 @@ TEST(LayoutReader, ControlWithoutEndAbsorbsTheFollowingLines) {
     EXPECT_EQ(l.FormCtrls[0].Caption, "見出し");
     EXPECT_EQ(l.FormCtrls[0].Left, 3);
     EXPECT_EQ(l.FormCtrls[1].Field, "金額");
-    EXPECT_TRUE(HasProblem(l, 4, Severity::Notice, "opened on line 2")) << Dump(l);
-    EXPECT_TRUE(HasProblem(l, 6, Severity::Notice, "opened on line 2")) << Dump(l);
+    EXPECT_TRUE(HasProblem(l, 4, Severity::Notice, "2 行目で始まったコントロール")) << Dump(l);
+    EXPECT_TRUE(HasProblem(l, 6, Severity::Notice, "2 行目で始まったコントロール")) << Dump(l);
 }
 
 TEST(LayoutReader, UnknownControlKindLetsItsEndCloseTheSection) {
@@ -310,10 +310,10 @@ TEST(LayoutReader, UnknownControlKindLetsItsEndCloseTheSection) {
     EXPECT_EQ(l.FormCtrls[0].Field, "品名");
     ASSERT_EQ(l.TitleCtrlCount(), 1);
     EXPECT_EQ(l.TitleCtrls[0].Field, "数量");
-    EXPECT_TRUE(HasProblem(l, 5, Severity::Notice, "unknown control kind \"button\"")) << Dump(l);
-    EXPECT_TRUE(HasProblem(l, 6, Severity::Notice, "outside any control"));
-    EXPECT_TRUE(HasProblem(l, 8, Severity::Notice, "unknown section \"edit\""));
-    EXPECT_TRUE(HasProblem(l, 9, Severity::Notice, "outside any section"));
+    EXPECT_TRUE(HasProblem(l, 5, Severity::Notice, "不明なコントロールの種類 \"button\"")) << Dump(l);
+    EXPECT_TRUE(HasProblem(l, 6, Severity::Notice, "コントロールの外の行"));
+    EXPECT_TRUE(HasProblem(l, 8, Severity::Notice, "不明なセクション \"edit\""));
+    EXPECT_TRUE(HasProblem(l, 9, Severity::Notice, "セクションの外の行"));
     EXPECT_TRUE(WithLevel(l, Severity::Warning).empty()) << Dump(l);
 }
 
@@ -333,8 +333,8 @@ TEST(LayoutReader, TopAndSectionLevelsSkipWhatTheyDoNotKnow) {
         "end",
     });
     EXPECT_EQ(l.FormCtrlCount(), 1) << Dump(l);
-    EXPECT_TRUE(HasProblem(l, 3, Severity::Notice, "unknown section \"report\""));
-    EXPECT_TRUE(HasProblem(l, 10, Severity::Notice, "outside any control"));
+    EXPECT_TRUE(HasProblem(l, 3, Severity::Notice, "不明なセクション \"report\""));
+    EXPECT_TRUE(HasProblem(l, 10, Severity::Notice, "コントロールの外の行"));
     EXPECT_EQ(l.TitleCtrlCount() + l.ListCtrlCount(), 0);
     for (const auto& p : l.Problems) EXPECT_NE(p.Line, 1) << "blank lines are not problems";
 }
@@ -345,7 +345,7 @@ TEST(LayoutReader, TheLastLineIsNeverInterpreted) {
     ASSERT_EQ(l.FormCtrlCount(), 1);
     EXPECT_EQ(l.FormCtrls[0].Left, 1);
     EXPECT_EQ(l.FormCtrls[0].Top, 0);
-    EXPECT_TRUE(HasProblem(l, 4, Severity::Warning, "last line")) << Dump(l);
+    EXPECT_TRUE(HasProblem(l, 4, Severity::Warning, "最後の行")) << Dump(l);
 
     // The usual final "end" needs no reading and is no problem.
     l = Parse({"begin form", "begin edit", "field = 金額", "end", "end"});
@@ -397,7 +397,7 @@ TEST(LayoutReader, KeepsAtMost129ControlsPerListAndWarnsAboutTheRest) {
     ASSERT_EQ(warnings.size(), 2u) << Dump(l);
     EXPECT_EQ(warnings[0].Line, 2 + 3 * MaxLayoutControls);
     EXPECT_EQ(warnings[1].Line, 2 + 3 * (MaxLayoutControls + 1));
-    EXPECT_NE(warnings[0].Message.find("more than 129 controls in section form"), std::string::npos);
+    EXPECT_NE(warnings[0].Message.find("セクション form のコントロールが 129 個を超えています"), std::string::npos);
 }
 
 // A runaway file does not bury its other problems under one line per
@@ -415,7 +415,7 @@ TEST(LayoutReader, ManyExcessControlsAreListedThenCounted) {
     const auto warnings = WithLevel(l, Severity::Warning);
     ASSERT_EQ(warnings.size(), 11u) << Dump(l);
     EXPECT_EQ(warnings[0].Line, 2 + 2 * MaxLayoutControls);
-    EXPECT_NE(warnings.back().Message.find("490 more controls"), std::string::npos) << warnings.back().Message;
+    EXPECT_NE(warnings.back().Message.find("コントロール 490 個も無視しました"), std::string::npos) << warnings.back().Message;
     EXPECT_EQ(warnings.back().Line, 2 + 2 * (MaxLayoutControls + 10));
 }
 
@@ -437,7 +437,7 @@ TEST(LayoutReader, OverlongLinesAreReportedAndReadUpToTheLimit) {
     // Characters, not bytes, count.
     EXPECT_EQ(Utf8Length(l.FormCtrls[2].Field), MaxFormulaLength - 8);
     for (int line : {3, 6, 9})
-        EXPECT_TRUE(HasProblem(l, line, Severity::Warning, "longer than 515 characters")) << line << Dump(l);
+        EXPECT_TRUE(HasProblem(l, line, Severity::Warning, "515 文字を超えています")) << line << Dump(l);
 }
 
 TEST(LayoutReader, DamagedBytesAreReportedAndDoNotStopReading) {
@@ -447,13 +447,13 @@ TEST(LayoutReader, DamagedBytesAreReportedAndDoNotStopReading) {
     const Layout l = ParseLayout(content, "T.PSF", Catalogue());
     ASSERT_EQ(l.FormCtrlCount(), 1) << Dump(l);
     EXPECT_EQ(l.FormCtrls[0].Left, 2);
-    EXPECT_TRUE(HasProblem(l, 3, Severity::Warning, "not CP932")) << Dump(l);
+    EXPECT_TRUE(HasProblem(l, 3, Severity::Warning, "CP932 でないバイト")) << Dump(l);
 }
 
 TEST(LayoutReader, ByteOrderMarkIsReportedAndSkipped) {
     const Layout l = ParseLayout("\xEF\xBB\xBF" "begin form\r\nbegin edit\r\nend\r\nend\r\n", "T.PSF", Catalogue());
     EXPECT_EQ(l.FormCtrlCount(), 1);
-    EXPECT_TRUE(HasProblem(l, 1, Severity::Warning, "byte order mark")) << Dump(l);
+    EXPECT_TRUE(HasProblem(l, 1, Severity::Warning, "バイト順マーク")) << Dump(l);
 }
 
 TEST(LayoutReader, EditFieldsOutsideTheCatalogueAreNoted) {
@@ -465,8 +465,8 @@ TEST(LayoutReader, EditFieldsOutsideTheCatalogueAreNoted) {
                             "end"});
     const auto notices = WithLevel(l, Severity::Notice);
     ASSERT_EQ(notices.size(), 2u) << Dump(l);
-    EXPECT_TRUE(HasProblem(l, 5, Severity::Notice, "\"合計\" is not in the column catalogue"));
-    EXPECT_TRUE(HasProblem(l, 8, Severity::Notice, "without a field"));
+    EXPECT_TRUE(HasProblem(l, 5, Severity::Notice, "\"合計\" は列の一覧にありません"));
+    EXPECT_TRUE(HasProblem(l, 8, Severity::Notice, "field のない edit コントロール"));
 }
 
 class LayoutFile : public ::testing::Test {
@@ -493,7 +493,7 @@ TEST_F(LayoutFile, ReadsACp932FileFromDisk) {
     EXPECT_EQ(l.FormCtrls[0].Field, "金額");
     EXPECT_EQ(l.FormCtrls[0].Caption, "合計金額");
     ASSERT_EQ(l.Problems.size(), 1u);
-    EXPECT_EQ(ProblemText(l.Problems[0]), path + ":5: warning: left: \"abc\" is not an integer; property ignored");
+    EXPECT_EQ(ProblemText(l.Problems[0]), path + ":5: 警告: left: \"abc\" は整数ではありません。このプロパティは無視しました");
 }
 
 TEST_F(LayoutFile, MissingFileOrFolderIsAFatalError) {
@@ -506,8 +506,8 @@ TEST_F(LayoutFile, MissingFileOrFolderIsAFatalError) {
 }
 
 TEST(LayoutProblemText, NamesFileLineAndLevel) {
-    EXPECT_EQ(ProblemText({"A.PSF", 3, Severity::Notice, "m"}), "A.PSF:3: note: m");
-    EXPECT_EQ(ProblemText({"A.PSF", 0, Severity::Warning, "m"}), "A.PSF: warning: m");
+    EXPECT_EQ(ProblemText({"A.PSF", 3, Severity::Notice, "m"}), "A.PSF:3: 注意: m");
+    EXPECT_EQ(ProblemText({"A.PSF", 0, Severity::Warning, "m"}), "A.PSF: 警告: m");
 }
 
 TEST(LayoutColours, TextInItsBackgroundsColourIsUnreadable) {
@@ -539,7 +539,7 @@ TEST(LayoutColours, TextInItsBackgroundsColourIsUnreadable) {
         EXPECT_EQ(TextUnreadable(l.FormCtrls[0]), c.unreadable) << c.kind << " " << ::testing::PrintToString(c.properties);
     }
     EXPECT_EQ(ColourText(BtnFaceColor), "btnface");
-    EXPECT_EQ(ColourText(static_cast<int32_t>(0x80000005u)), "system colour 5");
+    EXPECT_EQ(ColourText(static_cast<int32_t>(0x80000005u)), "システムカラー 5");
     EXPECT_EQ(ColourText(255), "255");
 }
 

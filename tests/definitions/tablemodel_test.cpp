@@ -279,6 +279,58 @@ TEST_F(TableModelTest, ARefusedRowKeepsItsInputAndTheDatabaseIsUnchanged) {
     }
 }
 
+// SQLite would keep any text in a numeric column of an ordinary table, where
+// the table reference would hand it on as a number that formulas read as 0.
+TEST_F(TableModelTest, NumericColumnsTakeNumbersAsTypedAndRefuseOtherText) {
+    Run("CREATE TABLE 単価表 (id INTEGER PRIMARY KEY, 単価 INTEGER, 率 REAL, 備考 TEXT)");
+    Run("INSERT INTO 単価表 VALUES (1, 100, 0.5, 'x')");
+    const struct {
+        int column;
+        QString typed;
+        const char* stored;  // value and storage class; null: refused
+    } cases[] = {
+        {1, "１２３４", "1234 integer"},
+        {1, " ¥1,650 ", "1650 integer"},
+        {1, "▲50,000", "-50000 integer"},
+        {2, "０．２５", "0.25 real"},
+        {3, "１２３４", "１２３４ text"},  // a text column keeps what was typed
+        {1, "abc", nullptr},
+        {1, "1,65", nullptr},
+        {2, "1２ab", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        Open("単価表");
+        const QString before = Snapshot("単価表");
+        ASSERT_TRUE(Set(0, c.column, c.typed));
+        const QString column = model_.ColumnName(c.column);
+        const QString read = QStringLiteral("SELECT %1 || ' ' || typeof(%1) FROM 単価表").arg(column);
+        if (c.stored) {
+            ASSERT_TRUE(model_.SubmitRow()) << model_.LastErrorText().toStdString();
+            EXPECT_EQ(Column(read), std::vector<QString>{QString::fromUtf8(c.stored)});
+            continue;
+        }
+        EXPECT_FALSE(model_.SubmitRow());
+        EXPECT_EQ(model_.LastErrorText(), QStringLiteral("テーブル「単価表」の行を保存できません。\n%1 に '%2' は入力できません。"
+                                                         "数値を入力してください。")
+                                              .arg(column, c.typed));
+        EXPECT_EQ(model_.PendingRow(), 0);
+        EXPECT_EQ(Cell(0, c.column), c.typed);
+        EXPECT_EQ(Snapshot("単価表"), before);
+        model_.RevertRow();
+    }
+    // A new row is refused the same way, and goes in once mended.
+    Open("単価表");
+    const int row = model_.AppendRow();
+    ASSERT_TRUE(Set(row, 1, "十"));
+    EXPECT_FALSE(model_.SubmitRow());
+    EXPECT_TRUE(model_.LastErrorText().startsWith("テーブル「単価表」に行を追加できません。\n単価 に '十' は入力できません。"))
+        << model_.LastErrorText().toStdString();
+    ASSERT_TRUE(Set(row, 1, "１０"));
+    ASSERT_TRUE(model_.SubmitRow()) << model_.LastErrorText().toStdString();
+    EXPECT_EQ(Column("SELECT count(*) FROM 単価表 WHERE 単価 = 10"), std::vector<QString>{"1"});
+}
+
 // The drivers' wordings of a refused row, read into Japanese with the row's
 // columns and values; anything else is left to the driver's own message.
 TEST(RefusedRowReason, NamesColumnAndValueInJapanese) {

@@ -509,7 +509,7 @@ TEST(DocumentFile, FailedSaveLeavesThePreviousFile) {
     // A folder that does not exist: nothing can be created, the cause is named.
     WriteResult w2 = WriteDocument(doc, BuildDefaultHeader(def), def, dir.File("no/such/x.rsf"));
     EXPECT_FALSE(w2.ok);
-    EXPECT_NE(w2.error.find("No such file"), std::string::npos) << w2.error;
+    EXPECT_NE(w2.error.find("ファイルまたはフォルダーがありません"), std::string::npos) << w2.error;
 
     // A folder the user may not write into (root may, so only as a user).
     std::string old = dir.File("old.rsf");
@@ -538,7 +538,7 @@ TEST(DocumentFile, MissingFileIsAnError) {
     TRecordData header;
     ReadResult r = ReadDocument("/nonexistent/x.rsf", doc, header, TClassDef{});
     EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.error.find("/nonexistent/x.rsf"), std::string::npos);
+    EXPECT_EQ(r.error, "ファイルを開けません: /nonexistent/x.rsf: ファイルまたはフォルダーがありません");
     EXPECT_TRUE(doc.DataList.empty());
 }
 
@@ -558,6 +558,73 @@ TEST(DocumentFile, OnlyRegularFilesAreRead) {
         EXPECT_EQ(r.error, "ファイルを開けません: " + path + ": 通常のファイルではありません");
         EXPECT_TRUE(doc.DataList.empty()) << path;
     }
+}
+
+// A file that is no document (no SEQ to make a record of) is refused, so that
+// a save cannot put an empty document in its place; an empty file is an
+// empty document.
+TEST(DocumentFile, AFileWithoutSeqIsNoDocument) {
+    TempDir dir;
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool ok;
+    } cases[] = {
+        {"binary.rsf", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18), false},
+        {"text.rsf", "品名\t金額\r\n床\t100\r\n", false},
+        {"header only.rsf", "HEADER\tDATA\r\n", false},
+        {"empty.rsf", "", true},
+        {"no records.rsf", "HEADER\tDATA\tSEQ\r\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File(c.name);
+        WriteBytes(path, c.bytes);
+        Document doc;
+        TRecordData header;
+        ReadResult r = ReadDocument(path, doc, header, Catalogue({"品名", "金額"}));
+        EXPECT_EQ(r.ok, c.ok);
+        EXPECT_TRUE(doc.DataList.empty());
+        if (!c.ok) {
+            EXPECT_EQ(r.error, "ファイルを読めません: " + path + ": 文書ファイルではありません (1 行目の見出しに SEQ の欄がありません)");
+        }
+        Document fromText;
+        EXPECT_EQ(ReadDocumentText(c.bytes, fromText, header, Catalogue({"品名"})).ok, c.ok);
+    }
+}
+
+// A document another editor saved as UTF-8 without the byte-order mark is
+// read as UTF-8, so its columns are found; a CP932 file stays CP932.
+TEST(DocumentFile, Utf8WithoutTheMarkIsReadAsUtf8) {
+    TClassDef def = Catalogue({"品名", "単価"});
+    const std::string text = "HEADER\tDATA\tSEQ\tPARENTSEQ\t品名\t単価\r\n1\t0\t1\t0\t内装工事\t\r\n1\t0\t2\t1\t石膏ボード\t980\r\n";
+    for (const bool utf8 : {true, false}) {
+        SCOPED_TRACE(utf8 ? "utf-8" : "cp932");
+        Document doc;
+        TRecordData header;
+        ReadResult r = ReadDocumentText(utf8 ? text : Cp932(text), doc, header, def);
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.firstBadLine, 0);
+        EXPECT_EQ(r.utf8, utf8);
+        ASSERT_EQ(doc.DataList.size(), 2u);
+        EXPECT_EQ(doc.DataList[0]->Values(0), "内装工事");
+        EXPECT_EQ(doc.DataList[1]->Values(0), "石膏ボード");
+        EXPECT_EQ(doc.DataList[1]->Values(1), "980");
+        // Saved, it is an ordinary CP932 document.
+        LinkRecords(doc);
+        bool written = true;
+        const std::string saved = DocumentBytes(doc, BuildDefaultHeader(def), def, &written);
+        EXPECT_FALSE(written);
+        EXPECT_NE(saved.find(Cp932("石膏ボード\t980")), std::string::npos);
+    }
+    // Past the first line, bytes that are not UTF-8 are kept as they were.
+    Document doc;
+    TRecordData header;
+    ReadResult r = ReadDocumentText(text + "1\t0\t3\t1\t\x82\xA0\t1\r\n", doc, header, def);
+    EXPECT_EQ(r.firstBadLine, 4);
+    ASSERT_EQ(doc.DataList.size(), 3u);
+    LinkRecords(doc);
+    EXPECT_NE(DocumentBytes(doc, BuildDefaultHeader(def), def).find("\t\x82\xA0\t1"), std::string::npos);
 }
 
 // Ten thousand levels of breakdowns are written and read back without

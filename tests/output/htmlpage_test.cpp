@@ -261,7 +261,7 @@ TEST(HtmlPage, FailedWriteLeavesThePreviousFile) {
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(w.ok);
     EXPECT_NE(w.error.find(old), std::string::npos) << w.error;
-    EXPECT_NE(w.error.find("File too large"), std::string::npos) << w.error;
+    EXPECT_NE(w.error.find("ファイルが大きすぎます"), std::string::npos) << w.error;
     EXPECT_EQ(ReadFileBytes(old), "previous page");
 
     // A target that is a folder: refused as no file, the folder keeps its file.
@@ -277,7 +277,7 @@ TEST(HtmlPage, FailedWriteLeavesThePreviousFile) {
     // A folder that does not exist.
     const HtmlWriteResult w3 = WriteHtmlPage(dir.File("no/such/p.html"), e.doc, e.view, e.defs);
     EXPECT_FALSE(w3.ok);
-    EXPECT_NE(w3.error.find("No such file"), std::string::npos) << w3.error;
+    EXPECT_NE(w3.error.find("ファイルまたはフォルダーがありません"), std::string::npos) << w3.error;
 
     // No temporary file is left behind; a good write then replaces the old page.
     ASSERT_TRUE(WriteHtmlPage(old, e.doc, e.view, e.defs).ok);

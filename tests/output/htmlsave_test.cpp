@@ -124,7 +124,7 @@ TEST(HtmlSave, AFailureIsAMessageNamingTheFileWithTheCursorBack) {
     EXPECT_EQ(answers.messages[0].icon, MsgIcon::Error);
     EXPECT_EQ(answers.messages[0].buttons, MsgButtons::Ok);
     EXPECT_TRUE(answers.messages[0].text.contains(Q(target + ".html"))) << answers.messages[0].text.toStdString();
-    EXPECT_TRUE(answers.messages[0].text.contains(QStringLiteral("No such file"))) << answers.messages[0].text.toStdString();
+    EXPECT_TRUE(answers.messages[0].text.contains(QStringLiteral("ファイルまたはフォルダーがありません"))) << answers.messages[0].text.toStdString();
     EXPECT_EQ(answers.cursorAtMessage[0], Qt::CrossCursor);
     EXPECT_EQ(afterShape, Qt::CrossCursor);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fake_office.h"
 #include "output/officeserver.h"
 #include "../qt_printers.h"
 
@@ -150,6 +151,10 @@ TEST_F(OfficeServerTest, BegunConversionsOfTwoOfficesRunSideBySide) {
     }
     EXPECT_EQ(fallback.Calls, 0);
     EXPECT_EQ(first.Starts(), 1);
+    // Told to end, both end together, nobody waiting for either.
+    first.StopSoon();
+    second.StopSoon();
+    EXPECT_TRUE(testing::WaitUntil([&] { return !first.Running() && !second.Running(); }, 10000));
     // Finish without Begin says so.
     EXPECT_FALSE(first.Finish(&error));
     EXPECT_FALSE(error.isEmpty());
