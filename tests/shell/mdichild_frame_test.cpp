@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -403,6 +404,36 @@ TEST_F(MdiChildInFrame, ToolbarRowAndSheetButtonsReachTheActiveWindow) {
     frame->KindMenu(false)->actions().value(0)->trigger();
     EXPECT_EQ(CountRows(sheet), 3);
     EXPECT_EQ(RowAt(sheet, 1)->Values(Name), "躯体");
+}
+
+// A menu opened by its key takes the keyboard into the menu bar for a while;
+// the commands still reach the widget the keys came from.
+TEST_F(MdiChildInFrame, AMenuOpenedByItsKeyOffersTheCommandsOfTheFocusedGrid) {
+    TMDIChild* w = Open("estimate.rsf");
+    ASSERT_TRUE(w);
+    Inspect(w).Tree()->setCurrentItem(Inspect(w).Tree()->TopNode(0)->child(0)->child(0));  // 躯体
+    Inspect(w).Grid()->setCurrentCell(2, 1);  // 鉄筋's 数量
+    Inspect(w).Grid()->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(Inspect(w).Command(CommandId::Copy)->isEnabled());
+    QMenu* edit = nullptr;
+    for (QAction* a : frame->menuBar()->actions())
+        if (a->text() == QStringLiteral("編集(&E)")) edit = a->menu();
+    ASSERT_TRUE(edit);
+    QTest::keyClick(Inspect(w).Grid(), Qt::Key_E, Qt::AltModifier);
+    QApplication::processEvents();
+    ASSERT_TRUE(edit->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), frame->menuBar());
+    EXPECT_TRUE(Inspect(w).Command(CommandId::Copy)->isEnabled());
+    EXPECT_TRUE(Inspect(w).Command(CommandId::Cut)->isEnabled());
+    EXPECT_TRUE(Inspect(w).Command(CommandId::Paste)->isEnabled());
+    // コピー by its key copies the grid's cell.
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(edit, Qt::Key_C);
+    QApplication::processEvents();
+    EXPECT_FALSE(edit->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), Inspect(w).Grid());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "2");
 }
 
 }  // namespace
