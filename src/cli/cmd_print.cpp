@@ -159,9 +159,13 @@ int Print(Context& ctx, const std::vector<std::string>& args) {
             *ctx.err << "print: 文書がいくつもあるときは -o に既存のフォルダを指定します: " << out << "\n" << Usage;
             return 64;
         }
-        if ((suffix != QStringLiteral("pdf") && suffix != QStringLiteral("xlsx")) ||
-            (!format.empty() && suffix.toStdString() != format)) {
-            *ctx.err << Usage;
+        if (suffix != QStringLiteral("pdf") && suffix != QStringLiteral("xlsx")) {
+            *ctx.err << "print: -o は .pdf か .xlsx のファイル名か、既存のフォルダです: " << out << "\n" << Usage;
+            return 64;
+        }
+        if (!format.empty() && suffix.toStdString() != format) {
+            *ctx.err << "print: --format " << format << " と -o の拡張子 ." << suffix.toStdString()
+                     << " が合いません: " << out << "\n" << Usage;
             return 64;
         }
         format = suffix.toStdString();

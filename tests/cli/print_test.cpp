@@ -83,14 +83,17 @@ TEST(CliPrint, RefusalsNameTheFileAndLeaveNoOutput) {
         {{SampleDoc, "--template", SampleDir + "/ない.xlsx", "-o", out}, 1, "ない.xlsx: ファイルがありません"},
         {{SampleDoc, "--template", SampleDir + "/TAVIX.INI", "-o", out}, 1, ".xlsx, .xls または .ods"},
         {{SampleDoc, "--template", SampleDoc, "-o", out}, 1, ".xlsx, .xls または .ods"},
-        {{SampleDoc, "--template", SampleTemplate, "-o", dir.filePath("out.txt").toStdString()}, 64, "使い方"},
+        {{SampleDoc, "--template", SampleDir, "-o", out}, 1, "sample: フォルダです"},
+        {{SampleDoc, "--template", SampleTemplate, "-o", dir.filePath("out.txt").toStdString()}, 64,
+         "-o は .pdf か .xlsx のファイル名か、既存のフォルダです: "},
         {{SampleDoc, "--template", SampleTemplate}, 64, "使い方"},
         {{SampleDoc, "-o", out}, 64, "使い方"},
         {{SampleDoc, "--template", SampleTemplate, "--tree", "0", "-o", out}, 64, "--tree"},
         {{SampleDoc, "--template", SampleTemplate, "--tree", "-o", out}, 64, "--tree"},
         {{SampleDoc, SampleDoc, "--template", SampleTemplate, "-o", out}, 64, "既存のフォルダ"},
         {{SampleDoc, "--template", SampleTemplate, "--format", "html", "-o", dir.path().toStdString()}, 64, "--format"},
-        {{SampleDoc, "--template", SampleTemplate, "--format", "pdf", "-o", out}, 64, "使い方"},
+        {{SampleDoc, "--template", SampleTemplate, "--format", "pdf", "-o", out}, 64,
+         "--format pdf と -o の拡張子 .xlsx が合いません"},
     };
     for (const Case& c : cases) {
         Outcome r = RunPrint(c.Args);
