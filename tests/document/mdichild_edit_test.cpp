@@ -672,11 +672,14 @@ TEST_F(MdiChildEditTest, TitleFieldCommitsAndHandsOverToTheGridAfterTheLastField
     QApplication::processEvents();
     ASSERT_TRUE(Inspect(w).TitleEditor()->hasFocus());
     EXPECT_EQ(Inspect(w).TitleEditor()->text(), "躯体");
+    const QString caption = w->windowTitle();
+    ASSERT_TRUE(caption.endsWith(QStringLiteral("/躯体")));
     Key(Inspect(w).TitleEditor(), Qt::Key_End);
     Type(Inspect(w).TitleEditor(), "工事");
     Key(Inspect(w).TitleEditor(), Qt::Key_Down);
     EXPECT_EQ(sheet->Values(Name), "躯体工事");
     EXPECT_EQ(NodeOf(sheet)->text(0), "躯体工事");
+    EXPECT_EQ(w->windowTitle(), caption + QStringLiteral("工事"));
     EXPECT_TRUE(Inspect(w).Grid()->hasFocus());
     EXPECT_EQ(Inspect(w).TitleEditor()->text(), "躯体工事");  // prepared again for the same field
     EXPECT_TRUE(Inspect(w).Modified());
@@ -684,6 +687,7 @@ TEST_F(MdiChildEditTest, TitleFieldCommitsAndHandsOverToTheGridAfterTheLastField
     Inspect(w).Trigger(CommandId::Undo);
     EXPECT_EQ(sheet->Values(Name), "躯体");
     EXPECT_EQ(NodeOf(sheet)->text(0), "躯体");
+    EXPECT_EQ(w->windowTitle(), caption);
 }
 
 TEST_F(MdiChildEditTest, ClosingAWindowDropsItsEntries) {
