@@ -7,6 +7,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QResizeEvent>
 #include <QStyle>
 #include <QTabBar>
@@ -136,6 +137,9 @@ TData* TMDIChild::SummarySheet() const {
 }
 
 FocusRole TMDIChild::FocusRoleOf(const QWidget* w) const {
+    // A menu opened by its key holds the focus in the menu bar; the keys go
+    // back to the window's widget when the menu closes.
+    if (qobject_cast<const QMenuBar*>(w)) w = focusWidget();
     if (!w || !isAncestorOf(w)) return FocusRole::None;
     if (w == ui_.edtInp) return FocusRole::CellEditor;
     if (w == ui_.edtFInp) return FocusRole::SummaryField;

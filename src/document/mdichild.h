@@ -143,6 +143,9 @@ private:
 
     // In-place cell editing.
     void GridEditorMode(bool open);
+    // What the cell editor or a field editor holds goes into the records, as
+    // leaving it would; before the document is written or the window goes.
+    void CommitEdits();
     // Open while it is placed inside the window.
     bool EditorOpen() const;
 

@@ -42,6 +42,11 @@ void PostKey(QWidget* to, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) 
 
 bool TMDIChild::EditorOpen() const { return ui_.edtInp->x() >= 0; }
 
+void TMDIChild::CommitEdits() {
+    GridEditorMode(false);
+    fields_.CommitVisit();
+}
+
 void TMDIChild::GridEditorMode(bool open) {
     if (!open) {
         if (!EditorOpen()) return;

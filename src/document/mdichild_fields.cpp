@@ -80,6 +80,21 @@ void FieldEditors::Connect() {
         QObject::connect(f, &TFieldText::Pressed, &w_, [this](TFieldText* field) { TitleFieldPressed(field); });
 }
 
+void FieldEditors::CommitVisit() {
+    if (formVisit_) {
+        FormExit();
+        w_.values_.RecalcForm();
+        FormEnter();
+        formVisit_ = true;
+    }
+    if (titleVisit_) {
+        TitleExit();
+        w_.values_.RecalcForm();
+        TitleEnter();
+        titleVisit_ = true;
+    }
+}
+
 void FieldEditors::FormEnter() {
     w_.ui_.pnlRef2->hide();
     TData* record = w_.SummarySheet();

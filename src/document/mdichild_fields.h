@@ -19,6 +19,9 @@ public:
     // The editors sit over the field their Tag names.
     void PlaceForm() { FormEnter(); }
     void PlaceTitle() { TitleEnter(); }
+    // A visit's text is committed as leaving the field would; the editor
+    // stays on its field and a new visit begins there.
+    void CommitVisit();
 
 private:
     void FormEnter();

@@ -40,12 +40,14 @@ bool TMDIChild::WriteTo(const QString& path) {
 // A recovered copy of a document that never had a name has nowhere to go but a new one.
 // A file another program changed since it was read or saved is overwritten only when the user says so.
 bool WindowCommands::Save() {
+    w_.CommitEdits();
     OpenDocument& doc = w_.doc_;
     if (doc.SavePath.isEmpty()) return SaveAs();
     return w_.disk_.ConfirmOverwriteChanged(&w_, doc.SavePath, doc.DocName) && w_.WriteTo(doc.SavePath);
 }
 
 bool WindowCommands::SaveAs() {
+    w_.CommitEdits();
     const AppContext& ctx = w_.ctx_;
     FileDialogRequest ask;
     ask.save = true;
@@ -70,6 +72,8 @@ void TMDIChild::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
+    // Text still in an editor counts as a change the question is about.
+    CommitEdits();
     if (doc_.Modified) {
         const MsgAnswer a = ShowMessage(this, QStringLiteral("このまま '") + doc_.DocName + QStringLiteral("'") +
                                                   QStringLiteral(" を保存しますか？"),

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -820,6 +821,58 @@ TEST_F(MdiChildEditTest, TypingSurvivesLeavingTheProgramAndComingBack) {
     EXPECT_EQ(Inspect(w).CellEditor()->text(), "85");
     Key(Inspect(w).CellEditor(), Qt::Key_Return);
     EXPECT_EQ(rebar->Values(Qty), "85");
+}
+
+// Ctrl+S and closing the window take what an open editor holds: a figure
+// being typed in a cell, or a summary field's text, is saved and asked about.
+TEST_F(MdiChildEditTest, SavingAndClosingTakeWhatAnOpenEditorHolds) {
+    Installation inst;
+    auto w = OpenEstimate(inst);
+    ASSERT_TRUE(w);
+    const QString path = dir.filePath("doc.rsf");
+    const auto saved = [&path] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    Select(*w, "躯体");
+    TData* rebar = Inspect(w).SelectedSheet()->Rows;
+    Inspect(w).Grid()->setCurrentCell(2, 1);
+    Type(Inspect(w).Grid(), "8");
+    Type(Inspect(w).CellEditor(), "675");
+    ASSERT_TRUE(Inspect(w).EditorOpen());
+    Inspect(w).Trigger(CommandId::Save);
+    EXPECT_FALSE(Inspect(w).EditorOpen());
+    EXPECT_EQ(rebar->Values(Qty), "8675");
+    EXPECT_FALSE(Inspect(w).Modified());
+    EXPECT_TRUE(saved().contains("\t8675\t"));
+
+    // A summary field keeps its editor after the save, and typing goes on there.
+    TData* summary = Inspect(w).SummarySheet();
+    Inspect(w).PageTabs()->setCurrentIndex(0);
+    QApplication::processEvents();
+    QTest::mouseClick(Inspect(w).FormFields()[0], Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(Inspect(w).FormEditor()->hasFocus());
+    Key(Inspect(w).FormEditor(), Qt::Key_End);
+    Type(Inspect(w).FormEditor(), "Q7");
+    Inspect(w).Trigger(CommandId::Save);
+    EXPECT_EQ(summary->Values(Name), "総括書Q7");
+    EXPECT_FALSE(Inspect(w).Modified());
+    EXPECT_TRUE(saved().contains("Q7\t"));
+    EXPECT_TRUE(Inspect(w).FormEditor()->hasFocus());
+    EXPECT_EQ(Inspect(w).FormEditor()->text(), "総括書Q7");
+    Type(Inspect(w).FormEditor(), "R");
+
+    // Closing with the text still in the editor asks, and はい saves it.
+    SetMessageHandler([this](const MessageRequest& m) {
+        messages.push_back(m.text);
+        return MsgAnswer::Yes;
+    });
+    messages.clear();
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("このまま 'doc' を保存しますか？")});
+    EXPECT_EQ(summary->Values(Name), "総括書Q7R");
+    EXPECT_TRUE(saved().contains("Q7R\t"));
 }
 
 // A byte the file held undecoded shows in the cell and the tree as its own

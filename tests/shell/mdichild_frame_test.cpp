@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -369,6 +370,12 @@ TEST_F(MdiChildInFrame, HtmlExportFromTheMenusWritesTheActiveDocumentsPage) {
     // The document window's item is the frame's command.
     ASSERT_EQ(Inspect(w).Command(CommandId::Html), frame->Commands().Action(CommandId::Html));
     ASSERT_TRUE(frame->Commands().Action(CommandId::Html)->isEnabled());
+    // A name still in the cell editor belongs on the page.
+    Inspect(w).Grid()->setCurrentCell(1, 3);
+    Inspect(w).Grid()->setFocus();
+    TypeText("K", Inspect(w).Grid());
+    TypeText("iso9", Inspect(w).CellEditor());
+    ASSERT_TRUE(Inspect(w).EditorOpen());
     Inspect(w).Command(CommandId::Html)->trigger();
     SetFileDialogHandler({});
     EXPECT_EQ(titles.size(), 1);
@@ -379,6 +386,7 @@ TEST_F(MdiChildInFrame, HtmlExportFromTheMenusWritesTheActiveDocumentsPage) {
     // The page shows the document's rows in the view shown.
     EXPECT_NE(text.find("建築工事"), std::string::npos);
     EXPECT_NE(text.find("躯体"), std::string::npos);
+    EXPECT_NE(text.find("Kiso9"), std::string::npos);
     EXPECT_TRUE(messages.isEmpty());
 }
 
@@ -403,6 +411,36 @@ TEST_F(MdiChildInFrame, ToolbarRowAndSheetButtonsReachTheActiveWindow) {
     frame->KindMenu(false)->actions().value(0)->trigger();
     EXPECT_EQ(CountRows(sheet), 3);
     EXPECT_EQ(RowAt(sheet, 1)->Values(Name), "躯体");
+}
+
+// A menu opened by its key takes the keyboard into the menu bar for a while;
+// the commands still reach the widget the keys came from.
+TEST_F(MdiChildInFrame, AMenuOpenedByItsKeyOffersTheCommandsOfTheFocusedGrid) {
+    TMDIChild* w = Open("estimate.rsf");
+    ASSERT_TRUE(w);
+    Inspect(w).Tree()->setCurrentItem(Inspect(w).Tree()->TopNode(0)->child(0)->child(0));  // 躯体
+    Inspect(w).Grid()->setCurrentCell(2, 1);  // 鉄筋's 数量
+    Inspect(w).Grid()->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(Inspect(w).Command(CommandId::Copy)->isEnabled());
+    QMenu* edit = nullptr;
+    for (QAction* a : frame->menuBar()->actions())
+        if (a->text() == QStringLiteral("編集(&E)")) edit = a->menu();
+    ASSERT_TRUE(edit);
+    QTest::keyClick(Inspect(w).Grid(), Qt::Key_E, Qt::AltModifier);
+    QApplication::processEvents();
+    ASSERT_TRUE(edit->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), frame->menuBar());
+    EXPECT_TRUE(Inspect(w).Command(CommandId::Copy)->isEnabled());
+    EXPECT_TRUE(Inspect(w).Command(CommandId::Cut)->isEnabled());
+    EXPECT_TRUE(Inspect(w).Command(CommandId::Paste)->isEnabled());
+    // コピー by its key copies the grid's cell.
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(edit, Qt::Key_C);
+    QApplication::processEvents();
+    EXPECT_FALSE(edit->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), Inspect(w).Grid());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "2");
 }
 
 }  // namespace
