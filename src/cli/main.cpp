@@ -36,6 +36,11 @@ int main(int argc, char** argv) {
     ctx.installationCatalogue = tavix::cli::InstallationCatalogue;
     ctx.leaveDocumentsToExit = true;
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && args[0] == "--folder") {
+        std::cerr << "tavix-cli: --folder の後にプログラム・フォルダーを指定してください\n";
+        Usage(std::cerr);
+        return 64;
+    }
     if (args.size() >= 2 && args[0] == "--folder") {
         ctx.folder = args[1];
         args.erase(args.begin(), args.begin() + 2);

@@ -92,7 +92,7 @@ bool ReadDropDown(const QSqlDatabase& db, const QString& reference, DropDownData
         return false;
     }
     if (!ExecReference(q, ReferenceQuery{sql, {}}, error)) return false;
-    const QSqlRecord rec = q.record();
+    const QSqlRecord rec = ResultColumns(q);
     for (int i = 0; i < rec.count(); ++i) {
         const QSqlField f = rec.field(i);
         data.Fields.push_back({f.name(), f.length() > 0 ? static_cast<int>(std::min<qsizetype>(f.length(), 1 << 30)) : 0});

@@ -1,6 +1,7 @@
 #include "definitions/sqlnames.h"
 
 #include <QSqlDriver>
+#include <QSqlField>
 #include <QSqlIndex>
 #include <QVariant>
 
@@ -129,6 +130,19 @@ QStringList PrimaryKeyColumns(const QSqlDatabase& db, const QString& schema, con
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     QStringList columns;
     for (const auto& [sequence, column] : bySequence) columns.append(column);
+    return columns;
+}
+
+QSqlRecord ResultColumns(const QSqlQuery& query) {
+    QSqlRecord columns = query.record();
+    for (int i = 0; i < columns.count(); ++i) {
+        const QString name = columns.fieldName(i);
+        const qsizetype end = name.indexOf(QChar(u'\0'));
+        if (end < 0) continue;
+        QSqlField field = columns.field(i);
+        field.setName(name.left(end));
+        columns.replace(i, field);
+    }
     return columns;
 }
 

@@ -10,6 +10,8 @@
 #include <QChar>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 
@@ -63,6 +65,11 @@ QString FindTableOrView(const QSqlDatabase& db, const QString& name);
 // catalogue: for ODBC asked with the schema and the name as they are (Qt's
 // own lookup splits names at "."). Empty when the table has none.
 QStringList PrimaryKeyColumns(const QSqlDatabase& db, const QString& schema, const QString& name);
+
+// The columns of a query's result. Some ODBC drivers (SQLite's) give a
+// column name's length in bytes of UTF-8, so Qt reads past the name's end: a
+// name is cut at its first NUL, which no name holds.
+QSqlRecord ResultColumns(const QSqlQuery& query);
 
 // The database engine's message of an error; a general text when it has none.
 QString DatabaseMessage(const QSqlError& error);

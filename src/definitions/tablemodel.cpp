@@ -234,7 +234,7 @@ bool TTableModel::Open(const QSqlDatabase& db, const QString& sourceTable, const
         // The driver's own lookup by name would split it at its dots.
         QSqlQuery probe(db_);
         if (probe.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(quotedTable_)))
-            record_ = probe.record();
+            record_ = ResultColumns(probe);
         else
             columnsError = probe.lastError();
     }

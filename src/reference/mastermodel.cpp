@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "definitions/enginetext.h"
+#include "definitions/sqlnames.h"
 
 namespace tavix {
 
@@ -40,7 +41,7 @@ bool TMasterModel::Open(const QSqlDatabase& db, const ReferenceQuery& query, int
     if (!ExecReference(q, query, error)) return false;
 
     beginResetModel();
-    const QSqlRecord rec = q.record();
+    const QSqlRecord rec = ResultColumns(q);
     for (int i = 0; i < rec.count(); ++i) {
         const QSqlField f = rec.field(i);
         const int size = f.length() > 0 ? static_cast<int>(std::min<qsizetype>(f.length(), 1 << 20)) : 0;

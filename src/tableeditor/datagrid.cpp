@@ -100,4 +100,13 @@ void TDataGrid::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
 }
 
+// Ctrl+End goes to the table's last record, not to the last one read so far.
+QModelIndex TDataGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    if (action == MoveEnd && (modifiers & Qt::ControlModifier)) {
+        if (auto* table = dynamic_cast<TTableModel*>(model())) table->FetchAll();
+        else if (model()) while (model()->canFetchMore(QModelIndex())) model()->fetchMore(QModelIndex());
+    }
+    return QTableView::moveCursor(action, modifiers);
+}
+
 }  // namespace tavix::tableeditor

@@ -3,6 +3,8 @@
 #include "definitions/tablemodel.h"
 
 #include "definitions/database.h"
+#include "definitions/reference.h"
+#include "definitions/sqlnames.h"
 #include "definitions/settings.h"
 #include "definitions/usertables.h"
 
@@ -329,6 +331,40 @@ TEST_F(TableModelTest, NumericColumnsTakeNumbersAsTypedAndRefuseOtherText) {
     ASSERT_TRUE(Set(row, 1, "１０"));
     ASSERT_TRUE(model_.SubmitRow()) << model_.LastErrorText().toStdString();
     EXPECT_EQ(Column("SELECT count(*) FROM 単価表 WHERE 単価 = 10"), std::vector<QString>{"1"});
+}
+
+// SQLite's ODBC driver gives the names of a result's columns a length in
+// bytes, so Qt's names ran on past them: the headers, the reference's fields
+// and the statements that save a row all go by the true names.
+TEST_F(TableModelTest, ColumnNamesThroughOdbcAreTheColumnsOwn) {
+    const QString name = name_ + "-odbc";
+    {
+        QSqlDatabase odbc = QSqlDatabase::addDatabase("QODBC", name);
+        odbc.setDatabaseName("DRIVER={SQLite3};Database=" + path_);
+        ASSERT_TRUE(odbc.open()) << odbc.lastError().text().toStdString();
+        QSqlQuery q(odbc);
+        ASSERT_TRUE(q.exec(R"(SELECT * FROM "材料")"));
+        QStringList names;
+        for (int i = 0; i < ResultColumns(q).count(); ++i) names << ResultColumns(q).fieldName(i);
+        EXPECT_EQ(names, (QStringList{"コード", "品名", "単価"}));
+        q = QSqlQuery();
+
+        DropDownData list;
+        QString error;
+        ASSERT_TRUE(ReadDropDown(odbc, "材料", list, &error)) << error.toStdString();
+        ASSERT_EQ(list.Fields.size(), 3u);
+        EXPECT_EQ(list.Fields[1].Name, "品名");
+
+        ASSERT_TRUE(model_.Open(odbc, "材料")) << model_.LastErrorText().toStdString();
+        EXPECT_EQ(model_.headerData(1, Qt::Horizontal).toString(), "品名");
+        ASSERT_TRUE(model_.IsEditable()) << model_.ReadOnlyReason().toStdString();
+        ASSERT_TRUE(Set(0, 1, "タイルカーペット 改"));
+        EXPECT_TRUE(model_.SubmitRow()) << model_.LastErrorText().toStdString();
+        model_.Close();
+        odbc.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    EXPECT_EQ(Column("SELECT 品名 FROM 材料 WHERE コード = 'M-101'"), std::vector<QString>{"タイルカーペット 改"});
 }
 
 // The drivers' wordings of a refused row, read into Japanese with the row's

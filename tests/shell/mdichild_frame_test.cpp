@@ -370,6 +370,12 @@ TEST_F(MdiChildInFrame, HtmlExportFromTheMenusWritesTheActiveDocumentsPage) {
     // The document window's item is the frame's command.
     ASSERT_EQ(Inspect(w).Command(CommandId::Html), frame->Commands().Action(CommandId::Html));
     ASSERT_TRUE(frame->Commands().Action(CommandId::Html)->isEnabled());
+    // A name still in the cell editor belongs on the page.
+    Inspect(w).Grid()->setCurrentCell(1, 3);
+    Inspect(w).Grid()->setFocus();
+    TypeText("K", Inspect(w).Grid());
+    TypeText("iso9", Inspect(w).CellEditor());
+    ASSERT_TRUE(Inspect(w).EditorOpen());
     Inspect(w).Command(CommandId::Html)->trigger();
     SetFileDialogHandler({});
     EXPECT_EQ(titles.size(), 1);
@@ -380,6 +386,7 @@ TEST_F(MdiChildInFrame, HtmlExportFromTheMenusWritesTheActiveDocumentsPage) {
     // The page shows the document's rows in the view shown.
     EXPECT_NE(text.find("建築工事"), std::string::npos);
     EXPECT_NE(text.find("躯体"), std::string::npos);
+    EXPECT_NE(text.find("Kiso9"), std::string::npos);
     EXPECT_TRUE(messages.isEmpty());
 }
 

@@ -468,6 +468,26 @@ TEST_F(TableEditorTest, TheDataControlMovesAddsDeletesAndReads) {
     EXPECT_EQ(grid->currentIndex().row(), 1);
 }
 
+// Rows are read in blocks as the grid scrolls; Ctrl+End still reaches the
+// table's last record, as the bar's last-record button does.
+TEST_F(TableEditorTest, CtrlEndReachesTheLastRecordOfALargeTable) {
+    Run("CREATE TABLE 大量 (コード TEXT PRIMARY KEY, 単価 INTEGER)");
+    Run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+        "INSERT INTO 大量 SELECT printf('X-%04d', i), i FROM n");
+    TfrmMain& main = Start();
+    TfrmTable* form = OpenByMenu(main, "大量");
+    ASSERT_NE(form, nullptr);
+    TDataGrid* grid = form->dbgrdTable;
+    ASSERT_LT(form->Recordset()->rowCount(), 3000) << "the table is read in blocks";
+    grid->setFocus();
+    Key(grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(grid->currentIndex().row(), 2999);
+    EXPECT_EQ(Cell(form, grid->currentIndex().row(), 0), "X-3000");
+    Key(grid, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    EXPECT_EQ(Cell(form, 0, 0), "X-0001");
+}
+
 TEST_F(TableEditorTest, ATableWhoseRowsCannotBeFoundIsReadOnly) {
     TfrmMain& main = Start();
     TfrmTable* odd = OpenByMenu(main, "odd");

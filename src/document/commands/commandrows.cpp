@@ -55,7 +55,8 @@ const std::vector<CommandRow>& CommandRows() {
         {.Id = Id::SaveAs, .Name = "SaveAs", .Caption = "名前を付けて保存(&A)...", .Enabled = InWindow,
          .RunInWindow = [](W& w, int) { commands::SaveAs(w); }},
         // Written by the output folder; the frame binds it.
-        {.Id = Id::Html, .Name = "Html", .Caption = "HTML 形式で保存(&H)...", .Enabled = InWindow, .FrameBinds = true},
+        {.Id = Id::Html, .Name = "Html", .Caption = "HTML 形式で保存(&H)...", .Enabled = InWindow, .FrameBinds = true,
+         .CommitsEditor = true},
         // The frame runs the settings dialogs, with or without a document window.
         {.Id = Id::UserInfo, .Name = "UserInfo", .Caption = "ユーザー情報設定(&I)...", .Enabled = DataModuleReady, .FrameBinds = true},
         // The report commands of the output folder; the frame binds them.
