@@ -138,7 +138,8 @@ TEST(CliPrint, ManyDocumentsPrintIntoAFolderAndOneThatFailsLeavesTheOthersPrinte
     EXPECT_EQ(r.rc, 1) << "a document failed";
     EXPECT_EQ(r.out, out + "/見積A.xlsx: 6 ページ (表紙 1)\n" + out + "/見積B.xlsx: 6 ページ (表紙 1)\n");
     EXPECT_NE(r.err.find("ない.rsf"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("print: 見積A.rsf: " + out + "/見積A.xlsx には先の文書を"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("print: 見積A.rsf: " + out + "/見積A.xlsx は先の文書 " + a + " の出力先です"), std::string::npos)
+        << r.err;
     EXPECT_NE(r.err.find("4 文書のうち 2 文書を印刷できませんでした"), std::string::npos) << r.err;
     for (const char* step : {"1/4 見積A.rsf", "2/4 ない.rsf", "3/4 見積B.rsf", "4/4 見積A.rsf"})
         EXPECT_NE(r.err.find(step), std::string::npos) << step << "\n" << r.err;
@@ -148,6 +149,20 @@ TEST(CliPrint, ManyDocumentsPrintIntoAFolderAndOneThatFailsLeavesTheOthersPrinte
     std::string error;
     ASSERT_TRUE(book.Load(out + "/見積B.xlsx", &error)) << error;
     EXPECT_EQ(book.Cell("1", "D18").Text, "株式会社サンプル内装");
+
+    // The earlier document of a name fails: the later one is still refused, and nothing claims the earlier printed.
+    QFile notADocument(QString::fromStdString(a));
+    ASSERT_TRUE(notADocument.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    notADocument.write("no document\r\n");
+    notADocument.close();
+    QFile::remove(QString::fromStdString(out + "/見積A.xlsx"));
+    r = RunPrint({a, sameName, "--format", "xlsx", "--template", SampleTemplate, "-o", out});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_NE(r.err.find("は先の文書 " + a + " の出力先です"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("書き出しました"), std::string::npos) << r.err;
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(out + "/見積A.xlsx")));
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(a)));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(SampleDoc), QString::fromStdString(a)));
 
     // Without a terminal no progress; all printed: status 0. One document may go to a folder too.
     r = RunPrint({a, b, "--format", "xlsx", "--template", SampleTemplate, "-o", out});
