@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
@@ -126,4 +129,57 @@ TEST(FileDialogs, ANameLongerThanTheScreenGivesWayToTheOtherColumns) {
     EXPECT_TRUE(seen.withinScreen);
     EXPECT_EQ(seen.cut[0], QStringList{endless});
     for (int c = 1; c < 4; ++c) EXPECT_TRUE(seen.cut[c].isEmpty()) << c << ": " << seen.cut[c].join(", ").toStdString();
+}
+
+TEST(FileDialogs, ASaveDialogAsksBeforeReplacingTheFileItsSuffixNames) {
+    QTemporaryDir dir;
+    {
+        QFile f(dir.filePath("見積.pdf"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("kept");
+    }
+    const FileDialogHandler old = SetFileDialogHandler({});
+    // The name typed without its suffix; the replace question, if any, answered with no.
+    auto save = [&](const QString& typed, QString* asked) {
+        FileDialogRequest ask;
+        ask.save = true;
+        ask.title = QStringLiteral("PDF で保存");
+        ask.folder = dir.path();
+        ask.filter = QStringLiteral("PDF ﾌｧｲﾙ (*.pdf)|*.pdf");
+        ask.defaultSuffix = QStringLiteral("pdf");
+        bool typedIn = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && !typedIn) {
+                auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+                if (!name) return;
+                typedIn = true;
+                name->setText(typed);
+                // Queued: the question runs a loop of its own, in which this timer must still fire.
+                QMetaObject::invokeMethod(name, [name] { QTest::keyClick(name, Qt::Key_Return); }, Qt::QueuedConnection);
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                *asked = box->text();
+                box->button(QMessageBox::No)->click();
+                QTimer::singleShot(0, [] {
+                    if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) d->reject();
+                });
+            }
+        });
+        poll.start(10);
+        return AskFile(nullptr, ask);
+    };
+    QString asked;
+    FileDialogAnswer a = save(QStringLiteral("見積"), &asked);
+    EXPECT_FALSE(a.accepted) << a.path.toStdString();
+    EXPECT_TRUE(asked.contains(QStringLiteral("見積.pdf"))) << asked.toStdString();
+    asked.clear();
+    a = save(QStringLiteral("新しい見積"), &asked);
+    EXPECT_TRUE(a.accepted);
+    EXPECT_TRUE(asked.isEmpty()) << asked.toStdString();
+    EXPECT_EQ(a.path.toStdString(), dir.filePath("新しい見積.pdf").toStdString());
+    SetFileDialogHandler(old);
+    QFile kept(dir.filePath("見積.pdf"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("kept"));
 }
