@@ -219,8 +219,12 @@ void TMDIChild::ApplyResult(const EditResult& r) {
     case FocusBack::SheetPage: FocusGrid(); break;
     }
     if (r.Beep) QApplication::beep();
-    // The message panel speaks of the current cell's value.
-    if (r.ChangedAnything()) values_.SetStatus();
+    // The message panel speaks of the current cell's value; the caption of
+    // the sheet shown, which a renamed row or sheet changes.
+    if (r.ChangedAnything()) {
+        values_.SetStatus();
+        nav_.ShowCaption(SelectedNode());
+    }
     UpdateCommands();
 }
 

@@ -209,7 +209,7 @@ void CellEditor::MoveByEnter(bool inEditor) {
         col = SheetGrid::FixedCols;
         row = row < lastRow ? row + 1 : SheetGrid::FixedRows;
     }
-    w_.ui_.Grid->setCurrentCell(col, row);
+    w_.ui_.Grid->stepCurrentCell(col, row);
 }
 
 // Keys handed on to the grid keep the modifiers still held down.
@@ -224,11 +224,11 @@ bool CellEditor::KeyDown(QKeyEvent* e) {
     switch (e->key()) {
     case Qt::Key_Down:
         LeaveForGrid();
-        w_.ui_.Grid->setCurrentCell(cur.x(), cur.y() < lastRow ? cur.y() + 1 : SheetGrid::FixedRows);
+        w_.ui_.Grid->stepCurrentCell(cur.x(), cur.y() < lastRow ? cur.y() + 1 : SheetGrid::FixedRows);
         return true;
     case Qt::Key_Up:
         LeaveForGrid();
-        w_.ui_.Grid->setCurrentCell(cur.x(), cur.y() > SheetGrid::FixedRows ? cur.y() - 1 : lastRow);
+        w_.ui_.Grid->stepCurrentCell(cur.x(), cur.y() > SheetGrid::FixedRows ? cur.y() - 1 : lastRow);
         return true;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:

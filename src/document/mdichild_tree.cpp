@@ -60,10 +60,7 @@ void SheetNavigation::Outline1Change(TSheetNode* node) {
     DocumentWidgets& ui = w_.ui_;
     w_.mouse_.State = 0;
     if (!node) return;
-    QString path;
-    for (QTreeWidgetItem* p = node; p && p->parent(); p = p->parent())
-        path = path.isEmpty() ? p->text(0) : p->text(0) + QLatin1Char('/') + path;
-    w_.setWindowTitle(WindowCaption(w_.doc_.DocKind, w_.doc_.DocName, path));
+    ShowCaption(node);
     ui.Outline1->SetLines(ui.Outline1->NodeCount() >= 2);
     const QPoint cur = ui.Grid->currentCell();
     if (cur.y() < SheetGrid::FixedRows) ui.Grid->setCurrentCell(cur.x(), SheetGrid::FixedRows);
@@ -74,6 +71,14 @@ void SheetNavigation::Outline1Change(TSheetNode* node) {
     w_.menus_.SetMenuItems();
     ViewRefresh(node);
     w_.UpdateCommands();
+}
+
+void SheetNavigation::ShowCaption(TSheetNode* node) {
+    if (!node) return;
+    QString path;
+    for (QTreeWidgetItem* p = node; p && p->parent(); p = p->parent())
+        path = path.isEmpty() ? p->text(0) : p->text(0) + QLatin1Char('/') + path;
+    w_.setWindowTitle(WindowCaption(w_.doc_.DocKind, w_.doc_.DocName, path));
 }
 
 void SheetNavigation::ViewRefresh(QTreeWidgetItem* node) {

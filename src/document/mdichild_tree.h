@@ -25,6 +25,8 @@ public:
     void SelectSheet(TData* sheet);
     // The node became the one shown: caption, title fields, tabs, menu items, grid.
     void Outline1Change(TSheetNode* node);
+    // The window's caption names the document and the path of the node shown.
+    void ShowCaption(TSheetNode* node);
     // The page of the page tabs is shown.
     void tabHeadChange();
     // The grid and the title fields show node's sheet under the view shown.

@@ -248,6 +248,19 @@ void SheetGrid::setCurrentCell(int col, int row) {
     moveCurrent(col, row, true, true);
 }
 
+void SheetGrid::stepCurrentCell(int col, int row) {
+    setCurrentCell(col, row);
+    uncoverRow(current_.y());
+}
+
+void SheetGrid::uncoverRow(int row) {
+    if (!sheet_) return;
+    const int totals = CountList(sheet_->TotalRows);
+    const int v = visibleRowCount();
+    if (totals == 0 || v <= totals || row - FixedRows >= CountRows(sheet_)) return;
+    if (GridRowInBand(row, top_, v, totals)) setTopRow(row - (v - totals) + 1);
+}
+
 void SheetGrid::moveCurrent(int col, int row, bool moveAnchor, bool show) {
     col = std::clamp(col, FixedCols, std::max(FixedCols, columnCount() - 1));
     row = std::clamp(row, FixedRows, rowCount_ - 1);

@@ -83,6 +83,9 @@ public:
     // coordinates; setSelection puts the current cell on its bottom-right.
     QPoint currentCell() const { return current_; }
     void setCurrentCell(int col, int row);
+    // The same for a move by the keys: a row of the sheet that the band of
+    // total rows covers is scrolled out just above the band.
+    void stepCurrentCell(int col, int row);
     QRect selection() const;
     void setSelection(const QRect& rect);
     // A selection spanned from `current` to `anchor` as given, so that the
@@ -171,6 +174,7 @@ private:
     void moveCurrent(int col, int row, bool moveAnchor, bool show);
     void moveAnchor(int col, int row);
     void scrollIntoView(int col, int row);
+    void uncoverRow(int row);
     int sizingColumnAt(const QPoint& pos) const;
     void handleDoubleClick(const QPoint& pos);
     void trackRowMove(const QPoint& pos);

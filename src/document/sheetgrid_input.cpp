@@ -76,6 +76,7 @@ void SheetGrid::keyPressEvent(QKeyEvent* e) {
     row = std::clamp(row, FixedRows, lastRow);
     if (QPoint(col, row) != current_) moveCurrent(col, row, !range, true);
     else if (!range && anchor_ != current_) moveCurrent(col, row, true, true);
+    uncoverRow(current_.y());
     e->accept();
 }
 

@@ -158,6 +158,34 @@ TEST_F(MdiChildEditTest, TypingOnTheThirdBlankLineMakesThreeRowsThatOneUndoRemov
     EXPECT_EQ(Inspect(w).SelectedSheet(), sheet);
 }
 
+// Down from the cell editor never leaves the cell on a row that the band of
+// total rows covers: the row comes out above the band.
+TEST_F(MdiChildEditTest, MovesFromTheEditorBringARowCoveredByTheBandIntoView) {
+    Installation inst;
+    auto w = OpenRows(inst, 60);
+    ASSERT_TRUE(w);
+    Select(*w, "明細");
+    SheetGrid* grid = Inspect(w).Grid();
+    TData* sheet = Inspect(w).SelectedSheet();
+    const int above = grid->visibleRowCount() - 1;  // the last row above the one-row band
+    ASSERT_GT(above, 2);
+    ASSERT_LT(above + 2, 60);
+    grid->setCurrentCell(2, above);
+    Type(grid, "7");
+    ASSERT_TRUE(Inspect(w).EditorOpen());
+    Key(Inspect(w).CellEditor(), Qt::Key_Down);
+    EXPECT_EQ(RowAt(sheet, above - 1)->Values(Qty), "7");
+    EXPECT_EQ(grid->currentCell(), QPoint(2, above + 1));
+    EXPECT_FALSE(grid->recordAt(above + 1).InBand);
+    EXPECT_EQ(grid->recordAt(above + 1).Record, RowAt(sheet, above));
+    Type(grid, "9");
+    Key(Inspect(w).CellEditor(), Qt::Key_Down);
+    EXPECT_EQ(RowAt(sheet, above)->Values(Qty), "9");
+    EXPECT_EQ(grid->recordAt(above + 2).Record, RowAt(sheet, above + 1));
+    EXPECT_EQ(CountList(sheet->TotalRows), 1);
+    EXPECT_EQ(sheet->TotalRows->Values(Qty), "");
+}
+
 TEST_F(MdiChildEditTest, EscRestoresTheTextAndAnUnchangedCommitChangesNothing) {
     Installation inst;
     auto w = OpenEstimate(inst);
@@ -672,11 +700,14 @@ TEST_F(MdiChildEditTest, TitleFieldCommitsAndHandsOverToTheGridAfterTheLastField
     QApplication::processEvents();
     ASSERT_TRUE(Inspect(w).TitleEditor()->hasFocus());
     EXPECT_EQ(Inspect(w).TitleEditor()->text(), "躯体");
+    const QString caption = w->windowTitle();
+    ASSERT_TRUE(caption.endsWith(QStringLiteral("/躯体")));
     Key(Inspect(w).TitleEditor(), Qt::Key_End);
     Type(Inspect(w).TitleEditor(), "工事");
     Key(Inspect(w).TitleEditor(), Qt::Key_Down);
     EXPECT_EQ(sheet->Values(Name), "躯体工事");
     EXPECT_EQ(NodeOf(sheet)->text(0), "躯体工事");
+    EXPECT_EQ(w->windowTitle(), caption + QStringLiteral("工事"));
     EXPECT_TRUE(Inspect(w).Grid()->hasFocus());
     EXPECT_EQ(Inspect(w).TitleEditor()->text(), "躯体工事");  // prepared again for the same field
     EXPECT_TRUE(Inspect(w).Modified());
@@ -684,6 +715,7 @@ TEST_F(MdiChildEditTest, TitleFieldCommitsAndHandsOverToTheGridAfterTheLastField
     Inspect(w).Trigger(CommandId::Undo);
     EXPECT_EQ(sheet->Values(Name), "躯体");
     EXPECT_EQ(NodeOf(sheet)->text(0), "躯体");
+    EXPECT_EQ(w->windowTitle(), caption);
 }
 
 TEST_F(MdiChildEditTest, ClosingAWindowDropsItsEntries) {

@@ -209,6 +209,47 @@ TEST_F(SheetGridTest, RowsBehindTheBandComeOutByScrollingAndThePartlyVisibleRowI
     EXPECT_EQ(CellColour(img, 1, 30), QColor(0, 255, 255));
 }
 
+// Keys bring a row the band covers out above it; below the last row and
+// under the mouse the band keeps its total rows.
+TEST_F(SheetGridTest, KeysNeverLandOnARowTheBandCovers) {
+    AddRows(30);
+    AddTotals(2);
+    Show(20);
+    grid->setCurrentCell(1, 18);
+    QTest::keyClick(grid.get(), Qt::Key_Down);
+    EXPECT_EQ(grid->currentCell(), QPoint(1, 19));
+    EXPECT_EQ(grid->topRow(), 2);
+    EXPECT_FALSE(grid->recordAt(19).InBand);
+    EXPECT_EQ(grid->recordAt(19).Record, RowAt(sheet, 18));
+    for (int row = 20; row <= 30; ++row) {
+        QTest::keyClick(grid.get(), Qt::Key_Down);
+        EXPECT_EQ(grid->recordAt(row).Record, RowAt(sheet, row - 1)) << row;
+    }
+    EXPECT_EQ(grid->topRow(), 13);
+    // The line below the last row is the first total row's place.
+    QTest::keyClick(grid.get(), Qt::Key_Down);
+    EXPECT_EQ(grid->currentCell(), QPoint(1, 31));
+    EXPECT_EQ(grid->topRow(), 13);
+    EXPECT_TRUE(grid->recordAt(31).InBand);
+    EXPECT_EQ(grid->recordAt(31).Record, sheet->TotalRows);
+
+    // The cell editor's moves step the same way.
+    grid->setTopRow(1);
+    grid->stepCurrentCell(2, 25);
+    EXPECT_EQ(grid->topRow(), 8);
+    EXPECT_EQ(grid->recordAt(25).Record, RowAt(sheet, 24));
+
+    // A click on the band, and a cell set for it, choose the total row shown there.
+    grid->setTopRow(1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cellRect(1, 19).center());
+    EXPECT_EQ(grid->currentCell(), QPoint(1, 19));
+    EXPECT_EQ(grid->topRow(), 1);
+    EXPECT_TRUE(grid->recordAt(19).InBand);
+    grid->setCurrentCell(2, 20);
+    EXPECT_EQ(grid->topRow(), 1);
+    EXPECT_TRUE(grid->recordAt(20).InBand);
+}
+
 TEST_F(SheetGridTest, GrowsBeyond99RowsSoEveryRowAndOneBlankLineCanBeReached) {
     AddRows(150, White);
     AddTotals(2);
