@@ -11,7 +11,6 @@
 #include <memory>
 #include <ostream>
 #include <sstream>
-#include <set>
 
 #include "cli/installation.h"
 #include "engine/docfile.h"
@@ -159,9 +158,13 @@ int Print(Context& ctx, const std::vector<std::string>& args) {
             *ctx.err << "print: 文書がいくつもあるときは -o に既存のフォルダを指定します: " << out << "\n" << Usage;
             return 64;
         }
-        if ((suffix != QStringLiteral("pdf") && suffix != QStringLiteral("xlsx")) ||
-            (!format.empty() && suffix.toStdString() != format)) {
-            *ctx.err << Usage;
+        if (suffix != QStringLiteral("pdf") && suffix != QStringLiteral("xlsx")) {
+            *ctx.err << "print: -o は .pdf か .xlsx のファイル名か、既存のフォルダです: " << out << "\n" << Usage;
+            return 64;
+        }
+        if (!format.empty() && suffix.toStdString() != format) {
+            *ctx.err << "print: --format " << format << " と -o の拡張子 ." << suffix.toStdString()
+                     << " が合いません: " << out << "\n" << Usage;
             return 64;
         }
         format = suffix.toStdString();
@@ -193,7 +196,7 @@ int Print(Context& ctx, const std::vector<std::string>& args) {
         ReportCounts counts;
     };
     std::vector<Item> items;
-    std::set<QString> targets;
+    std::map<QString, std::string> targets;  // output path -> the document that takes it
     for (const std::string& doc : docs) {
         Item item;
         item.doc = doc;
@@ -202,9 +205,11 @@ int Print(Context& ctx, const std::vector<std::string>& args) {
         if (folder)
             item.target = QDir(outPath).filePath(QFileInfo(QString::fromStdString(doc)).completeBaseName() +
                                                  QStringLiteral(".") + QString::fromStdString(format));
-        if (!targets.insert(QFileInfo(item.target).absoluteFilePath()).second) {
+        const auto [taken, fresh] = targets.emplace(QFileInfo(item.target).absoluteFilePath(), doc);
+        if (!fresh) {
+            // Whether the earlier one prints is not known yet: name it, claim nothing of it.
             item.done = true;
-            item.reason = item.target.toStdString() + " には先の文書を書き出しました (名前が重なります)";
+            item.reason = item.target.toStdString() + " は先の文書 " + taken->second + " の出力先です (名前が重なります)";
         }
         items.push_back(std::move(item));
     }

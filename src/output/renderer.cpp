@@ -160,7 +160,9 @@ QString TemplateAsXlsx(const QString& templatePath, ReportRenderer& renderer, co
                        QString* error) {
     const QFileInfo info(templatePath);
     if (!info.isFile()) {
-        if (error) *error = templatePath + QStringLiteral(": ファイルがありません");
+        if (error)
+            *error = templatePath + (info.isDir() ? QStringLiteral(": フォルダです (ﾚﾎﾟｰﾄ ﾌｧｲﾙを指定します)")
+                                                  : QStringLiteral(": ファイルがありません"));
         return {};
     }
     const QString suffix = info.suffix().toLower();

@@ -7,15 +7,48 @@
 #include <string>
 
 #include "engine/asciitext.h"
+#include "engine/errortext.h"
 
 namespace tavix {
 
 namespace {
 
-std::string ZipErrorText(zip_error_t* e) {
-    const char* s = zip_error_strerror(e);
-    return s ? s : "zip error";
+// libzip's own texts are English.
+std::string ZipErrorText(const zip_error_t* e) {
+    const int sys = zip_error_code_system(e);
+    const bool withErrno = zip_error_system_type(e) == ZIP_ET_SYS && sys != 0;
+    switch (zip_error_code_zip(e)) {
+    case ZIP_ER_OK: return "zip のエラーです";
+    case ZIP_ER_NOZIP: return "ブック (.xlsx) ではありません (zip 形式のファイルではありません)";
+    case ZIP_ER_INCONS:
+    case ZIP_ER_CRC:
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_EOF:
+    case ZIP_ER_COMPRESSED_DATA: return "zip ファイルが壊れています";
+    case ZIP_ER_COMPNOTSUPP: return "zip の圧縮方式に対応していません";
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD: return "暗号化された zip ファイルは読めません";
+    case ZIP_ER_MULTIDISK: return "複数に分かれた zip ファイルは読めません";
+    case ZIP_ER_MEMORY: return "メモリが足りません";
+    case ZIP_ER_NOENT: return "ファイルがありません";
+    case ZIP_ER_OPEN:
+        return withErrno ? "開けません (" + SystemErrorText(sys) + ")" : std::string("開けません");
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+        return withErrno ? "読み取れません (" + SystemErrorText(sys) + ")" : std::string("読み取れません");
+    case ZIP_ER_WRITE:
+    case ZIP_ER_CLOSE:
+    case ZIP_ER_TMPOPEN:
+    case ZIP_ER_RENAME:
+    case ZIP_ER_REMOVE:
+        return withErrno ? "書き出せません (" + SystemErrorText(sys) + ")" : std::string("書き出せません");
+    default: return "zip のエラーです (コード " + std::to_string(zip_error_code_zip(e)) + ")";
+    }
 }
+
+std::string ZipErrorText(zip_t* za) { return ZipErrorText(zip_get_error(za)); }
+std::string ZipErrorText(zip_file_t* f) { return ZipErrorText(zip_file_get_error(f)); }
 
 bool ReadArchive(zip_t* za, ZipParts& parts, std::string* error) {
     const zip_int64_t n = zip_get_num_entries(za, 0);
@@ -28,7 +61,7 @@ bool ReadArchive(zip_t* za, ZipParts& parts, std::string* error) {
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(za, i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) || !(st.valid & ZIP_STAT_SIZE)) {
-            if (error) *error = zip_strerror(za);
+            if (error) *error = ZipErrorText(za);
             return false;
         }
         std::string name = st.name;
@@ -50,11 +83,14 @@ bool ReadArchive(zip_t* za, ZipParts& parts, std::string* error) {
         std::string bytes(st.size, '\0');
         zip_file_t* f = zip_fopen_index(za, i, 0);
         if (!f) {
-            if (error) *error = name + ": " + zip_strerror(za);
+            if (error) *error = name + ": " + ZipErrorText(za);
             return false;
         }
         zip_int64_t got = st.size ? zip_fread(f, bytes.data(), st.size) : 0;
-        const std::string ferr = got < 0 ? zip_file_strerror(f) : std::string();
+        // libzip compares the checksum only once a read meets the entry's end.
+        char beyond = 0;
+        if (got >= 0 && static_cast<zip_uint64_t>(got) == st.size && zip_fread(f, &beyond, 1) != 0) got = -1;
+        const std::string ferr = got < 0 ? ZipErrorText(f) : std::string();
         zip_fclose(f);
         if (got < 0 || static_cast<zip_uint64_t>(got) != st.size) {
             if (error) *error = name + ": " + (ferr.empty() ? std::string("読み取れません") : ferr);
@@ -136,7 +172,7 @@ bool WriteZip(const std::vector<std::pair<std::string, const std::string*>>& ent
     zip_error_fini(&e);
     zip_source_keep(buffer);  // read back after zip_close
     auto fail = [&](const std::string& what) {
-        if (error) *error = what + ": " + zip_strerror(za);
+        if (error) *error = what + ": " + ZipErrorText(za);
         zip_discard(za);
         zip_source_free(buffer);
         return false;

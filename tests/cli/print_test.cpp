@@ -83,14 +83,17 @@ TEST(CliPrint, RefusalsNameTheFileAndLeaveNoOutput) {
         {{SampleDoc, "--template", SampleDir + "/ない.xlsx", "-o", out}, 1, "ない.xlsx: ファイルがありません"},
         {{SampleDoc, "--template", SampleDir + "/TAVIX.INI", "-o", out}, 1, ".xlsx, .xls または .ods"},
         {{SampleDoc, "--template", SampleDoc, "-o", out}, 1, ".xlsx, .xls または .ods"},
-        {{SampleDoc, "--template", SampleTemplate, "-o", dir.filePath("out.txt").toStdString()}, 64, "使い方"},
+        {{SampleDoc, "--template", SampleDir, "-o", out}, 1, "sample: フォルダです"},
+        {{SampleDoc, "--template", SampleTemplate, "-o", dir.filePath("out.txt").toStdString()}, 64,
+         "-o は .pdf か .xlsx のファイル名か、既存のフォルダです: "},
         {{SampleDoc, "--template", SampleTemplate}, 64, "使い方"},
         {{SampleDoc, "-o", out}, 64, "使い方"},
         {{SampleDoc, "--template", SampleTemplate, "--tree", "0", "-o", out}, 64, "--tree"},
         {{SampleDoc, "--template", SampleTemplate, "--tree", "-o", out}, 64, "--tree"},
         {{SampleDoc, SampleDoc, "--template", SampleTemplate, "-o", out}, 64, "既存のフォルダ"},
         {{SampleDoc, "--template", SampleTemplate, "--format", "html", "-o", dir.path().toStdString()}, 64, "--format"},
-        {{SampleDoc, "--template", SampleTemplate, "--format", "pdf", "-o", out}, 64, "使い方"},
+        {{SampleDoc, "--template", SampleTemplate, "--format", "pdf", "-o", out}, 64,
+         "--format pdf と -o の拡張子 .xlsx が合いません"},
     };
     for (const Case& c : cases) {
         Outcome r = RunPrint(c.Args);
@@ -135,7 +138,8 @@ TEST(CliPrint, ManyDocumentsPrintIntoAFolderAndOneThatFailsLeavesTheOthersPrinte
     EXPECT_EQ(r.rc, 1) << "a document failed";
     EXPECT_EQ(r.out, out + "/見積A.xlsx: 6 ページ (表紙 1)\n" + out + "/見積B.xlsx: 6 ページ (表紙 1)\n");
     EXPECT_NE(r.err.find("ない.rsf"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("print: 見積A.rsf: " + out + "/見積A.xlsx には先の文書を"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("print: 見積A.rsf: " + out + "/見積A.xlsx は先の文書 " + a + " の出力先です"), std::string::npos)
+        << r.err;
     EXPECT_NE(r.err.find("4 文書のうち 2 文書を印刷できませんでした"), std::string::npos) << r.err;
     for (const char* step : {"1/4 見積A.rsf", "2/4 ない.rsf", "3/4 見積B.rsf", "4/4 見積A.rsf"})
         EXPECT_NE(r.err.find(step), std::string::npos) << step << "\n" << r.err;
@@ -145,6 +149,20 @@ TEST(CliPrint, ManyDocumentsPrintIntoAFolderAndOneThatFailsLeavesTheOthersPrinte
     std::string error;
     ASSERT_TRUE(book.Load(out + "/見積B.xlsx", &error)) << error;
     EXPECT_EQ(book.Cell("1", "D18").Text, "株式会社サンプル内装");
+
+    // The earlier document of a name fails: the later one is still refused, and nothing claims the earlier printed.
+    QFile notADocument(QString::fromStdString(a));
+    ASSERT_TRUE(notADocument.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    notADocument.write("no document\r\n");
+    notADocument.close();
+    QFile::remove(QString::fromStdString(out + "/見積A.xlsx"));
+    r = RunPrint({a, sameName, "--format", "xlsx", "--template", SampleTemplate, "-o", out});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_NE(r.err.find("は先の文書 " + a + " の出力先です"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("書き出しました"), std::string::npos) << r.err;
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(out + "/見積A.xlsx")));
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(a)));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(SampleDoc), QString::fromStdString(a)));
 
     // Without a terminal no progress; all printed: status 0. One document may go to a folder too.
     r = RunPrint({a, b, "--format", "xlsx", "--template", SampleTemplate, "-o", out});

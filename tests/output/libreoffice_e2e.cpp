@@ -157,6 +157,19 @@ TEST_F(LibreOfficeTest, TheSampleEstimatePrintsItsCoverSheetsTotalsCompanyAndPag
     EXPECT_EQ(nearest, (std::vector<int>{2, 3, 2, 3})) << "each printed sheet looks most like its page";
 }
 
+TEST_F(LibreOfficeTest, AmountsWiderThanTheirColumnsPrintWholeNotAsHashes) {
+    // A lump sum of hundreds of millions in the first breakdown, and the totals that follow from it.
+    TData* row = doc.TopSheets().at(0)->Rows->Rows;
+    ASSERT_NE(row, nullptr);
+    for (const char* column : {"単価", "金額"}) SetCellByName(dm.Defs().Defs, row, column, "123456789012");
+    SetCellByName(dm.Defs().Defs, doc.TopSheets().at(0)->Rows, "金額", "9876543210987");
+    BuiltReport report;
+    const QString all = Render(QStringLiteral("wide.pdf"), report).join(QLatin1Char('\n'));
+    EXPECT_FALSE(all.contains(QStringLiteral("###"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("123,456,789,012"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("9,876,543,210,987"))) << all.toStdString();
+}
+
 TEST_F(LibreOfficeTest, AnXlsTemplateIsConvertedOnceAndGivesTheSamePages) {
     BuiltReport fromXlsx;
     const QStringList want = Render(QStringLiteral("xlsx.pdf"), fromXlsx);

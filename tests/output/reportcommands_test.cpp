@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QPainter>
@@ -178,6 +179,15 @@ TEST_F(ReportCommandsTest, PrintNowPrintsEveryPageWithoutTheDialog) {
     ASSERT_EQ(printed.load(dir.filePath("printed.pdf")), QPdfDocument::Error::None);
     EXPECT_EQ(printed.pageCount(), 6);
     EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(ReportCommandsTest, PrintNowWithoutAPrinterSaysSoBeforeBuildingTheReport) {
+    answer = settings.ProgramFolder + "/見積書.xlsx";
+    env.MakePrinter = [] { return std::unique_ptr<QPrinter>(); };
+    EXPECT_FALSE(PrintReportNow(&frame, env, doc, doc.TopSheets().front()));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("プリンタがありません。")});
+    EXPECT_EQ(renderer.Calls, 0) << "nothing rendered for no printer";
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("printed.pdf")));
 }
 
 // The report built straight from the sample (no dialog).

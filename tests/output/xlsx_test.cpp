@@ -417,6 +417,40 @@ TEST_F(XlsxTest, NoPagesAndBrokenPackagesAreRefused) {
     EXPECT_NE(error.find("表紙1"), std::string::npos) << error;
 }
 
+TEST(ZipPartsTest, ArchivesThatCannotBeReadAreToldInJapanese) {
+    const std::string data(200, 'a');
+    std::string good, error;
+    ASSERT_TRUE(WriteZip({{"a.xml", &data}}, good, &error)) << error;
+    // The entry's checksum changed in both headers: its data no longer matches it.
+    std::string corrupt = good;
+    for (const auto& [signature, offset] : {std::pair{std::string("PK\3\4"), 14}, {std::string("PK\1\2"), 16}}) {
+        const size_t at = corrupt.find(signature);
+        ASSERT_NE(at, std::string::npos);
+        corrupt[at + static_cast<size_t>(offset)] ^= 0x55;
+    }
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* told;
+    } cases[] = {
+        {"a text file", "not a zip at all", "ブック (.xlsx) ではありません"},
+        {"a cut-off archive", good.substr(0, good.size() / 2), "ブック (.xlsx) ではありません"},
+        {"a changed byte", corrupt, "壊れています"},
+    };
+    for (const auto& c : cases) {
+        ZipParts parts;
+        error.clear();
+        EXPECT_FALSE(parts.ReadBytes(c.bytes, &error)) << c.name;
+        EXPECT_NE(error.find(c.told), std::string::npos) << c.name << ": " << error;
+        // libzip's own texts are English sentences.
+        for (const char* english : {"Not a zip", "CRC", "error", "Zlib"})
+            EXPECT_EQ(error.find(english), std::string::npos) << c.name << ": " << error;
+    }
+    ZipParts parts;
+    ASSERT_TRUE(parts.ReadBytes(good, &error)) << error;
+    EXPECT_EQ(parts.Bytes.at("a.xml"), data);
+}
+
 // The template with one part changed.
 std::string ZipWith(const std::string& part, std::string bytes) {
     auto p = TemplateParts();

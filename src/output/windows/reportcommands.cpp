@@ -123,6 +123,12 @@ bool PrintReportNow(QWidget* frame, const ReportEnvironment& env, const Document
     ReportRenderer* renderer = nullptr;
     if (!Prepare(frame, env, doc, node, request, prepared, own, renderer)) return false;
     QString error;
+    // Before the report is built: without a printer its work would be for nothing.
+    const std::unique_ptr<QPrinter> printer = env.MakePrinter ? env.MakePrinter() : DefaultPrinter(&error);
+    if (!printer) {
+        ShowMessage(frame, error.isEmpty() ? QStringLiteral("プリンタがありません。") : error, MsgIcon::Error);
+        return false;
+    }
     bool ok;
     {
         WaitCursor wait;
@@ -130,18 +136,14 @@ bool PrintReportNow(QWidget* frame, const ReportEnvironment& env, const Document
         const std::unique_ptr<QTemporaryDir> folder = NewWorkFolder(QStringLiteral("tavix-print"));
         QTemporaryDir& work = *folder;
         const QString pdfPath = work.filePath(QStringLiteral("report.pdf"));
-        ok = work.isValid() && FillReport(request, prepared, report, &error) &&
-             RenderReportPdf(report, *renderer, pdfPath, &error);
+        ok = work.isValid();
+        if (!ok) error = QStringLiteral("一時フォルダを作れません: ") + work.errorString();
+        ok = ok && FillReport(request, prepared, report, &error) && RenderReportPdf(report, *renderer, pdfPath, &error);
         if (ok) ShowReportWarnings(frame, report);
         if (ok) {
             QPdfDocument pdf;
             ok = pdf.load(pdfPath) == QPdfDocument::Error::None;
             if (!ok) error = pdfPath + QStringLiteral(": PDF を読めません。");
-            std::unique_ptr<QPrinter> printer;
-            if (ok) {
-                printer = env.MakePrinter ? env.MakePrinter() : DefaultPrinter(&error);
-                ok = printer != nullptr;
-            }
             if (ok) {
                 PrintChoice all;
                 all.From = 1;
