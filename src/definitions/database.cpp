@@ -34,8 +34,7 @@ bool Fail(QString* error, const QString& text) {
 }
 
 QString ErrorText(const QSqlError& e) {
-    const QString t = e.text().trimmed();
-    return t.isEmpty() ? QStringLiteral("不明なデータベース・エラー") : t;
+    return e.isValid() ? DatabaseMessage(e) : QStringLiteral("不明なデータベース・エラー");
 }
 
 // One item of an ODBC connect text: "KEY=value" or a bare word such as the

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <map>
+#include <utility>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -150,6 +151,20 @@ QString DatabaseMessage(const QSqlError& error) {
     QString text = error.databaseText().trimmed();
     if (text.isEmpty()) text = error.text().trimmed();
     if (text.isEmpty()) text = QStringLiteral("データベース・エラー");
+    // SQLite's messages of the file itself, said in Japanese; its own words
+    // stay beside them for whoever looks the error up.
+    static const std::pair<const char*, const char*> sqlite[] = {
+        {"file is not a database", "データベースのファイルではありません"},
+        {"database is locked", "データベースはほかのプログラムがロックしています"},
+        {"unable to open database file", "データベースのファイルを開けません"},
+        {"database disk image is malformed", "データベースのファイルが壊れています"},
+        {"attempt to write a readonly database", "データベースは読み取り専用です"},
+        {"database or disk is full", "ディスクがいっぱいです"},
+        {"disk I/O error", "ディスクの入出力エラーが発生しました"},
+    };
+    for (const auto& [english, japanese] : sqlite)
+        if (text == QLatin1String(english))
+            return QString::fromUtf8(japanese) + QStringLiteral(" (") + text + u')';
     return text;
 }
 

@@ -16,9 +16,6 @@ struct FileDialogRequest {
     QString folder;
     QString filter;            // "Tavix ﾄﾞｷｭﾒﾝﾄ (*.rsf)|*.rsf|..."
     int filterIndex = 0;       // selected entry, 0-based
-    // Save dialog: added to a typed name without a suffix, so that the
-    // overwrite question is about the file that will be written.
-    QString defaultSuffix;
 };
 
 struct FileDialogAnswer {

@@ -124,7 +124,7 @@ TEST_F(DatabaseTest, BadSystemDatabasesFailWithAMessage) {
     PutBytes("SAMPLE.db", QByteArray("this is no database at all, just some text that is long enough......", 68));
     error.clear();
     EXPECT_FALSE(db_.OpenSystemDb(settings_, &error));
-    EXPECT_TRUE(error.contains("SAMPLE.db")) << error.toStdString();
+    EXPECT_EQ(error, File("SAMPLE.db") + ": データベースのファイルではありません (file is not a database)");
     EXPECT_FALSE(db_.IsSystemDbOpen());
 
     settings_.BaseName.clear();

@@ -94,6 +94,25 @@ protected:
     QSqlDatabase db_;
 };
 
+// SQLite's words about the file itself come in Japanese, its own beside
+// them; any other message is the database's as it is.
+TEST(DatabaseMessage, SqlitesFileErrorsInJapanese) {
+    const struct {
+        QString database, driver, shown;
+    } cases[] = {
+        {"file is not a database", "Unable to execute statement", "データベースのファイルではありません (file is not a database)"},
+        {"database is locked", "", "データベースはほかのプログラムがロックしています (database is locked)"},
+        {"unable to open database file", "Error opening database", "データベースのファイルを開けません (unable to open database file)"},
+        {"no such table: 材料", "Unable to execute statement", "no such table: 材料"},
+        {"", "Driver not loaded", "Driver not loaded"},
+        {"", "", "データベース・エラー"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.database.toStdString());
+        EXPECT_EQ(DatabaseMessage(QSqlError(c.driver, c.database, QSqlError::StatementError)), c.shown);
+    }
+}
+
 TEST_F(SqliteNames, AnyNameIsOneIdentifier) {
     // Qt's own quoting leaves a name that looks quoted alone; ours never does.
     EXPECT_EQ(db_.driver()->escapeIdentifier("\"材料\"; DROP TABLE victim; --", QSqlDriver::TableName),

@@ -71,7 +71,6 @@ TEST(HtmlSave, AsksWithTheSaveDialogAndAppendsHtmlToANameWithoutDot) {
     EXPECT_EQ(r.folder, QStringLiteral("/opt/tavix"));
     EXPECT_EQ(r.filter, QStringLiteral("HTML ﾌｧｲﾙ (*.html)|*.html"));
     EXPECT_EQ(QtFilters(r.filter), QStringList{QStringLiteral("HTML ﾌｧｲﾙ (*.html)")});
-    EXPECT_EQ(r.defaultSuffix, QStringLiteral("html")) << "the replace question sees report.html";
 
     EXPECT_EQ(written, Q(dir.File("report.html")));
     EXPECT_EQ(ReadFileBytes(dir.File("report.html")), HtmlPageBytes(e.doc, e.view, e.defs));

@@ -309,7 +309,6 @@ TEST_F(PreviewTest, SaveButtonsWriteThePdfAndTheWorkbook) {
     EXPECT_TRUE(asked.save);
     EXPECT_EQ(asked.title, QStringLiteral("PDF で保存"));
     EXPECT_EQ(asked.folder, dir.path());
-    EXPECT_EQ(asked.defaultSuffix, QStringLiteral("pdf")) << "the replace question sees the suffix";
     QFile a(dir.filePath("copy.pdf")), b(dir.filePath("r.pdf"));
     ASSERT_TRUE(a.open(QIODevice::ReadOnly));
     ASSERT_TRUE(b.open(QIODevice::ReadOnly));
@@ -318,7 +317,6 @@ TEST_F(PreviewTest, SaveButtonsWriteThePdfAndTheWorkbook) {
     answer = dir.filePath("book.xlsx");
     Click(preview.btnSaveBook);
     EXPECT_EQ(asked.title, QStringLiteral("ブックで保存"));
-    EXPECT_EQ(asked.defaultSuffix, QStringLiteral("xlsx"));
     QFile book(answer);
     ASSERT_TRUE(book.open(QIODevice::ReadOnly));
     EXPECT_EQ(book.readAll(), QByteArray("PK-workbook"));

@@ -15,7 +15,6 @@ QString AskHtmlFile(QWidget* parent, const QString& programFolder) {
     request.title = QStringLiteral("HTML 形式て保存");
     request.folder = programFolder;
     request.filter = QStringLiteral("HTML ﾌｧｲﾙ (*.html)|*.html");
-    request.defaultSuffix = QStringLiteral("html");
     const FileDialogAnswer answer = AskFile(parent, request);
     if (!answer.accepted || answer.path.isEmpty()) return {};
     return QString::fromStdString(HtmlFileName(answer.path.toStdString()));

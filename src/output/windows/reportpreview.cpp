@@ -254,7 +254,6 @@ void TReportPreview::btnSavePdfClick() {
     req.title = QStringLiteral("PDF で保存");
     req.folder = saveFolder_;
     req.filter = QStringLiteral("PDF ﾌｧｲﾙ (*.pdf)|*.pdf");
-    req.defaultSuffix = QStringLiteral("pdf");
     const FileDialogAnswer a = AskFile(this, req);
     if (!a.accepted || a.path.isEmpty()) return;
     QString error;
@@ -269,7 +268,6 @@ void TReportPreview::btnSaveBookClick() {
     req.title = QStringLiteral("ブックで保存");
     req.folder = saveFolder_;
     req.filter = QStringLiteral("Microsoft Excel ﾌｧｲﾙ (*.xlsx)|*.xlsx");
-    req.defaultSuffix = QStringLiteral("xlsx");
     const FileDialogAnswer a = AskFile(this, req);
     if (!a.accepted || a.path.isEmpty()) return;
     QString error;
