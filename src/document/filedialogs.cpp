@@ -188,6 +188,25 @@ QStringList QtFilters(const QString& windowsFilter) {
     return out;
 }
 
+namespace {
+
+// The extension of a filter's first pattern: "Name (*.rsf *.x)" gives "rsf",
+// "Name (*)" nothing.
+QString FilterSuffix(const QString& filter) {
+    const qsizetype open = filter.lastIndexOf('(');
+    const QString first = filter.mid(open + 1).section(' ', 0, 0).remove(')');
+    return first.startsWith(QLatin1String("*.")) ? first.mid(2) : QString();
+}
+
+// What a name typed without an extension becomes under the chosen entry, as
+// the callers complete it: the entry's extension, else the first entry's.
+QString DefaultSuffix(const QStringList& filters, const QString& chosen) {
+    const QString suffix = FilterSuffix(chosen);
+    return suffix.isEmpty() && !filters.isEmpty() ? FilterSuffix(filters.first()) : suffix;
+}
+
+}  // namespace
+
 FileDialogAnswer AskFile(QWidget* parent, const FileDialogRequest& request) {
     if (Handler()) return Handler()(request);
     FileTypes types;  // outlives the dialog's model
@@ -205,6 +224,10 @@ FileDialogAnswer AskFile(QWidget* parent, const FileDialogRequest& request) {
     if (request.save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
+        // The question about replacing a file is asked of the name that will be written.
+        dialog.setDefaultSuffix(DefaultSuffix(filters, dialog.selectedNameFilter()));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog, filters](const QString& chosen) { dialog.setDefaultSuffix(DefaultSuffix(filters, chosen)); });
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);

@@ -2,11 +2,16 @@
 // columns wide enough to read.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
@@ -126,4 +131,75 @@ TEST(FileDialogs, ANameLongerThanTheScreenGivesWayToTheOtherColumns) {
     EXPECT_TRUE(seen.withinScreen);
     EXPECT_EQ(seen.cut[0], QStringList{endless});
     for (int c = 1; c < 4; ++c) EXPECT_TRUE(seen.cut[c].isEmpty()) << c << ": " << seen.cut[c].join(", ").toStdString();
+}
+
+// A name typed without its extension gets the chosen type's before the dialog
+// asks about replacing a file, so an existing document is never overwritten
+// without the question.
+TEST(FileDialogs, SaveAsksBeforeReplacingTheFileTheTypedNameBecomes) {
+    QTemporaryDir dir;
+    for (const QString& n : {QStringLiteral("既存.rsf"), QStringLiteral("ひな形.rst")}) {
+        QFile f(dir.filePath(n));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const FileDialogHandler old = SetFileDialogHandler({});
+    // Typed into the name box, with no file of the list chosen.
+    const auto type = [](QFileDialog* dialog, const QString& name) {
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(name);
+        for (QAbstractItemView* view : dialog->findChildren<QAbstractItemView*>())
+            if (view->selectionModel()) view->selectionModel()->clearSelection();
+    };
+    const struct {
+        int filter;
+        QString typed, asked, saved;
+    } cases[] = {
+        {0, QStringLiteral("既存"), QStringLiteral("既存.rsf"), QStringLiteral("新規.rsf")},
+        {1, QStringLiteral("ひな形"), QStringLiteral("ひな形.rst"), QStringLiteral("新規.rst")},
+        {2, QStringLiteral("既存"), QStringLiteral("既存.rsf"), QStringLiteral("新規.rsf")},
+    };
+    for (const auto& c : cases) {
+        FileDialogRequest ask;
+        ask.save = true;
+        ask.title = QStringLiteral("ﾌｧｲﾙ名を付けて保存");
+        ask.folder = dir.path();
+        ask.filter = DocumentFilter(DocumentFilterTail::AllFiles);
+        ask.filterIndex = c.filter;
+        QStringList questions;
+        int step = 0, ticks = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (++ticks > 500) {  // gone astray: end it rather than hang
+                if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+                return;
+            }
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (step == 0 && dialog) {
+                // The existing file's name, without its extension: the dialog asks; No keeps it open.
+                type(dialog, c.typed);
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+                step = 1;
+            } else if (step == 1 && box) {
+                questions << box->text();
+                box->button(QMessageBox::No)->click();
+                step = 2;
+            } else if (step == 2 && dialog) {
+                type(dialog, QStringLiteral("新規"));
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+                step = 3;
+            } else if (step == 3 && box) {
+                box->button(QMessageBox::No)->click();  // asked about a file that does not exist
+                questions << box->text();
+            }
+        });
+        poll.start(10);
+        const FileDialogAnswer answer = AskFile(nullptr, ask);
+        poll.stop();
+        ASSERT_EQ(questions.size(), 1) << c.filter << ": " << questions.join(" / ").toStdString();
+        EXPECT_TRUE(questions[0].contains(c.asked)) << questions[0].toStdString();
+        EXPECT_TRUE(answer.accepted);
+        EXPECT_EQ(QFileInfo(answer.path).fileName(), c.saved);
+    }
+    SetFileDialogHandler(old);
 }
