@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -206,7 +207,13 @@ int Print(Context& ctx, const std::vector<std::string>& args) {
             item.target = QDir(outPath).filePath(QFileInfo(QString::fromStdString(doc)).completeBaseName() +
                                                  QStringLiteral(".") + QString::fromStdString(format));
         const auto [taken, fresh] = targets.emplace(QFileInfo(item.target).absoluteFilePath(), doc);
-        if (!fresh) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(QFile::encodeName(item.target).toStdString(),
+                                        QFile::encodeName(base.TemplatePath).toStdString(), ec)) {
+            // The filled workbook has no markers left: the template would be gone.
+            item.done = true;
+            item.reason = item.target.toStdString() + " はﾚﾎﾟｰﾄ ﾌｧｲﾙそのものです (上書きしません)";
+        } else if (!fresh) {
             // Whether the earlier one prints is not known yet: name it, claim nothing of it.
             item.done = true;
             item.reason = item.target.toStdString() + " は先の文書 " + taken->second + " の出力先です (名前が重なります)";

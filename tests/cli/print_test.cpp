@@ -103,6 +103,32 @@ TEST(CliPrint, RefusalsNameTheFileAndLeaveNoOutput) {
     }
 }
 
+TEST(CliPrint, AnOutputThatIsTheTemplateItselfIsRefusedAndTheTemplateKept) {
+    QTemporaryDir dir;
+    const QString tmpl = dir.filePath("見積.xlsx"), link = dir.filePath("別名.xlsx");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(SampleTemplate), tmpl));
+    ASSERT_TRUE(QFile::link(tmpl, link));
+    const std::string doc = dir.filePath("見積.rsf").toStdString();
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(SampleDoc), QString::fromStdString(doc)));
+    QFile original(QString::fromStdString(SampleTemplate));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    // The same file by its name, by a link to it, and as the name a document takes in a folder.
+    const std::vector<std::vector<std::string>> runs = {
+        {doc, "--template", tmpl.toStdString(), "-o", tmpl.toStdString()},
+        {doc, "--template", link.toStdString(), "-o", tmpl.toStdString()},
+        {doc, "--template", tmpl.toStdString(), "--format", "xlsx", "-o", dir.path().toStdString()},
+    };
+    for (const auto& args : runs) {
+        const Outcome r = RunPrint(args);
+        EXPECT_EQ(r.rc, 1) << r.err;
+        EXPECT_NE(r.err.find("見積.xlsx はﾚﾎﾟｰﾄ ﾌｧｲﾙそのものです"), std::string::npos) << r.err;
+        QFile kept(tmpl);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(kept.readAll() == bytes) << "the template was overwritten";
+    }
+}
+
 // A copy of the sample template whose first font is another one.
 std::string TemplateWithFont(const QTemporaryDir& dir, const std::string& font) {
     ZipParts parts;
