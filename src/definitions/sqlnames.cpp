@@ -102,6 +102,17 @@ SQLHDBC OdbcHandle(const QSqlDatabase& db) {
 
 }  // namespace
 
+bool IsSqlite(const QSqlDatabase& db) {
+    if (db.driverName() == QLatin1String("QSQLITE")) return true;
+    const SQLHDBC hdbc = OdbcHandle(db);
+    if (hdbc == SQL_NULL_HDBC) return false;
+    SQLWCHAR name[128] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(hdbc, SQL_DBMS_NAME, name, sizeof name, &length))) return false;
+    const qsizetype chars = qBound(qsizetype(0), qsizetype(length) / qsizetype(sizeof(SQLWCHAR)), qsizetype(127));
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(name), chars).contains(u"SQLite", Qt::CaseInsensitive);
+}
+
 QStringList PrimaryKeyColumns(const QSqlDatabase& db, const QString& schema, const QString& name) {
     const SQLHDBC hdbc = OdbcHandle(db);
     if (hdbc == SQL_NULL_HDBC) {

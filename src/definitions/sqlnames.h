@@ -66,6 +66,9 @@ QString FindTableOrView(const QSqlDatabase& db, const QString& name);
 // own lookup splits names at "."). Empty when the table has none.
 QStringList PrimaryKeyColumns(const QSqlDatabase& db, const QString& schema, const QString& name);
 
+// Whether db is SQLite: its own driver, or SQLite's ODBC driver.
+bool IsSqlite(const QSqlDatabase& db);
+
 // The columns of a query's result. Some ODBC drivers (SQLite's) give a
 // column name's length in bytes of UTF-8, so Qt reads past the name's end: a
 // name is cut at its first NUL, which no name holds.

@@ -273,7 +273,7 @@ bool TTableModel::Open(const QSqlDatabase& db, const QString& sourceTable, const
     // Reading by key leaves no statement open between blocks, so writes in
     // between cannot disturb the reading (SQLite).
     keyset_ = sqlite && keyKind_ != KeyKind::None;
-    looseTypes_ = sqlite && !SqliteTableIsStrict(db_, sourceTable);
+    looseTypes_ = IsSqlite(db_) && !SqliteTableIsStrict(db_, sourceTable);
     open_ = true;
     const bool ok = StartReading();
     if (!ok) {

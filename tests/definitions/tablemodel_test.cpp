@@ -360,11 +360,19 @@ TEST_F(TableModelTest, ColumnNamesThroughOdbcAreTheColumnsOwn) {
         ASSERT_TRUE(model_.IsEditable()) << model_.ReadOnlyReason().toStdString();
         ASSERT_TRUE(Set(0, 1, "タイルカーペット 改"));
         EXPECT_TRUE(model_.SubmitRow()) << model_.LastErrorText().toStdString();
+        // SQLite behind ODBC keeps any text in a numeric column just the same.
+        ASSERT_TRUE(Set(0, 2, "abc"));
+        EXPECT_FALSE(model_.SubmitRow());
+        EXPECT_TRUE(model_.LastErrorText().endsWith("単価 に 'abc' は入力できません。数値を入力してください。"))
+            << model_.LastErrorText().toStdString();
+        ASSERT_TRUE(Set(0, 2, "４，５００"));
+        EXPECT_TRUE(model_.SubmitRow()) << model_.LastErrorText().toStdString();
         model_.Close();
         odbc.close();
     }
     QSqlDatabase::removeDatabase(name);
-    EXPECT_EQ(Column("SELECT 品名 FROM 材料 WHERE コード = 'M-101'"), std::vector<QString>{"タイルカーペット 改"});
+    EXPECT_EQ(Column("SELECT 品名 || ' ' || 単価 || ' ' || typeof(単価) FROM 材料 WHERE コード = 'M-101'"),
+              std::vector<QString>{"タイルカーペット 改 4500 integer"});
 }
 
 // The drivers' wordings of a refused row, read into Japanese with the row's
