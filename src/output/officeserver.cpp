@@ -48,6 +48,8 @@ struct OfficeServerRenderer::Pending {
     qint64 Deadline = 0;
     std::unique_ptr<QTemporaryDir> Work;
     QString Produced;
+    // The office's own copy of Input: the caller may remove Input once the conversion is begun.
+    QString Source;
     // Done without the office: the fallback's result, or a request that never went out.
     bool Settled = false;
     bool Ok = false;
@@ -275,6 +277,7 @@ void OfficeServerRenderer::Begin(const QString& input, const QString& output, Re
     // Plain names in a folder of our own: nothing in the request needs quoting.
     const QString source = p->Work->filePath(QStringLiteral("report.") + QFileInfo(input).suffix().toLower());
     if (!QFile::copy(input, source)) return settle(false, input + QStringLiteral(": 読めません"));
+    p->Source = source;
     p->Produced =
         p->Work->filePath(format == RenderFormat::Pdf ? QStringLiteral("out.pdf") : QStringLiteral("out.xlsx"));
 
@@ -315,7 +318,7 @@ bool OfficeServerRenderer::Finish(QString* error) {
         const QString why = p.Failed ? p.FailWhy : EndedWhy();
         Kill();
         unavailable_ = why.isEmpty() ? QStringLiteral("LibreOffice を起動できません。") : why;
-        return Fallback(p.Input, p.Output, p.Format, error);
+        return Fallback(p.Source, p.Output, p.Format, error);
     }
     if (!p.Ended && p.Answer.isEmpty()) {
         Kill();
@@ -325,7 +328,7 @@ bool OfficeServerRenderer::Finish(QString* error) {
     if (p.Ended || p.Answer.startsWith(QStringLiteral("lost"))) {
         // The office went away: this one conversion on its own; the next starts a new office.
         Kill();
-        return Fallback(p.Input, p.Output, p.Format, error);
+        return Fallback(p.Source, p.Output, p.Format, error);
     }
     if (idle_->interval() > 0) idle_->start();
     if (p.Answer != QStringLiteral("ok")) {

@@ -18,8 +18,11 @@ namespace {
 class WritingRenderer : public ReportRenderer {
 public:
     int Calls = 0;
-    bool Convert(const QString&, const QString& out, RenderFormat, QString*) override {
+    QByteArray Read;  // what the last conversion found in its input
+    bool Convert(const QString& in, const QString& out, RenderFormat, QString*) override {
         ++Calls;
+        QFile source(in);
+        Read = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
         QFile f(out);
         return f.open(QIODevice::WriteOnly) && f.write("%PDF-1.4\n") > 0;
     }
@@ -79,6 +82,27 @@ TEST_F(OfficeServerTest, WhenTheHelperCannotServeTheOneShotConversionDoesTheWork
         EXPECT_TRUE(server->Convert(input, output, RenderFormat::Pdf, &error)) << c.name;
         EXPECT_EQ(fallback.Calls, 2) << c.name;
         EXPECT_EQ(server->Starts(), starts) << c.name;
+    }
+}
+
+TEST_F(OfficeServerTest, AnOfficeLostAfterTheWorkbookWasHandedOverStillConvertsIt) {
+    if (!HavePython()) GTEST_SKIP() << "needs /usr/bin/python3";
+    // Not to be had once asked, or gone in the middle of the conversion.
+    for (const char* script : {"import sys\nsys.stdin.readline()\nprint('fail no office', flush=True)\n",
+                               "import sys\nprint('ready', flush=True)\nsys.stdin.readline()\nprint('lost office', flush=True)\n"}) {
+        NewServer();
+        server->SetPython("/usr/bin/python3");
+        server->SetHelperScript(script);
+        server->Begin(input, output, RenderFormat::Pdf);
+        // The caller's workbook goes once begun, as a run of many documents does.
+        const QString handedOver = dir.filePath("handed-over.xlsx");
+        ASSERT_TRUE(QFile::rename(input, handedOver));
+        QString error;
+        EXPECT_TRUE(server->Finish(&error)) << script << ": " << error.toStdString();
+        EXPECT_EQ(fallback.Calls, 1) << script;
+        EXPECT_EQ(fallback.Read, QByteArray("PK")) << script << ": the fallback read the workbook";
+        EXPECT_TRUE(QFile::exists(output)) << script;
+        ASSERT_TRUE(QFile::rename(handedOver, input));
     }
 }
 
