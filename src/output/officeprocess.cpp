@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -19,6 +20,16 @@
 #include "engine/safefile.h"
 
 namespace tavix {
+
+QString StartFailureText(const QString& program, const QProcess& p) {
+    if (p.error() == QProcess::Timedout) return QStringLiteral("時間内に起動しませんでした");
+    const QString path = program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
+    const QFileInfo file(path);
+    if (path.isEmpty() || !file.exists()) return QStringLiteral("ファイルがありません");
+    if (file.isDir()) return QStringLiteral("フォルダーです");
+    if (!file.isExecutable()) return QStringLiteral("実行が許可されていません");
+    return QStringLiteral("プログラムを実行できません");
+}
 
 void StartInOwnSession(QProcess& p) {
     p.setChildProcessModifier([] {

@@ -22,6 +22,9 @@ namespace tavix {
 // of the terminal's signals); the group's id is then p's process id.
 void StartInOwnSession(QProcess& p);
 
+// Why a program did not start, in Japanese (QProcess says it in English).
+QString StartFailureText(const QString& program, const QProcess& p);
+
 // Sends the group SIGKILL and waits up to waitMs until none of it runs
 // (zombies count as gone). False when some member still runs.
 bool EndProcessGroup(qint64 group, int waitMs = 5000);

@@ -141,7 +141,7 @@ bool OfficeServerRenderer::Start(QString* error) {
     helper_->start(python_, {QStringLiteral("-c"), script_, soffice_, QUrl::fromLocalFile(profile).toString(), pipe_});
     ++starts_;
     if (!helper_->waitForStarted(10000)) {
-        if (error) *error = QStringLiteral("Python (%1) を起動できません: %2").arg(python_, helper_->errorString());
+        if (error) *error = QStringLiteral("Python (%1) を起動できません: %2").arg(python_, StartFailureText(python_, *helper_));
         helper_.reset();
         return false;
     }

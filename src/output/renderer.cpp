@@ -99,7 +99,7 @@ bool LibreOfficeRenderer::Convert(const QString& input, const QString& output, R
     p.setProcessEnvironment(RendererEnvironment());
     p.start(program_, args);
     if (!p.waitForStarted(30000)) {
-        if (error) *error = QStringLiteral("LibreOffice (%1) を起動できません: %2").arg(program_, p.errorString());
+        if (error) *error = QStringLiteral("LibreOffice (%1) を起動できません: %2").arg(program_, StartFailureText(program_, p));
         return false;
     }
     const qint64 group = p.processId();

@@ -224,7 +224,10 @@ TEST_F(LibreOfficeTest, RendererFailuresAreReportedAndLeaveNoFile) {
         {"not a workbook", [](LibreOfficeRenderer&) {}, "LibreOffice が変換できませんでした"},
         {"time limit", [](LibreOfficeRenderer& r) { r.SetTimeLimit(1); }, "秒以内に終わりませんでした"},
         {"no program", [](LibreOfficeRenderer& r) { r.SetProgram(QStringLiteral("/nonexistent/soffice")); },
-         "を起動できません"},
+         "を起動できません: ファイルがありません"},
+        {"no program on the path", [](LibreOfficeRenderer& r) { r.SetProgram(QStringLiteral("tavix-no-such-office")); },
+         "を起動できません: ファイルがありません"},
+        {"not executable", [junk](LibreOfficeRenderer& r) { r.SetProgram(junk); }, "を起動できません: 実行が許可されていません"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -233,6 +236,8 @@ TEST_F(LibreOfficeTest, RendererFailuresAreReportedAndLeaveNoFile) {
         QString error;
         EXPECT_FALSE(r.Convert(junk, out, RenderFormat::Pdf, &error));
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.Expect))) << error.toStdString();
+        EXPECT_FALSE(error.contains(QStringLiteral("execve")) || error.contains(QStringLiteral("No such")))
+            << "the system's English: " << error.toStdString();
         EXPECT_FALSE(QFileInfo::exists(out));
     }
 }
