@@ -214,6 +214,28 @@ TEST_F(PreviewTest, PrintDialogChoosesAllTheCurrentPageOrARange) {
     EXPECT_EQ(c.To, 5);
 }
 
+TEST_F(PreviewTest, ChoosingAPageRangeByMouseOrArrowKeyPutsTheKeyboardInItsFirstBox) {
+    TfrmPrint dlg;
+    dlg.Setup(5, 3);
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    dlg.rdoCurrent->setFocus();
+    QTest::keyClick(dlg.rdoCurrent, Qt::Key_Down);
+    ASSERT_TRUE(dlg.rdoRange->isChecked());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.edtFrom->hasFocus(); }, 1000))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    QTest::keyClicks(dlg.edtFrom, QStringLiteral("2"));
+    EXPECT_EQ(dlg.edtFrom->text(), QStringLiteral("12")) << "typed where the keyboard went";
+
+    dlg.rdoRange->setFocus();
+    QTest::keyClick(dlg.rdoRange, Qt::Key_Up);
+    ASSERT_TRUE(dlg.rdoCurrent->isChecked());
+    EXPECT_FALSE(dlg.edtFrom->isEnabled());
+    ClickRadio(dlg.rdoRange);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.edtFrom->hasFocus(); }, 1000));
+}
+
 TEST_F(PreviewTest, ARangeWithoutItsFirstPageIsRefusedAndTheDialogStaysOpen) {
     QStringList messages;
     MessageHandler old = SetMessageHandler([&](const MessageRequest& r) {

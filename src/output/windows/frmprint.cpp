@@ -66,7 +66,8 @@ void TfrmPrint::rdoClick() {
     const bool range = rdoRange->isChecked();
     edtFrom->setEnabled(range);
     edtTo->setEnabled(range);
-    if (range) edtFrom->setFocus();
+    // Queued: an arrow key gives the focus to the button it chose after this click.
+    if (range) QMetaObject::invokeMethod(edtFrom, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
 }
 
 void TfrmPrint::btnOkClick() {
