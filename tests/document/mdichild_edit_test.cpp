@@ -456,10 +456,12 @@ TEST_F(MdiChildEditTest, SheetCreationPlacesTheNodeInRowOrderAndRefusesPlainRows
     for (int i = 0; i < NodeOf(sheet)->childCount(); ++i) order << NodeOf(sheet)->child(i)->text(0);
     EXPECT_EQ(order, (QStringList{"r2", "r5", "r8"}));
 
-    // Up again: the empty new sheet dissolves when it is left.
+    // Up again: the empty new sheet dissolves when it is left; the current
+    // cell is on the row it belonged to.
     Inspect(w).Trigger(CommandId::UpperSheet);
     EXPECT_EQ(Inspect(w).SelectedSheet(), sheet);
     EXPECT_EQ(NodeOf(r5), nullptr);
+    EXPECT_EQ(Inspect(w).Grid()->currentCell().y(), 5);
     // "下位シートに移動" opens an existing sheet.
     Inspect(w).Grid()->setCurrentCell(1, 2);
     Inspect(w).Trigger(CommandId::LowerSheet);
