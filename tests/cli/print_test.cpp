@@ -51,6 +51,21 @@ Outcome RunPrint(const std::vector<std::string>& args, bool progress = false) {
     return r;
 }
 
+// The sample installation as tavix-cli loads it; what loading said goes to
+// messages.
+std::unique_ptr<Installation> SampleInstallation(std::string& messages) {
+    EnsureQtApplication();
+    std::ostringstream quiet;
+    std::istringstream in;
+    Context ctx;
+    ctx.folder = SampleDir;
+    ctx.out = ctx.err = &quiet;
+    ctx.in = &in;
+    auto inst = LoadInstallation(ctx);
+    messages = quiet.str();
+    return inst;
+}
+
 TEST(CliPrint, WritesTheFilledWorkbookWithOneSheetPerPage) {
     QTemporaryDir dir;
     const std::string out = dir.filePath("見積.xlsx").toStdString();
@@ -267,15 +282,9 @@ TEST(CliPrint, HostileTemplatesAreRefusedAndTheRunEndsInOrder) {
 }
 
 TEST(CliPrint, AValueXmlCannotCarryIsReplacedWithAWarningNamingWhereItStands) {
-    EnsureQtApplication();
-    std::ostringstream quiet;
-    std::istringstream in;
-    Context ctx;
-    ctx.folder = SampleDir;
-    ctx.out = ctx.err = &quiet;
-    ctx.in = &in;
-    auto inst = LoadInstallation(ctx);
-    ASSERT_TRUE(inst) << quiet.str();
+    std::string messages;
+    auto inst = SampleInstallation(messages);
+    ASSERT_TRUE(inst) << messages;
     const TClassDef& cat = inst->Defs().Defs.ClassDef;
     Document doc;
     TRecordData header;
@@ -307,15 +316,9 @@ TEST(CliPrint, AValueXmlCannotCarryIsReplacedWithAWarningNamingWhereItStands) {
 // once the second has converted, yet the lines come in the documents' order,
 // a failed document in its place, and each file holds its own document.
 TEST(CliPrint, ManyPdfsFromOfficesSideBySideAreReportedInTheDocumentsOrder) {
-    EnsureQtApplication();
-    std::ostringstream quiet;
-    std::istringstream in;
-    Context ctx;
-    ctx.folder = SampleDir;
-    ctx.out = ctx.err = &quiet;
-    ctx.in = &in;
-    auto inst = LoadInstallation(ctx);
-    ASSERT_TRUE(inst) << quiet.str();
+    std::string messages;
+    auto inst = SampleInstallation(messages);
+    ASSERT_TRUE(inst) << messages;
     const TClassDef& cat = inst->Defs().Defs.ClassDef;
     const int name = ColumnIndex(cat, "品名");
     ASSERT_GT(name, 0);
