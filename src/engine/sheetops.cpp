@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "engine/search.h"
+
 namespace tavix {
 
 std::string CannotBreakDownMessage(const std::string& caption, const TData& record) {
@@ -146,6 +148,13 @@ SheetEditResult SheetDeleteClick(const EditContext& ctx, TData* current) {
 }
 
 TData* UpperSheet(const TData* selectedSheet) { return selectedSheet ? selectedSheet->Owner : nullptr; }
+
+EditResult MoveToUpperSheet(const TData* selectedSheet) {
+    EditResult up;
+    up.Show = UpperSheet(selectedSheet);
+    if (up.Show) up.GridRow = SearchGridRow(selectedSheet);
+    return up;
+}
 
 int SheetLevel(const TData* record) {
     int level = 0;

@@ -63,6 +63,9 @@ SheetEditResult SheetDeleteClick(const EditContext& ctx, TData* current);
 
 // "上位シートに移動": the sheet above the selected one; null at a top sheet.
 TData* UpperSheet(const TData* selectedSheet);
+// The same as the result the command applies: the sheet above shown, the
+// keys going on from the row whose sheet was left. Nothing at a top sheet.
+EditResult MoveToUpperSheet(const TData* selectedSheet);
 // 0 for a top sheet, 1 for a breakdown of one of its rows, ...
 int SheetLevel(const TData* record);
 // The sheet templates offered for the breakdowns of sheet's rows

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "edit_fixture.h"
+#include "engine/search.h"
 #include "engine/sheetops.h"
 
 using namespace tavix;
@@ -244,6 +245,11 @@ TEST_F(SheetOpsTest, MovingUpAndDown) {
     EXPECT_EQ(UpperSheet(R(2)), T);
     EXPECT_EQ(UpperSheet(R(2)->Rows), R(2));
     EXPECT_EQ(UpperSheet(T), nullptr);
+    // The command's result: the sheet above, the keys on the row left.
+    EXPECT_EQ(MoveToUpperSheet(R(5)).Show, T);
+    EXPECT_EQ(MoveToUpperSheet(R(5)).GridRow, SearchGridRow(R(5)));
+    EXPECT_EQ(MoveToUpperSheet(R(5)).GridRow, 5);
+    EXPECT_EQ(MoveToUpperSheet(T).Show, nullptr);
     EXPECT_EQ(SheetLevel(T), 0);
     EXPECT_EQ(SheetLevel(R(2)->Rows), 2);
     // Offered below a sheet of the first class: Tree 0 or 1, Level 0 or level + 2.

@@ -7,7 +7,6 @@
 #include "document/documentwindow.h"
 #include "document/appcontext.h"
 #include "engine/rowops.h"
-#include "engine/search.h"
 #include "engine/sheetops.h"
 #include "engine/undo.h"
 
@@ -57,13 +56,8 @@ void SheetDelete(CommandContext& c) {
 }
 
 void UpperSheet(CommandContext& c) {
-    const CommandTarget t = c.Target();
-    EditResult up;
-    up.Show = tavix::UpperSheet(t.Sheet);
-    if (!up.Show) return;
-    // The keys go on from the row whose sheet was left.
-    up.GridRow = SearchGridRow(t.Sheet);
-    c.Apply(up);
+    const EditResult up = MoveToUpperSheet(c.Target().Sheet);
+    if (up.Show) c.Apply(up);
 }
 
 void LowerSheet(CommandContext& c) {
