@@ -185,9 +185,7 @@ void TMDIChild::ApplyResult(const EditResult& r) {
         // A row the band of total rows would cover is scrolled to just above it.
         const TData* sheet = ui_.Grid->sheet();
         const int totals = sheet ? CountList(sheet->TotalRows) : 0;
-        const int v = ui_.Grid->visibleRowCount();
-        if (v > totals && GridRowInBand(r.GridRow, ui_.Grid->topRow(), v, totals))
-            ui_.Grid->setTopRow(r.GridRow - (v - totals) + 1);
+        ui_.Grid->setTopRow(TopRowAboveBand(r.GridRow, ui_.Grid->topRow(), ui_.Grid->visibleRowCount(), totals));
     }
     if (r.KeepFieldText) {
         // The forms would put the stored values back over the editor's text.

@@ -256,9 +256,9 @@ void SheetGrid::stepCurrentCell(int col, int row) {
 void SheetGrid::uncoverRow(int row) {
     if (!sheet_) return;
     const int totals = CountList(sheet_->TotalRows);
-    const int v = visibleRowCount();
-    if (totals == 0 || v <= totals || row - FixedRows >= CountRows(sheet_)) return;
-    if (GridRowInBand(row, top_, v, totals)) setTopRow(row - (v - totals) + 1);
+    if (row - FixedRows >= CountRows(sheet_)) return;
+    const int top = TopRowAboveBand(row, top_, visibleRowCount(), totals);
+    if (top != top_) setTopRow(top);
 }
 
 void SheetGrid::moveCurrent(int col, int row, bool moveAnchor, bool show) {

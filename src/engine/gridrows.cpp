@@ -14,6 +14,11 @@ bool GridRowInBand(int row, int top, int visible, int totalCount) {
     return totalCount > 0 && row - top >= visible - totalCount;
 }
 
+int TopRowAboveBand(int row, int top, int visible, int totalCount) {
+    if (visible <= totalCount || !GridRowInBand(row, top, visible, totalCount)) return top;
+    return row - (visible - totalCount) + 1;
+}
+
 GridRowRef GridRowRecord(const TData* sheet, int row, int top, int visible) {
     return GridRowCursor(sheet, top, visible).At(row);
 }

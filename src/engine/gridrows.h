@@ -18,6 +18,9 @@ int GridDataRows(int rowCount, int totalCount);
 // True when grid row `row` lies in the band of total rows, for the top row
 // `top` (first scrollable row shown) and `visible` fully visible rows.
 bool GridRowInBand(int row, int top, int visible, int totalCount);
+// The top row that shows `row` just above the band when the band would cover
+// it; `top` when it does not (or the band leaves no row above it).
+int TopRowAboveBand(int row, int top, int visible, int totalCount);
 
 struct GridRowRef {
     TData* Record = nullptr;

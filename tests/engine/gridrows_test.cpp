@@ -133,3 +133,27 @@ TEST(GridDataRows, AtLeast99AndGrowsToReachEveryRowAndOneBlankLine) {
         }
     }
 }
+
+// A row the band of total rows covers comes out just above the band; a row
+// above it, a sheet without totals and a band filling the view keep the top.
+TEST(TopRowAboveBand, ScrollsACoveredRowJustAboveTheBand) {
+    struct Case {
+        int row, top, visible, totals, expected;
+    } const cases[] = {
+        {17, 1, 20, 3, 1},    // the last row above the band: unchanged
+        {18, 1, 20, 3, 2},    // the band's first row: the row becomes the last above it
+        {20, 1, 20, 3, 4},
+        {40, 10, 20, 3, 24},
+        {19, 1, 20, 0, 1},    // no band
+        {5, 1, 3, 3, 1},      // the band fills the view: nothing to scroll to
+        {5, 1, 2, 3, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TopRowAboveBand(c.row, c.top, c.visible, c.totals), c.expected)
+            << "row " << c.row << " top " << c.top << " visible " << c.visible << " totals " << c.totals;
+        const int top = TopRowAboveBand(c.row, c.top, c.visible, c.totals);
+        if (c.totals > 0 && c.visible > c.totals) {
+            EXPECT_FALSE(GridRowInBand(c.row, top, c.visible, c.totals)) << "row " << c.row;
+        }
+    }
+}
